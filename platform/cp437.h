@@ -1,0 +1,28 @@
+// Code page 437, the PC's character set, and its Unicode equivalents.
+// Course files, the manual and every screen keep their bytes in code page 437;
+// only what reaches a terminal is translated to UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The glyph the PC shows for byte c (0x01 is a smiling face, 0xC4 a horizontal line, ...).
+// Byte 0 shows as a blank.
+char32_t cp437_to_unicode(unsigned char c);
+
+// The code page 437 byte that shows u, if there is one. Plain ASCII maps to itself,
+// and so do the controls CR, LF, TAB and BS.
+std::optional<unsigned char> unicode_to_cp437(char32_t u);
+
+// Console text: every byte becomes the UTF-8 of its glyph, except CR and LF, which stay
+// line ends. No byte of the text can ever reach a terminal as a control character.
+std::string cp437_to_utf8(std::string_view text);
+
+// UTF-8 back to code page 437; a character with no equivalent becomes `replacement`.
+// Malformed UTF-8 bytes each become `replacement` too.
+std::string utf8_to_cp437(std::string_view utf8, char replacement = '?');
+
+}  // namespace platform

@@ -1,0 +1,157 @@
+// File services in the manner of DOS: names are compared without regard to case, found
+// names come back in upper case as 8.3 names, wild cards match in the DOS sense.
+//
+// Paths are given as the programs build them: a directory part in which "/" and "\" both
+// separate directories (relative to the current directory, or absolute), then a name.
+// Every component is resolved on disk without regard to case; an exact-case match wins.
+// A name to be created that does not exist yet is created in upper case.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// True when `name` is a valid DOS 8.3 name: 1-8 name characters, optionally "." and 1-3
+// suffix characters, none of them blank, control, or one of  . " / \ [ ] : | < > + = ; , * ?
+bool is_8_3_name(std::string_view name);
+
+// DOS wild-card match of `pattern` (e.g. "*.ORX", "GEOG???.ORP") against an 8.3 name,
+// without regard to case. Name and suffix are matched apart: "*" fills the rest of its
+// part, "?" matches one character or the padding. "*.*" and "*" match every name.
+bool matches_wildcard(std::string_view pattern, std::string_view name);
+
+// Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are).
+std::string dos_upper(std::string_view text);
+
+struct DirEntry {
+  std::string name;  // 8.3 name in upper case
+  std::string date;  // modification date in local time: eight digits, year first (19941231)
+};
+
+enum class FindStatus { Ok, NoDirectory, Unreadable };
+
+struct FindResult {
+  FindStatus status = FindStatus::Ok;
+  std::vector<DirEntry> entries;  // ordinary files only, in the order the directory gives them
+};
+
+// An open file. Reads and writes move an internal position; nothing is shared.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `size` bytes; returns the count read (0 at end), or -1 on failure.
+  virtual long read(char* buffer, std::size_t size) = 0;
+  // Writes all of `data`; false when not all of it could be written.
+  virtual bool write(std::string_view data) = 0;
+  // Flushes and closes; false when the data could not be committed. Idempotent.
+  virtual bool close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // An ordinary file (not a directory) of this name exists.
+  virtual bool exists(std::string_view path) = 0;
+  // A directory of this name exists ("" is the current directory).
+  virtual bool is_directory(std::string_view dir) = 0;
+  // Ordinary files of `dir` ("" = current) whose names are valid 8.3 names matching the
+  // wild-card `pattern`.
+  virtual FindResult find(std::string_view dir, std::string_view pattern) = 0;
+  // Every name in `dir` (files and directories, any name, hidden ones left out), sorted,
+  // for the directory listing; directories are returned as "[NAME]" as in a DOS wide
+  // listing. Nothing when the directory cannot be read.
+  virtual std::optional<std::vector<std::string>> list_names(std::string_view dir) = 0;
+  // Free bytes available on the file system that holds `dir`.
+  virtual std::optional<std::uint64_t> free_space(std::string_view dir) = 0;
+  // Opens an existing ordinary file for reading.
+  virtual std::unique_ptr<File> open_read(std::string_view path) = 0;
+  // Creates a new empty ordinary file (or empties an existing one) and opens it for writing.
+  virtual std::unique_ptr<File> create(std::string_view path) = 0;
+  // Deletes an ordinary file; false when it could not be deleted.
+  virtual bool remove(std::string_view path) = 0;
+  // Modification date of a file as eight digits, year first.
+  virtual std::optional<std::string> file_date(std::string_view path) = 0;
+
+  // Whole-file helpers built on the calls above.
+  std::optional<std::string> read_all(std::string_view path);
+  bool write_all(std::string_view path, std::string_view data);
+};
+
+// The real file system of this machine.
+class DiskFileSystem : public FileSystem {
+ public:
+  bool exists(std::string_view path) override;
+  bool is_directory(std::string_view dir) override;
+  FindResult find(std::string_view dir, std::string_view pattern) override;
+  std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
+  std::optional<std::uint64_t> free_space(std::string_view dir) override;
+  std::unique_ptr<File> open_read(std::string_view path) override;
+  std::unique_ptr<File> create(std::string_view path) override;
+  bool remove(std::string_view path) override;
+  std::optional<std::string> file_date(std::string_view path) override;
+
+  // The path on disk that `path` names (case-blind, component by component); for a file
+  // that does not exist yet, its resolved directory and the upper-cased name.
+  std::optional<std::string> resolve(std::string_view path, bool must_exist);
+};
+
+// An in-memory file system for tests, which can also fail on command.
+// Directories exist implicitly (the root "" always; any directory that holds a file, or
+// one made with add_directory).
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Adds or replaces a file; the name keeps the case given (found names are upper-cased).
+  void add_file(std::string_view path, std::string_view bytes, std::string_view date = "19941215");
+  void add_directory(std::string_view dir);
+  std::optional<std::string> contents(std::string_view path) const;  // case-blind
+  std::vector<std::string> all_paths() const;                         // as stored
+
+  // Failures on command.
+  void set_free_space(std::uint64_t bytes) { free_space_ = bytes; }
+  // Writes fail once this many more bytes have been written (over all files).
+  void fail_writes_after(std::uint64_t bytes) { write_budget_ = bytes; }
+  void clear_write_failure() { write_budget_.reset(); }
+  void fail_create(std::string_view path);  // case-blind
+  void fail_open(std::string_view path);    // case-blind; the file still "exists"
+  void fail_remove(std::string_view path);
+  void make_unreadable_directory(std::string_view dir);
+  // Count of successful open_read calls per path (upper-cased), to see what a job read.
+  int open_count(std::string_view path) const;
+
+  bool exists(std::string_view path) override;
+  bool is_directory(std::string_view dir) override;
+  FindResult find(std::string_view dir, std::string_view pattern) override;
+  std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
+  std::optional<std::uint64_t> free_space(std::string_view dir) override;
+  std::unique_ptr<File> open_read(std::string_view path) override;
+  std::unique_ptr<File> create(std::string_view path) override;
+  bool remove(std::string_view path) override;
+  std::optional<std::string> file_date(std::string_view path) override;
+
+  // Internal, used by the memory files.
+  struct Entry {
+    std::string name;  // path as stored
+    std::string bytes;
+    std::string date;
+  };
+  bool consume_write_budget(std::size_t bytes);
+  Entry* entry(std::string_view path);
+
+ private:
+  std::map<std::string, Entry> files_;  // key: normalised upper-case path with "/" separators
+  std::set<std::string> directories_;
+  std::set<std::string> fail_create_, fail_open_, fail_remove_, unreadable_dirs_;
+  std::map<std::string, int> open_counts_;
+  std::uint64_t free_space_ = 100u * 1024 * 1024;
+  std::optional<std::uint64_t> write_budget_;
+};
+
+}  // namespace platform

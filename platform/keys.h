@@ -1,0 +1,126 @@
+// The PC's keyboard as both programs know it: an ordinary key with its character code,
+// or an extended key (code 0) with its scan code. Terminal byte sequences are decoded
+// into these keys, from a real terminal and from piped standard input alike.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct Key {
+  std::uint8_t code = 0;  // character code; 0 for an extended key
+  std::uint8_t scan = 0;  // scan code of an extended key, 0 otherwise
+  bool extended() const { return code == 0; }
+  bool operator==(const Key&) const = default;
+};
+
+// Scan codes of the extended keys.
+namespace scan {
+inline constexpr std::uint8_t SHIFT_TAB = 0x0F;
+inline constexpr std::uint8_t F1 = 0x3B;  // F1..F10 are 0x3B..0x44
+inline constexpr std::uint8_t F10 = 0x44;
+inline constexpr std::uint8_t HOME = 0x47;
+inline constexpr std::uint8_t UP = 0x48;
+inline constexpr std::uint8_t PGUP = 0x49;
+inline constexpr std::uint8_t LEFT = 0x4B;
+inline constexpr std::uint8_t RIGHT = 0x4D;
+inline constexpr std::uint8_t END = 0x4F;
+inline constexpr std::uint8_t DOWN = 0x50;
+inline constexpr std::uint8_t PGDN = 0x51;
+inline constexpr std::uint8_t INS = 0x52;
+inline constexpr std::uint8_t DEL = 0x53;
+inline constexpr std::uint8_t CTRL_LEFT = 0x73;
+inline constexpr std::uint8_t CTRL_RIGHT = 0x74;
+inline constexpr std::uint8_t CTRL_PGDN = 0x76;
+inline constexpr std::uint8_t CTRL_PGUP = 0x84;
+}  // namespace scan
+
+// The scan code of Alt + a letter (either case), or 0 for anything else. Alt+C is 0x2E.
+std::uint8_t alt_letter_scan(char letter);
+
+inline constexpr Key ordinary_key(std::uint8_t code) { return Key{code, 0}; }
+inline constexpr Key extended_key(std::uint8_t scan_code) { return Key{0, scan_code}; }
+
+// Turns terminal bytes into keys. Covers the common xterm, VT220, rxvt and Linux-console
+// sequences; Enter is 13 (a line feed counts as Enter too, and CR LF is one Enter),
+// Backspace is 8 whether the terminal sends 0x08 or 0x7F, Alt+letter (ESC letter) is an
+// extended key. Bytes 0x80 and above arrive as UTF-8 and are turned back into code page
+// 437 where they have an equivalent. Unknown escape sequences are swallowed whole.
+class KeyDecoder {
+ public:
+  void feed(std::string_view bytes);
+  // The next complete key. A pending Esc that may still begin a sequence is held back
+  // unless `idle` says no more bytes came within the short wait (or the input ended):
+  // then it is a lone Esc key.
+  std::optional<Key> next(bool idle);
+  bool has_pending_bytes() const { return !buffer_.empty(); }
+  void clear() { buffer_.clear(); }
+
+ private:
+  std::string buffer_;
+  bool last_was_cr_ = false;
+};
+
+// Where keystrokes come from. Both programs poll; none of these calls waits longer than
+// it is asked to.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // A pending keystroke, without waiting (beyond the short Esc wait).
+  virtual std::optional<Key> poll() = 0;
+  // Waits up to `timeout_seconds` (negative: without limit) for a keystroke. Returns
+  // nothing on timeout or when the input has ended.
+  virtual std::optional<Key> wait(double timeout_seconds) = 0;
+  // True once no keystroke will ever come again (end of piped input).
+  virtual bool at_end() = 0;
+  // True when a person types the keys (a terminal); piped keys are answers, not type-ahead.
+  virtual bool interactive() const = 0;
+  // Drops type-ahead: pending keystrokes of a terminal. Piped input keeps its bytes.
+  virtual void discard_type_ahead() = 0;
+};
+
+// Keys from file descriptor 0: a terminal (the caller enters raw mode) or a pipe or file.
+std::unique_ptr<KeySource> make_stdin_key_source();
+
+class VirtualClock;
+
+// Keys for tests: a script of keys and pauses. A pause makes no key available for that
+// many seconds of the virtual clock (which `wait` advances instead of sleeping). When the
+// script is used up, the source is at its end, as piped input is.
+class ScriptedKeySource : public KeySource {
+ public:
+  explicit ScriptedKeySource(VirtualClock* clock = nullptr, bool interactive = false)
+      : clock_(clock), interactive_(interactive) {}
+  ScriptedKeySource& key(Key k);
+  ScriptedKeySource& text(std::string_view chars);  // ordinary keys, one per byte
+  ScriptedKeySource& bytes(std::string_view terminal_bytes);  // decoded as a terminal sends them
+  ScriptedKeySource& pause(double seconds);
+  // When true, the source never reaches its end: once the script is used up it behaves
+  // like an idle keyboard (waits time out). For tests of countdowns in a terminal.
+  ScriptedKeySource& keep_open(bool open = true);
+
+  std::optional<Key> poll() override;
+  std::optional<Key> wait(double timeout_seconds) override;
+  bool at_end() override;
+  bool interactive() const override { return interactive_; }
+  void discard_type_ahead() override;
+  std::size_t remaining() const { return items_.size(); }
+
+ private:
+  struct Item {
+    Key key;
+    double pause = 0;  // > 0: a pause item
+  };
+  VirtualClock* clock_;
+  bool interactive_;
+  bool keep_open_ = false;
+  std::deque<Item> items_;
+  double pause_started_ = -1;
+};
+
+}  // namespace platform

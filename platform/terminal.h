@@ -1,0 +1,38 @@
+// The terminal that replaces the PC's screen and keyboard: whether standard input and
+// output are terminals, raw keyboard mode and its restoration on every way out.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+bool stdin_is_terminal();
+bool stdout_is_terminal();
+
+struct WindowSize {
+  int rows = 0;
+  int cols = 0;
+};
+// Size of the terminal on standard output (or standard input), if there is one.
+std::optional<WindowSize> window_size();
+
+// Puts a terminal on standard input into raw mode (no echo, no line editing, no signal
+// keys, bytes as typed). Does nothing when standard input is not a terminal. The first
+// call also arranges the restoration: at normal exit, and on SIGINT, SIGTERM and SIGHUP,
+// after which the signal ends the program as usual. Returns whether raw mode is on.
+bool enter_raw_mode();
+
+// Restores the terminal modes saved by enter_raw_mode and writes the restore sequence.
+// Safe to call more than once and from a signal handler.
+void restore_terminal();
+
+// Bytes written to standard output when the terminal is restored, so that no way out
+// leaves the screen in a strange state (show the cursor, reset colours, leave the
+// alternate screen, ...). At most 255 bytes are kept.
+void set_restore_sequence(std::string_view bytes);
+
+// Writes all of `bytes` to standard output (retrying short writes). False on failure.
+bool write_stdout(std::string_view bytes);
+
+}  // namespace platform

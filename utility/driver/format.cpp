@@ -1,0 +1,90 @@
+#include "utility/driver/format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvu {
+
+std::string format_number(std::int16_t value) { return std::to_string(value); }
+
+std::string format_long(std::int32_t value) { return std::to_string(value); }
+
+std::string format_real(float value) {
+  const double v = value;
+  if (v == 0 || std::isnan(v)) return "0";
+  if (std::isinf(v)) return v < 0 ? "-1E+39" : "1E+39";  // beyond every single real
+
+  // Seven significant digits, rounded: d.dddddde+XX.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(v));
+  std::string digits;
+  digits += buf[0];
+  digits.append(buf + 2, 6);
+  const int exponent = std::atoi(buf + 9);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int kept = static_cast<int>(digits.size());
+  const int last_digit_exponent = exponent - (kept - 1);
+
+  std::string out = v < 0 ? "-" : "";
+  const bool fixed = last_digit_exponent >= -7 && last_digit_exponent <= 7 && exponent + 1 <= 7;
+  if (fixed) {
+    if (exponent >= 0) {
+      const int before = exponent + 1;
+      if (kept <= before) {
+        out += digits + std::string(before - kept, '0');
+      } else {
+        out += digits.substr(0, before) + "." + digits.substr(before);
+      }
+    } else {
+      out += "." + std::string(-exponent - 1, '0') + digits;
+    }
+    return out;
+  }
+  out += digits[0];
+  if (kept > 1) out += "." + digits.substr(1);
+  out += exponent < 0 ? "E-" : "E+";
+  const int magnitude = std::abs(exponent);
+  if (magnitude < 10) out += '0';
+  out += std::to_string(magnitude);
+  return out;
+}
+
+std::string pad_right(std::string_view text, int n) {
+  if (n <= 0) return "";
+  std::string out(text.substr(0, static_cast<std::size_t>(n)));
+  out.resize(static_cast<std::size_t>(n), ' ');
+  return out;
+}
+
+std::string pad_left(std::string_view text, int n) {
+  if (n <= 0) return "";
+  const auto width = static_cast<std::size_t>(n);
+  if (text.size() >= width) return std::string(text.substr(text.size() - width));
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+double decimal_value(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+  bool any_digit = false;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    number += text[i++];
+    any_digit = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      number += text[i++];
+      any_digit = true;
+    }
+  }
+  if (!any_digit) return 0;
+  return std::strtod(number.c_str(), nullptr);
+}
+
+double round_whole(double value) { return std::round(value); }
+
+}  // namespace orvu

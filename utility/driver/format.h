@@ -1,0 +1,29 @@
+// Numbers and padding as ORVU writes them in messages and export files: no blanks, "-"
+// for negative values, reals with at most seven significant digits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvu {
+
+std::string format_number(std::int16_t value);
+std::string format_long(std::int32_t value);
+// .5, 2.5, 100, 1234567, 1.234568E+07, .0000001, 1.2E-07, 0
+std::string format_real(float value);
+
+// The text followed by blanks, cut to n characters from the left.
+std::string pad_right(std::string_view text, int n);
+// Blanks followed by the text; the last n characters are kept.
+std::string pad_left(std::string_view text, int n);
+
+// The decimal value of a text as a person types it: leading blanks skipped, an optional
+// sign, digits and an optional decimal point as far as they form a number; anything
+// that does not start with a number is 0. (Header lines, the limits block, the set-up file.)
+double decimal_value(std::string_view text);
+
+// Rounded to the nearest whole number, halves away from zero.
+double round_whole(double value);
+
+}  // namespace orvu

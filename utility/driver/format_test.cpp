@@ -1,0 +1,51 @@
+#include "utility/driver/format.h"
+
+#include <gtest/gtest.h>
+
+namespace orvu {
+namespace {
+
+TEST(FormatReal, WritesTheShortestFormWithSevenDigits) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.5f, ".5"},          {2.5f, "2.5"},           {100.0f, "100"},
+      {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.0000001f, ".0000001"},
+      {0.00000012f, "1.2E-07"}, {0.000000001f, "1E-09"},  {0.0f, "0"},
+      {-0.25f, "-.25"},      {0.05f, ".05"},          {12.0f, "12"},
+      {-85.5f, "-85.5"},     {10000000.0f, "1E+07"},  {1e20f, "1E+20"},
+      {1e-20f, "1E-20"},     {3.1415926f, "3.141593"}, {1e38f, "1E+38"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_real(c.value), c.text) << c.value;
+}
+
+TEST(FormatNumber, HasNoBlanksAndASignOnlyWhenNegative) {
+  EXPECT_EQ(format_number(-5), "-5");
+  EXPECT_EQ(format_number(0), "0");
+  EXPECT_EQ(format_number(32767), "32767");
+  EXPECT_EQ(format_long(-2147483647 - 1), "-2147483648");
+}
+
+TEST(Padding, CutsAndFillsToTheWidth) {
+  EXPECT_EQ(pad_left("7", 3), "  7");
+  EXPECT_EQ(pad_right("ABC", 2), "AB");
+  EXPECT_EQ(pad_right("AB", 4), "AB  ");
+  EXPECT_EQ(pad_left("ABCDE", 3), "CDE");
+  EXPECT_EQ(pad_right("X", 0), "");
+}
+
+TEST(DecimalValue, ReadsWhatAPersonTypes) {
+  EXPECT_EQ(decimal_value("27"), 27);
+  EXPECT_EQ(decimal_value("  -3.5xyz"), -3.5);
+  EXPECT_EQ(decimal_value("ab"), 0);
+  EXPECT_EQ(decimal_value(""), 0);
+  EXPECT_EQ(decimal_value("."), 0);
+  EXPECT_EQ(decimal_value(".5"), 0.5);
+  EXPECT_EQ(decimal_value("0500<<Max"), 500);
+  EXPECT_EQ(round_whole(2.5), 3);
+  EXPECT_EQ(round_whole(-2.5), -3);
+}
+
+}  // namespace
+}  // namespace orvu
