@@ -1,0 +1,38 @@
+#!/bin/sh
+# make demo: copy the sample gradebook into a scratch folder and let ORVU work on it.
+set -eu
+build=${1:-build}
+orvu="$(pwd)/$build/bin/orvu"
+demo="$build/demo"
+
+rm -rf "$demo"
+mkdir -p "$demo"
+cp -R samples/. "$demo/"
+cd "$demo"
+
+show() {
+  printf '\n\033[1m$ %s\033[0m\n' "$*"
+}
+
+show "orvu '*.ORX' a     (export every base-edition course to comma-delimited .ASC)"
+"$orvu" '*.ORX' a </dev/null || true
+
+show "orvu '*.ORP' s     (export every Plus-edition course to System Data Format .SDF)"
+"$orvu" '*.ORP' s </dev/null || true
+
+show "ls   (the targets sit beside their sources, in upper case)"
+ls
+
+for f in *.ASC; do
+  [ -f "$f" ] || continue
+  show "head -n 3 $f"
+  head -n 3 "$f" | cut -c1-150
+  break
+done
+for f in *.SDF; do
+  [ -f "$f" ] || continue
+  show "head -n 2 $f | cut -c1-120   (fixed-width lines of 236 bytes)"
+  head -n 2 "$f" | cut -c1-120
+  break
+done
+printf '\nThe demo folder is %s\n' "$(pwd)"
