@@ -1,0 +1,51 @@
+// The harness itself, on ordinary system programs: what the other tests rely on.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+TEST(RunCaptured, FeedsInputCollectsOutputAndStatus) {
+  const Captured cat = run_captured("/bin/cat", {}, "", "one\ntwo\n");
+  EXPECT_EQ(cat.out, "one\ntwo\n");
+  EXPECT_EQ(cat.status, 0);
+  EXPECT_FALSE(cat.timed_out);
+
+  const std::string dir = make_scratch_dir("harness_pwd");
+  const Captured pwd = run_captured("/bin/pwd", {}, dir, "");
+  EXPECT_NE(pwd.out.find("harness_pwd"), std::string::npos);
+
+  const Captured failing = run_captured("/bin/ls", {"/no/such/folder"}, "", "");
+  EXPECT_NE(failing.status, 0);
+  EXPECT_FALSE(failing.err.empty());
+}
+
+TEST(RunCaptured, ChangesTheEnvironmentAndKillsWhatHangs) {
+  const Captured env = run_captured("/usr/bin/env", {}, "", "", {"ORVU_PROBE=yes", "HOME"});
+  EXPECT_NE(env.out.find("ORVU_PROBE=yes\n"), std::string::npos);
+  EXPECT_EQ(env.out.find("\nHOME="), std::string::npos);
+
+  const Captured sleeper = run_captured("/bin/sleep", {"30"}, "", "", {}, 0.3);
+  EXPECT_TRUE(sleeper.timed_out);
+}
+
+TEST(PtySession, RunsAProgramOnATerminal) {
+  PtySession tty("/usr/bin/tty", {}, "");
+  ASSERT_TRUE(tty.started());
+  EXPECT_EQ(tty.wait_exit(), 0);
+  EXPECT_NE(tty.output().find("/dev/pts/"), std::string::npos);
+
+  PtySession cat("/bin/cat", {}, "", 25, 80);
+  ASSERT_TRUE(cat.send("hello\r"));
+  EXPECT_TRUE(cat.read_until("hello"));
+  ASSERT_TRUE(cat.send("\x04"));  // end of input at the terminal
+  EXPECT_EQ(cat.wait_exit(), 0);
+}
+
+TEST(StripEscapes, LeavesTheTextOfTheScreen) {
+  EXPECT_EQ(strip_escapes("\x1b[2J\x1b[HAB\x1b[1;91mC\x1b[0m\r\n\x1b""7D\x1b""8\a"), "\n\nABC\nD");
+}
+
+}  // namespace
+}  // namespace e2e
