@@ -1,0 +1,45 @@
+#include "utility/exports/asc_sdf_export.h"
+
+#include "platform/file_system.h"
+#include "utility/gradebook/course_data.h"
+
+namespace orvu {
+
+std::string asc_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
+  std::string bytes;
+  for (int slot = 1; slot <= course.students_online; ++slot) {
+    bytes += format_asc_record(build_export_record(course, slot, info));
+  }
+  bytes += END_OF_FILE_BYTE;
+  return bytes;
+}
+
+std::optional<std::string> sdf_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(course.students_online > 0 ? course.students_online : 0) *
+                    (SDF_RECORD_WIDTH + 2) + 1);
+  for (int slot = 1; slot <= course.students_online; ++slot) {
+    const auto line = format_sdf_record(build_export_record(course, slot, info));
+    if (!line) return std::nullopt;
+    bytes += *line;
+    bytes += "\r\n";
+  }
+  bytes += END_OF_FILE_BYTE;
+  return bytes;
+}
+
+Problem write_asc_export(const CourseData& course, const ExportCourseInfo& info, platform::File& target) {
+  if (!target.write(asc_export_bytes(course, info))) return Problem::write_failed();
+  return {};
+}
+
+Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info, std::string_view source_dir,
+                         std::string_view source_name, platform::File& target) {
+  if (auto unfit = check_fixed_width_numbers(course, info, source_dir, source_name)) return *unfit;
+  const auto bytes = sdf_export_bytes(course, info);
+  if (!bytes) return Problem::skip({"Error processing file."});
+  if (!target.write(*bytes)) return Problem::write_failed();
+  return {};
+}
+
+}  // namespace orvu

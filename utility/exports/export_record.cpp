@@ -1,0 +1,95 @@
+#include "utility/exports/export_record.h"
+
+#include "utility/driver/format.h"
+#include "utility/gradebook/course_data.h"
+
+namespace orvu {
+
+std::string export_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '"') c = '\'';
+  }
+  return out;
+}
+
+std::string course_name_of(std::string_view target_name) {
+  return std::string(target_name.substr(0, target_name.find('.')));
+}
+
+ExportRecord build_export_record(const CourseData& course, int slot, const ExportCourseInfo& info) {
+  const StudentSlot& student = course.student(slot);
+  ExportRecord record;
+  auto& v = record.values;
+  v[UNIQUE_ID] = "0";
+  v[STUDENT] = export_text(student.student_name);
+  v[STUDENT_NO] = export_text(student.student_number);
+  v[HOMEROOM] = export_text(student.homeroom);
+  v[SCHOOL] = export_text(std::string_view(course.school_name).substr(0, EXPORT_SCHOOL_WIDTH));
+  v[TELEPHONE] = export_text(course.school_telephone);
+  v[CRS_NAME] = export_text(info.course_name);
+  v[INSTRUCTOR] = export_text(info.teacher_name);
+  v[FILE_DATE] = export_text(info.file_date);
+  v[CRS_DESCR] = export_text(course.course_description);
+  v[AVERAGE] = format_number(student.student_average);
+  v[ABSENCES] = format_number(student.absences);
+  v[UNAUTH_ABS] = format_number(student.unauthorised_absences);
+  v[LATES] = format_number(student.lates);
+  return record;
+}
+
+std::string format_asc_record(const ExportRecord& record) {
+  std::string line;
+  for (int f = 0; f < EXPORT_FIELD_COUNT; ++f) {
+    if (f > 0) line += ',';
+    if (EXPORT_FIELDS[f].number) {
+      line += record.values[f];
+    } else {
+      line += '"';
+      line += record.values[f];
+      line += '"';
+    }
+  }
+  line += "\r\n";
+  return line;
+}
+
+std::optional<UnfitNumber> find_unfit_number(const ExportRecord& record) {
+  for (int f = 0; f < EXPORT_FIELD_COUNT; ++f) {
+    if (!EXPORT_FIELDS[f].number) continue;
+    if (record.values[f].size() > static_cast<std::size_t>(EXPORT_FIELDS[f].sdf_width)) {
+      return UnfitNumber{static_cast<ExportField>(f), record.values[f]};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> format_sdf_record(const ExportRecord& record) {
+  if (find_unfit_number(record)) return std::nullopt;
+  std::string line;
+  line.reserve(SDF_RECORD_WIDTH);
+  for (int f = 0; f < EXPORT_FIELD_COUNT; ++f) {
+    const int width = EXPORT_FIELDS[f].sdf_width;
+    line += EXPORT_FIELDS[f].number ? pad_left(record.values[f], width) : pad_right(record.values[f], width);
+  }
+  return line;
+}
+
+std::optional<Problem> check_fixed_width_numbers(const CourseData& course, const ExportCourseInfo& info,
+                                                 std::string_view source_dir, std::string_view source_name) {
+  for (int slot = 1; slot <= course.students_online; ++slot) {
+    const ExportRecord record = build_export_record(course, slot, info);
+    const auto unfit = find_unfit_number(record);
+    if (!unfit) continue;
+    const ExportFieldInfo& field = EXPORT_FIELDS[unfit->field];
+    const std::string who = record[STUDENT].empty() ? "Student " + std::to_string(slot) : record[STUDENT];
+    return Problem::skip({
+        "Cannot export " + std::string(source_dir) + std::string(source_name) + ":",
+        who + " has " + std::string(field.name) + " " + unfit->value + ", which does not fit its " +
+            std::to_string(field.sdf_width) + " columns.",
+    });
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvu
