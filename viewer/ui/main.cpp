@@ -1,1 +1,39 @@
-int main() { return 0; }
+// ORVUMAN: the manual reader. "orvuman" shows the manual; "orvuman n" does so in colour
+// scheme n (0..18).
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.h"
+#include "viewer/screen/terminal_screen.h"
+#include "viewer/store/embedded_manual.h"
+#include "viewer/ui/colour_schemes.h"
+#include "viewer/ui/commands.h"
+#include "viewer/ui/viewer.h"
+
+int main(int argc, char** argv) {
+  using namespace orvuman;
+  std::vector<std::string_view> parameters(argv + 1, argv + argc);
+  ColourRequest colour = parse_colour_request(parameters);
+  if (colour.kind == ColourRequest::Kind::Invalid) {
+    std::string message = "\n";
+    message += VALID_COLOURS_MESSAGE;
+    message += "\n";
+    platform::write_stdout(message);
+    return 0;
+  }
+
+  TerminalOpening terminal = open_terminal_screen();
+  if (!terminal.ready()) {
+    std::string message = "orvuman: " + terminal.message() + "\n";
+    std::fputs(message.c_str(), stderr);
+    return 1;
+  }
+
+  DocumentStore store = embedded_manual();
+  Commands commands;
+  std::optional<int> scheme;
+  if (colour.kind == ColourRequest::Kind::Scheme) scheme = colour.scheme;
+  return run_viewer(store, *terminal.screen, commands, scheme);
+}

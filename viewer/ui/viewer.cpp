@@ -1,0 +1,530 @@
+#include "viewer/ui/viewer.h"
+
+#include <algorithm>
+
+#include "viewer/screen/line_editor.h"
+#include "viewer/ui/commands.h"
+#include "viewer/ui/topic_menu.h"
+
+namespace orvuman {
+
+namespace {
+
+using platform::Key;
+
+constexpr std::uint8_t KEY_TAB = 9;
+constexpr std::uint8_t KEY_ENTER = 13;
+constexpr std::uint8_t KEY_ESC = 27;
+constexpr std::uint8_t ALT_C = 0x2E;
+
+constexpr std::string_view QUIT_PROMPT = "  Quit? (Y/N) Y  ";
+constexpr int QUIT_ANSWER_COLUMN = 15;
+constexpr std::string_view MESSAGE_END = ".  Press Esc.  ";
+constexpr int PROMPT_FIELD_WIDTH = 37;
+
+constexpr std::uint8_t fold(std::uint8_t code) { return fold_key_code(code); }
+
+std::string pad_right(std::string_view text, std::size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string pad_left(int value, std::size_t width) {
+  std::string s = std::to_string(value);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string status_row_text(std::string_view title, int topic_count) {
+  return pad_right(title, 64) + (topic_count > 0 ? " <I>nfo, <M>enu " : "         <I>nfo ");
+}
+
+std::string key_line_text(int output_options) {
+  std::string_view output = output_options == OUTPUT_PRINT_ONLY ? "<P>rint, "
+                            : output_options == OUTPUT_FILE_ONLY ? "<T>o file,"
+                            : output_options == OUTPUT_BOTH      ? "<P>rint, <T>o file,"
+                                                                 : "";
+  return std::string(" L: ") + std::string(10, ' ') + "\x18/\x19, " +
+         "PgUp/Dn,Hm,End, <F>ind, <R>epeat, " + pad_right(output, 19) + " <Q>uit ";
+}
+
+Viewer::Viewer(DocumentStore& store, Screen& screen, Commands& commands)
+    : store_(store), screen_(screen), commands_(commands) {
+  state_.rows = screen.rows();
+  state_.display = screen.display_kind();
+}
+
+// ---------------------------------------------------------------- start and end
+
+void Viewer::set_up(std::optional<int> scheme) {
+  state_.start_attr = screen_.text_attr();
+  state_.rows = screen_.rows();
+  state_.display = screen_.display_kind();
+  set_up_screen();
+
+  // The manual's own scheme on a colour display; a scheme from the command line wins even
+  // on monochrome, but Alt+C goes on counting from the manual's.
+  int n = screen_.is_colour_display() ? store_.scheme_number() : 0;
+  if (scheme) n = *scheme;
+  apply_scheme(n);
+  state_.found_attr = screen_.is_colour_display() ? 0x30 : 0x70;
+  state_.prompt_attr = prompt_attribute(store_.scheme_number(), monochrome());
+  state_.shift = 0;
+
+  screen_.clear_rect(1, 1, SCREEN_COLUMNS, state_.rows, 7, 0);
+  state_.top = 1;
+  state_.menu_selection = 1;
+  state_.indent.assign(static_cast<std::size_t>(std::max(0, store_.margin())), ' ');
+  state_.menu_width = store_.normalise_topic_names();
+}
+
+void Viewer::set_up_screen() {
+  // Blinking off, so that bit 7 of an attribute gives a bright background.
+  screen_.set_blink(state_.display, false);
+  screen_.cursor_hidden();
+}
+
+void Viewer::restore_screen() {
+  screen_.set_blink(state_.display, true);
+  screen_.cursor_normal();
+  screen_.set_text_attr(state_.start_attr);
+  screen_.clear_rect(1, 1, SCREEN_COLUMNS, state_.rows, state_.start_attr & 0x0F,
+                     state_.start_attr >> 4);
+  screen_.goto_xy(1, 1);
+}
+
+bool Viewer::show_first_page() {
+  if (store_.topic_count() >= 2) return open_menu();
+  draw_status_rows();
+  redraw_text();
+  return true;
+}
+
+void Viewer::run_key_loop() {
+  while (std::optional<Key> key = wait_key()) {
+    if (!handle_key(*key)) return;
+  }
+}
+
+std::optional<Key> Viewer::wait_key() { return screen_.get_key(); }
+
+int run_viewer(DocumentStore& store, Screen& screen, Commands& commands,
+               std::optional<int> scheme) {
+  Viewer viewer(store, screen, commands);
+  viewer.set_up(scheme);
+  if (viewer.show_first_page()) viewer.run_key_loop();
+  viewer.restore_screen();
+  screen.present();
+  return 0;
+}
+
+// ---------------------------------------------------------------- colours
+
+void Viewer::apply_scheme(int n) { state_.colours = colour_scheme(n); }
+
+void Viewer::next_colour_scheme() {
+  int n = next_scheme(store_.scheme_number());
+  store_.set_scheme_number(n);
+  apply_scheme(n);
+  state_.prompt_attr = prompt_attribute(n, monochrome());
+  draw_status_rows();
+  redraw_text();
+}
+
+// ---------------------------------------------------------------- drawing
+
+int Viewer::last_line_on_screen() const { return state_.top + state_.rows - 3; }
+
+void Viewer::redraw_text() {
+  for (int row = 2; row <= state_.rows - 1; ++row) draw_line(state_.top + row - 2, row);
+}
+
+void Viewer::scroll_view(bool insert) {
+  if (insert) {
+    screen_.scroll_down(2, state_.rows - 1, text_attr());
+  } else {
+    screen_.scroll_up(2, state_.rows - 1, text_attr());
+  }
+}
+
+void Viewer::draw_line(int n, int row) {
+  const std::uint8_t text = text_attr();
+  const std::uint8_t highlight = highlight_attr();
+  const int h = state_.shift;
+  const int margin = static_cast<int>(state_.indent.size());
+  std::uint8_t attr = text;
+
+  auto draw = [&](int x, std::uint8_t a, std::string_view chars) {
+    if (x > SCREEN_COLUMNS || chars.empty()) return;
+    chars = chars.substr(0, static_cast<std::size_t>(SCREEN_COLUMNS - x + 1));
+    screen_.put_text(x, row, a, chars);
+  };
+  auto blanks = [&](int x, int last, std::uint8_t a) {
+    last = std::min(last, SCREEN_COLUMNS);
+    if (x <= last) draw(x, a, std::string(static_cast<std::size_t>(last - x + 1), ' '));
+  };
+
+  if (n < 1 || n > store_.line_count()) {
+    blanks(1, SCREEN_COLUMNS, text);
+    return;
+  }
+  const std::string_view raw = store_.raw_line(n);
+  const LineKind kind = store_.line_kind(n);
+  int c = 1;  // the next column to draw
+
+  if (kind == LineKind::Run) {
+    RunReader reader(raw);
+    Run run;
+    auto run_attr = [&](const Run& r) { return r.has_attribute ? r.attribute : text; };
+    bool more = true;
+    if (h > 0) {
+      // Runs wholly left of the screen are read and dropped; a run cut by the left edge
+      // shows its visible part.
+      int w = 0;
+      while (w <= h && (more = reader.next(run))) w += run.count;
+      if (w > h) {
+        c = w - h + 1;
+        draw(1, run_attr(run),
+             std::string(static_cast<std::size_t>(std::min(c - 1, SCREEN_COLUMNS)),
+                         static_cast<char>(run.character)));
+      }
+    }
+    while (more && reader.next(run)) {
+      if (c > SCREEN_COLUMNS) continue;
+      int k = std::min<int>(run.count, SCREEN_COLUMNS + 1 - c);
+      draw(c, run_attr(run), std::string(static_cast<std::size_t>(k), static_cast<char>(run.character)));
+      c += k;
+    }
+    blanks(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, attr);
+    if (h > 0) draw(1, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+    return;
+  }
+
+  // A text line: a leading "-C-" or launch tag is never shown.
+  const bool phrases = store_.phrase_expansion() && kind == LineKind::Plain;
+  std::size_t p = kind == LineKind::Literal ? 1 : 0;
+  std::string_view rest = raw.substr(std::min(p, raw.size()));
+  if (rest.starts_with(SCREEN_ONLY_MARK)) {
+    p += SCREEN_ONLY_MARK.size();
+  } else if (rest.starts_with(LAUNCH_TAG_START)) {
+    std::size_t close = rest.find(']', LAUNCH_TAG_START.size());
+    if (close != std::string_view::npos) p += close + 1;
+  }
+
+  auto width_of = [&](std::uint8_t b) -> int {
+    if (b == TAB) return static_cast<int>(TAB_WIDTH);
+    if (phrases && is_phrase_code(b)) return static_cast<int>(store_.phrase(b).size());
+    if (is_emphasis_byte(b) || b == SOFT_PAGE_BREAK) return 0;
+    return 1;
+  };
+
+  if (h > 0) {
+    int w = margin;
+    while (p < raw.size() && w <= h) w += width_of(static_cast<std::uint8_t>(raw[p++]));
+    if (w <= h) {
+      // Nothing of the line reaches the screen.
+      blanks(1, SCREEN_COLUMNS, attr);
+      draw(1, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+      return;
+    }
+    c = w - h + 1;
+  } else {
+    c = margin + 1;
+  }
+  blanks(1, c - 1, text);  // the margin, or what lies under the left edge
+
+  bool cut = false;
+  while (p < raw.size() && !cut) {
+    const std::uint8_t b = static_cast<std::uint8_t>(raw[p++]);
+    if (is_emphasis_on(b)) {
+      attr = highlight;
+    } else if (is_emphasis_off(b)) {
+      attr = text;
+    } else if (b == TAB) {
+      // Eight blanks, as far as the screen goes; column 80 is blanked too so that a line
+      // ending in a TAB leaves nothing of the row's previous line behind.
+      blanks(c, c + static_cast<int>(TAB_WIDTH) - 1, attr);
+      c += static_cast<int>(TAB_WIDTH);
+    } else if (phrases && is_phrase_code(b)) {
+      std::string_view phrase = store_.phrase(b);
+      int len = static_cast<int>(phrase.size());
+      if (c + len - 1 <= SCREEN_COLUMNS) {
+        draw(c, attr, phrase);
+        c += len;
+      } else {
+        // A phrase that does not fit whole is cut at the edge, and the line ends there.
+        draw(c, attr, phrase);
+        cut = true;
+      }
+    } else if (b == SOFT_PAGE_BREAK) {
+      // A page break for the printer only.
+    } else if (c <= SCREEN_COLUMNS) {
+      draw(c, attr, std::string(1, b == HARD_PAGE_BREAK ? ' ' : static_cast<char>(b)));
+      ++c;
+    } else {
+      cut = true;
+    }
+  }
+  if (cut) {
+    draw(SCREEN_COLUMNS, attr, std::string(1, static_cast<char>(MORE_RIGHT_MARK)));
+  } else {
+    blanks(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, attr);
+  }
+  if (h > 0) draw(1, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+}
+
+void Viewer::draw_status_rows() {
+  screen_.put_text(1, 1, status_attr(), status_row_text(store_.program_title(), store_.topic_count()));
+  screen_.put_centred_attr(1, SCREEN_COLUMNS, state_.rows, status_attr(),
+                           key_line_text(store_.output_options()));
+  update_position();
+}
+
+int Viewer::current_topic() const {
+  const int n = store_.topic_count();
+  if (n <= 0) return 0;
+  for (int i = 1; i <= n - 1; ++i) {
+    if (store_.section_start(i + 1) > state_.top) return i;
+  }
+  return n;
+}
+
+void Viewer::update_position() {
+  const int lines = store_.line_count();
+  const int last = std::min(last_line_on_screen(), lines);
+  // With nothing in the manual, all of it is on screen.
+  const int percent = lines > 0 ? (200 * last + lines) / (2 * lines) : 100;
+  screen_.put_text(4, state_.rows, status_attr(), pad_left(last, 5) + pad_left(percent, 4) + "%");
+  if (const int topic = current_topic(); topic > 0) {
+    std::string label = "\x15-";
+    label += store_.topic_name(topic);
+    screen_.put_centred_attr(23, 64, 1, status_attr(), label);
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+bool Viewer::handle_key(Key key) {
+  bool extended = key.extended();
+  std::uint8_t code = fold(extended ? key.scan : key.code);
+  const bool f10 = extended && code == platform::scan::F10;
+  if (f10) {
+    extended = false;
+    code = 'M';
+  }
+  if (state_.find_pending) {
+    // Enter right after a find repeats it; any other key but F10 ends that.
+    if (!extended && code == KEY_ENTER) {
+      code = 'R';
+    } else if (!f10) {
+      state_.find_pending = false;
+    }
+  }
+  const bool go_on = extended ? handle_extended(code) : handle_ordinary(code);
+  if (go_on) update_position();
+  return go_on;
+}
+
+void Viewer::set_shift(int shift) {
+  state_.shift = shift;
+  redraw_text();
+}
+
+bool Viewer::handle_extended(std::uint8_t code) {
+  namespace scan = platform::scan;
+  const int rows = state_.rows;
+  const int lines = store_.line_count();
+  int& top = state_.top;
+  switch (code) {
+    case scan::UP:
+      if (top > 1) {
+        scroll_view(true);
+        --top;
+        draw_line(top, 2);
+      }
+      break;
+    case scan::DOWN:
+      if (last_line_on_screen() < lines) {
+        scroll_view(false);
+        ++top;
+        draw_line(last_line_on_screen(), rows - 1);
+      }
+      break;
+    case scan::PGUP:
+      if (top > 1) {
+        top = top < rows - 2 ? 1 : top - (rows - 3);
+        redraw_text();
+      }
+      break;
+    case scan::PGDN:
+      if (last_line_on_screen() < lines) {
+        top += rows - 3;
+        redraw_text();
+      }
+      break;
+    case scan::HOME:
+    case scan::CTRL_PGUP:
+      top = 1;
+      redraw_text();
+      break;
+    case scan::END:
+    case fold(scan::CTRL_PGDN):
+      if (rows - 2 < lines) {
+        top = lines - rows + 3;
+        redraw_text();
+      }
+      break;
+    case scan::LEFT:
+      if (state_.shift > 0) set_shift(state_.shift - 1);
+      break;
+    case scan::RIGHT:
+      if (state_.shift <= MAX_SHIFT_STEP_FROM) set_shift(state_.shift + 1);
+      break;
+    case scan::DEL:  // Ctrl+Left folds onto Del
+    case scan::SHIFT_TAB:
+      set_shift(state_.shift < 8 ? 0 : state_.shift - 8);
+      break;
+    case fold(scan::CTRL_RIGHT):
+      if (state_.shift <= MAX_SHIFT_STEP_FROM) set_shift(state_.shift + 8);
+      break;
+    case ALT_C:
+      if (screen_.is_colour_display()) next_colour_scheme();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool Viewer::handle_ordinary(std::uint8_t code) {
+  switch (code) {
+    case ' ':
+      return handle_extended(platform::scan::DOWN);
+    case KEY_TAB:
+      return handle_extended(fold(platform::scan::CTRL_RIGHT));
+    case 'I':
+      show_info();
+      break;
+    case 'F':
+      commands_.find(*this);
+      break;
+    case 'R':
+      if (commands_.has_search_text()) commands_.repeat_find(*this);
+      break;
+    case 'T':
+      if (store_.offers_file()) commands_.send_to_file(*this);
+      break;
+    case 'P':
+      if (store_.offers_print()) commands_.print(*this);
+      break;
+    case 'M':
+      if (store_.topic_count() > 1) return open_menu();
+      break;
+    case 'X':
+      commands_.launch(*this);
+      break;
+    case KEY_ESC:
+      if (store_.topic_count() <= 1) return !quit_prompt();
+      return open_menu();
+    case 'Q':
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- windows and prompts
+
+bool Viewer::open_menu() {
+  if (open_topic_menu(*this) == MenuResult::Quit) return false;
+  draw_status_rows();
+  redraw_text();
+  return true;
+}
+
+void Viewer::show_info() {
+  const int f = screen_.is_colour_display() ? 15 : 7;
+  const int b = screen_.is_colour_display() ? 1 : 0;
+  if (!screen_.open_window(8, 6, 72, 20, f, b, 1)) return;
+  for (int i = 1; i <= store_.info_line_count(); ++i) {
+    screen_.put_centred(10, 70, 7 + i, f, b, store_.info_line(i));
+  }
+  wait_key();
+  screen_.close_window();
+}
+
+bool Viewer::quit_prompt() {
+  screen_.put_text(1, state_.rows, 0x07, QUIT_PROMPT);
+  screen_.goto_xy(QUIT_ANSWER_COLUMN, state_.rows);
+  screen_.cursor_normal();
+  while (std::optional<Key> key = wait_key()) {
+    if (key->extended()) continue;
+    const std::uint8_t code = fold(key->code);
+    if (code == KEY_ENTER || code == 'Y') return true;
+    if (code == 'N' || code == KEY_ESC) {
+      screen_.cursor_hidden();
+      draw_status_rows();
+      return false;
+    }
+  }
+  return true;  // the keys ran out: there is nobody left to read the manual
+}
+
+void Viewer::show_message(std::string_view text) {
+  // The text is shortened where needed so that "Press Esc" always shows on the row.
+  const std::size_t room = SCREEN_COLUMNS - 2 - MESSAGE_END.size();
+  std::string message = "  ";
+  message += text.substr(0, std::min(room, text.size()));
+  message += MESSAGE_END;
+  screen_.put_text(1, state_.rows, state_.prompt_attr, pad_right(message, SCREEN_COLUMNS));
+  while (std::optional<Key> key = wait_key()) {
+    if (!key->extended() && key->code == KEY_ESC) break;
+  }
+  draw_status_rows();
+}
+
+PromptAnswer Viewer::prompt_line(std::string_view prompt, std::string_view text) {
+  const int row = state_.rows;
+  screen_.put_text(1, row, state_.prompt_attr, std::string(SCREEN_COLUMNS, ' '));
+  screen_.set_text_attr(state_.prompt_attr);
+  std::string shown = " ";
+  shown += prompt;
+  InputResult input = input_field(screen_, 1, row, PROMPT_FIELD_WIDTH, shown, text);
+  PromptAnswer answer;
+  answer.text = std::move(input.text);
+  answer.escaped = input.input_ended || (!input.end_key.extended() && input.end_key.code == KEY_ESC);
+  screen_.cursor_hidden();
+  screen_.set_text_attr(text_attr());
+  draw_status_rows();
+  return answer;
+}
+
+bool Viewer::ask_yes_no(std::string_view question, bool answer) {
+  const int row = state_.rows;
+  std::string shown = " ";
+  shown += question;
+  shown += " ? (Y/N) ";
+  const int letter_column = static_cast<int>(shown.size()) + 1;
+  shown += answer ? "Y " : "N ";
+  screen_.put_text(1, row, state_.prompt_attr, pad_right(shown, SCREEN_COLUMNS));
+  screen_.goto_xy(std::min(letter_column, SCREEN_COLUMNS), row);
+  screen_.cursor_normal();
+  while (std::optional<Key> key = wait_key()) {
+    if (key->extended()) continue;
+    const std::uint8_t code = fold(key->code);
+    if (code == 'Y' || code == 'N') {
+      answer = code == 'Y';
+      break;
+    }
+    if (code == KEY_ENTER) break;
+  }
+  screen_.cursor_hidden();
+  draw_status_rows();
+  return answer;
+}
+
+}  // namespace orvuman

@@ -1,0 +1,144 @@
+// ORVUMAN's page: the status row, the manual text below it and the key line at the bottom,
+// the drawing of one stored line with its colours, margin and horizontal shift, the key loop
+// that moves through the manual and hands the other keys to the commands, the colour
+// schemes, the info window, the quit prompt, and the prompt helpers the commands share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/keys.h"
+#include "viewer/screen/screen.h"
+#include "viewer/store/document_store.h"
+#include "viewer/ui/colour_schemes.h"
+
+namespace orvuman {
+
+class Commands;
+
+// The furthest the text can be shifted to the left, by Right (186) and by Ctrl+Right (193).
+inline constexpr int MAX_SHIFT_STEP_FROM = 185;
+
+// Continuation marks at the screen's edges, in code page 437.
+inline constexpr std::uint8_t MORE_LEFT_MARK = 0xAE;   // the line is shifted
+inline constexpr std::uint8_t MORE_RIGHT_MARK = 0xAF;  // the line goes on past column 80
+
+// Key codes fold like letters (a..z to A..Z) before they are looked at, extended keys too,
+// so several extended keys share a binding (Ctrl+Left 0x73 acts as Del 0x53).
+constexpr std::uint8_t fold_key_code(std::uint8_t code) {
+  return (code >= 0x61 && code <= 0x7A) ? static_cast<std::uint8_t>(code - 0x20) : code;
+}
+
+// What the viewer keeps for the whole run.
+struct ViewState {
+  int rows = 25;  // R: row 1 the status row, rows 2..R-1 the text, row R the key line
+  DisplayKind display = DisplayKind::EgaVga;
+  int top = 1;    // the manual line on row 2
+  int shift = 0;  // h: columns scrolled off to the left, 0..193
+  ColourScheme colours = colour_scheme(0);
+  std::uint8_t found_attr = 0x30;   // text found by a search
+  std::uint8_t prompt_attr = 0x1F;  // prompts, progress, messages that wait for Esc
+  std::uint8_t start_attr = 0x07;   // the console colour before the viewer started
+  std::string indent;               // the margin's blanks
+  int menu_selection = 1;           // the topic last chosen in the topic menu
+  int menu_width = 0;               // W: the width of every topic name
+  bool find_pending = false;        // Enter repeats the last search
+};
+
+// What a one-line prompt gives back.
+struct PromptAnswer {
+  std::string text;
+  bool escaped = false;  // Esc ended the input (or the keys ran out): the text is the old one
+};
+
+class Viewer {
+ public:
+  Viewer(DocumentStore& store, Screen& screen, Commands& commands);
+
+  // Start-up up to the first page: blinking off, cursor hidden, the colour scheme (the
+  // store's on a colour display, 0 on monochrome, or `scheme` when the command line gave
+  // one), a clear screen, line 1 on top, the margin and the topic names made ready.
+  void set_up(std::optional<int> scheme = std::nullopt);
+  // The first page: the topic menu when the manual has two or more topics, otherwise the
+  // status rows and the text. False when the user quit from the menu.
+  bool show_first_page();
+  // Reads keys and acts on them until the user quits or the keys run out.
+  void run_key_loop();
+  // Acts on one key; false when it ends the program.
+  bool handle_key(platform::Key key);
+
+  // ---- Drawing
+  // One manual line across the 80 columns of a screen row.
+  void draw_line(int line, int row);
+  // Rows 2..R-1 from the top line.
+  void redraw_text();
+  // The status row and the key line, then the position.
+  void draw_status_rows();
+  // The last line on screen with its percentage, and the current topic.
+  void update_position();
+  // Moves the text rows by one: down when inserting (a line comes in at the top), up when
+  // deleting (a line comes in at the bottom). The freed row is blank in the text colour.
+  void scroll_view(bool insert);
+  // The colours of scheme n.
+  void apply_scheme(int n);
+  // Undoes the start-up settings: blinking on, the normal cursor, the starting colour,
+  // a clear screen. Used at the end and before another program runs.
+  void restore_screen();
+  // Sets the screen up again as at start (after another program ran).
+  void set_up_screen();
+
+  // ---- Prompts on the key line, shared by the commands
+  // "  text.  Press Esc.  " in the prompt colour; waits for Esc, then the status rows.
+  void show_message(std::string_view text);
+  // " prompt" and a 37-character input field holding `text`.
+  PromptAnswer prompt_line(std::string_view prompt, std::string_view text);
+  // " question ? (Y/N) Y " (or N): N and Y answer, Enter keeps `answer`.
+  bool ask_yes_no(std::string_view question, bool answer);
+
+  // ---- Windows of the page
+  void show_info();
+  // "  Quit? (Y/N) Y  ": true when the user confirms.
+  bool quit_prompt();
+  // The topic menu; false when the user quit from it.
+  bool open_menu();
+
+  // ---- Reading the view
+  int last_line_on_screen() const;  // top + R - 3, which may lie past the manual's end
+  int text_rows() const { return state_.rows - 2; }
+  int current_topic() const;        // 0 when the manual has no topics
+  std::uint8_t text_attr() const { return state_.colours.text; }
+  std::uint8_t highlight_attr() const { return state_.colours.highlight; }
+  std::uint8_t status_attr() const { return state_.colours.status; }
+  bool monochrome() const { return state_.display == DisplayKind::Monochrome; }
+
+  ViewState& state() { return state_; }
+  const ViewState& state() const { return state_; }
+  DocumentStore& store() { return store_; }
+  Screen& screen() { return screen_; }
+  Commands& commands() { return commands_; }
+
+ private:
+  bool handle_extended(std::uint8_t code);
+  bool handle_ordinary(std::uint8_t code);
+  void set_shift(int shift);
+  void next_colour_scheme();
+  std::optional<platform::Key> wait_key();
+
+  DocumentStore& store_;
+  Screen& screen_;
+  Commands& commands_;
+  ViewState state_;
+};
+
+// The whole program after the command line is read: start-up, the first page, the key
+// loop, the restored screen. Returns the exit code (0).
+int run_viewer(DocumentStore& store, Screen& screen, Commands& commands,
+               std::optional<int> scheme);
+
+// The texts of the status row and the key line, as drawn.
+std::string status_row_text(std::string_view title, int topic_count);
+std::string key_line_text(int output_options);
+
+}  // namespace orvuman
