@@ -3,6 +3,7 @@
 // only what reaches a terminal is translated to UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +14,23 @@ namespace platform {
 // Byte 0 shows as a blank.
 char32_t cp437_to_unicode(unsigned char c);
 
-// The code page 437 byte that shows u, if there is one. Plain ASCII maps to itself,
-// and so do the controls CR, LF, TAB and BS.
+// The code page 437 byte that shows u, if there is one. Printable ASCII maps to itself,
+// and so do the controls CR, LF, TAB and BS; other control characters have none. The
+// glyphs of the bytes below 0x20 map back to those bytes (U+263A, a smiling face, is 0x01).
 std::optional<unsigned char> unicode_to_cp437(char32_t u);
 
 // Console text: every byte becomes the UTF-8 of its glyph, except CR and LF, which stay
 // line ends. No byte of the text can ever reach a terminal as a control character.
 std::string cp437_to_utf8(std::string_view text);
+
+// One character decoded from the front of UTF-8 bytes: its code and how many bytes it took.
+struct Utf8Char {
+  char32_t code = 0;
+  std::size_t length = 0;
+};
+// Nothing when the bytes do not begin with a complete, well-formed UTF-8 character
+// (overlong forms, surrogates and codes beyond U+10FFFF are not well-formed).
+std::optional<Utf8Char> decode_utf8(std::string_view bytes);
 
 // UTF-8 back to code page 437; a character with no equivalent becomes `replacement`.
 // Malformed UTF-8 bytes each become `replacement` too.

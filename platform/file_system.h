@@ -25,6 +25,9 @@ bool is_8_3_name(std::string_view name);
 // DOS wild-card match of `pattern` (e.g. "*.ORX", "GEOG???.ORP") against an 8.3 name,
 // without regard to case. Name and suffix are matched apart: "*" fills the rest of its
 // part, "?" matches one character or the padding. "*.*" and "*" match every name.
+// A pattern without "." matches names without a suffix, unless it ends in "*" ("MATH*"
+// takes any suffix). A part longer than 8 or 3 characters before any "*" matches nothing
+// (DOS would cut it short and reach another file); a pattern with two "." matches nothing.
 bool matches_wildcard(std::string_view pattern, std::string_view name);
 
 // Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are).
@@ -50,7 +53,8 @@ class File {
   virtual long read(char* buffer, std::size_t size) = 0;
   // Writes all of `data`; false when not all of it could be written.
   virtual bool write(std::string_view data) = 0;
-  // Flushes and closes; false when the data could not be committed. Idempotent.
+  // Flushes and closes; false when the data could not be committed (a write has failed,
+  // or the disk refused the data). Idempotent.
   virtual bool close() = 0;
 };
 
@@ -63,11 +67,13 @@ class FileSystem {
   // A directory of this name exists ("" is the current directory).
   virtual bool is_directory(std::string_view dir) = 0;
   // Ordinary files of `dir` ("" = current) whose names are valid 8.3 names matching the
-  // wild-card `pattern`.
+  // wild-card `pattern`. Names on disk that differ only in case are one name, as on DOS:
+  // it is listed once, with the date of the file that opening the name reaches.
   virtual FindResult find(std::string_view dir, std::string_view pattern) = 0;
-  // Every name in `dir` (files and directories, any name, hidden ones left out), sorted,
-  // for the directory listing; directories are returned as "[NAME]" as in a DOS wide
-  // listing. Nothing when the directory cannot be read.
+  // Every name in `dir` (files and directories, any name, hidden ones left out), sorted
+  // without regard to case, for the directory listing; names keep their case on disk,
+  // and directories are returned as "[name]" as in a DOS wide listing. Nothing when the
+  // directory cannot be read.
   virtual std::optional<std::vector<std::string>> list_names(std::string_view dir) = 0;
   // Free bytes available on the file system that holds `dir`.
   virtual std::optional<std::uint64_t> free_space(std::string_view dir) = 0;
@@ -80,7 +86,8 @@ class FileSystem {
   // Modification date of a file as eight digits, year first.
   virtual std::optional<std::string> file_date(std::string_view path) = 0;
 
-  // Whole-file helpers built on the calls above.
+  // Whole-file helpers built on the calls above. A file that write_all could not write
+  // completely is deleted again.
   std::optional<std::string> read_all(std::string_view path);
   bool write_all(std::string_view path, std::string_view data);
 };
@@ -105,7 +112,11 @@ class DiskFileSystem : public FileSystem {
 
 // An in-memory file system for tests, which can also fail on command.
 // Directories exist implicitly (the root "" always; any directory that holds a file, or
-// one made with add_directory).
+// one made with add_directory). `find` gives the files in the order they were added, as
+// a disk gives them in its own order; a file replaced by add_file keeps its place. A
+// new file made by `create` has the date 19941215; an emptied one keeps its date.
+// A write that runs past the write budget writes what fits and fails, and so does the
+// file's close, as on a full disk.
 class MemoryFileSystem : public FileSystem {
  public:
   // Adds or replaces a file; the name keeps the case given (found names are upper-cased).
@@ -141,13 +152,19 @@ class MemoryFileSystem : public FileSystem {
     std::string name;  // path as stored
     std::string bytes;
     std::string date;
+    std::uint64_t order = 0;  // when it came into its directory: the order find gives
   };
   bool consume_write_budget(std::size_t bytes);
+  // Takes up to `wanted` bytes of the write budget; returns how many may be written.
+  std::size_t write_allowance(std::size_t wanted);
   Entry* entry(std::string_view path);
 
  private:
+  bool directory_key_exists(const std::string& key) const;
+
   std::map<std::string, Entry> files_;  // key: normalised upper-case path with "/" separators
-  std::set<std::string> directories_;
+  std::map<std::string, std::string> directories_;  // key as for files_, name as given
+  std::uint64_t next_order_ = 0;
   std::set<std::string> fail_create_, fail_open_, fail_remove_, unreadable_dirs_;
   std::map<std::string, int> open_counts_;
   std::uint64_t free_space_ = 100u * 1024 * 1024;

@@ -50,7 +50,11 @@ inline constexpr Key extended_key(std::uint8_t scan_code) { return Key{0, scan_c
 // sequences; Enter is 13 (a line feed counts as Enter too, and CR LF is one Enter),
 // Backspace is 8 whether the terminal sends 0x08 or 0x7F, Alt+letter (ESC letter) is an
 // extended key. Bytes 0x80 and above arrive as UTF-8 and are turned back into code page
-// 437 where they have an equivalent. Unknown escape sequences are swallowed whole.
+// 437 where they have an equivalent (a character without one, or one whose glyph the PC
+// shows for a control code, is dropped); a byte that is not UTF-8 at all is taken as a
+// code page 437 character, so piped text in the PC's own code page still reads. Unknown
+// escape sequences are swallowed whole. Shift, Ctrl and Alt with the cursor and function
+// keys give the PC's scan codes for them (Ctrl+Left 0x73, Shift+F1 0x54, F11 0x85, ...).
 class KeyDecoder {
  public:
   void feed(std::string_view bytes);
@@ -59,7 +63,10 @@ class KeyDecoder {
   // then it is a lone Esc key.
   std::optional<Key> next(bool idle);
   bool has_pending_bytes() const { return !buffer_.empty(); }
-  void clear() { buffer_.clear(); }
+  void clear() {
+    buffer_.clear();
+    last_was_cr_ = false;
+  }
 
  private:
   std::string buffer_;
@@ -74,7 +81,8 @@ class KeySource {
   // A pending keystroke, without waiting (beyond the short Esc wait).
   virtual std::optional<Key> poll() = 0;
   // Waits up to `timeout_seconds` (negative: without limit) for a keystroke. Returns
-  // nothing on timeout or when the input has ended.
+  // nothing on timeout, when the input has ended, or when a signal that the program
+  // handles interrupted the wait (so a window-size change can be seen at once).
   virtual std::optional<Key> wait(double timeout_seconds) = 0;
   // True once no keystroke will ever come again (end of piped input).
   virtual bool at_end() = 0;
@@ -86,12 +94,18 @@ class KeySource {
 
 // Keys from file descriptor 0: a terminal (the caller enters raw mode) or a pipe or file.
 std::unique_ptr<KeySource> make_stdin_key_source();
+// The same for any open descriptor; it is a person's keyboard when it is a terminal.
+// The descriptor stays open when the source goes.
+std::unique_ptr<KeySource> make_key_source(int fd);
 
 class VirtualClock;
 
 // Keys for tests: a script of keys and pauses. A pause makes no key available for that
-// many seconds of the virtual clock (which `wait` advances instead of sleeping). When the
-// script is used up, the source is at its end, as piped input is.
+// many seconds of the virtual clock (which `wait` advances instead of sleeping; a caller
+// that polls moves the clock itself). Without a clock a pause lasts one `poll`, or as
+// many seconds of `wait` timeouts. When the script is used up, the source is at its end,
+// as piped input is. An interactive script stands for a person at a terminal:
+// `discard_type_ahead` drops the keys up to the next pause that has not yet run out.
 class ScriptedKeySource : public KeySource {
  public:
   explicit ScriptedKeySource(VirtualClock* clock = nullptr, bool interactive = false)
@@ -121,6 +135,9 @@ class ScriptedKeySource : public KeySource {
   bool keep_open_ = false;
   std::deque<Item> items_;
   double pause_started_ = -1;
+
+  double pause_left();  // seconds still to run of the pause at the front
+  void end_pause();
 };
 
 }  // namespace platform

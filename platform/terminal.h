@@ -18,18 +18,24 @@ struct WindowSize {
 std::optional<WindowSize> window_size();
 
 // Puts a terminal on standard input into raw mode (no echo, no line editing, no signal
-// keys, bytes as typed). Does nothing when standard input is not a terminal. The first
-// call also arranges the restoration: at normal exit, and on SIGINT, SIGTERM and SIGHUP,
-// after which the signal ends the program as usual. Returns whether raw mode is on.
+// keys, bytes as typed; output still turns LF into CR LF). Does nothing when standard
+// input is not a terminal. What was typed before is kept. The first call also arranges
+// the restoration: at normal exit, and on SIGINT, SIGTERM and SIGHUP (unless the program
+// was started with them ignored), after which the signal ends the program as usual.
+// Returns whether raw mode is on. Calling it again after restore_terminal (a child
+// program has run) puts the terminal back into raw mode.
 bool enter_raw_mode();
 
-// Restores the terminal modes saved by enter_raw_mode and writes the restore sequence.
-// Safe to call more than once and from a signal handler.
+// Restores the terminal modes saved by enter_raw_mode and writes the restore sequence,
+// once for each entry into raw mode or setting of the sequence. Safe to call more than
+// once and from a signal handler.
 void restore_terminal();
 
 // Bytes written to standard output when the terminal is restored, so that no way out
 // leaves the screen in a strange state (show the cursor, reset colours, leave the
-// alternate screen, ...). At most 255 bytes are kept.
+// alternate screen, ...). At most 255 bytes are kept. A non-empty sequence arranges the
+// same restoration as enter_raw_mode, so it is written on every way out even when
+// standard input is not a terminal.
 void set_restore_sequence(std::string_view bytes);
 
 // Writes all of `bytes` to standard output (retrying short writes). False on failure.

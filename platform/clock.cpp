@@ -1,0 +1,39 @@
+#include "platform/clock.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+constexpr double SECONDS_PER_DAY = 86400.0;
+}
+
+double SystemClock::seconds_since_midnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  time_t whole = now.tv_sec;
+  localtime_r(&whole, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+void SystemClock::wait_tick() { sleep(VirtualClock::TICK); }
+
+void SystemClock::sleep(double seconds) {
+  if (!(seconds > 0)) return;
+  timespec left{};
+  left.tv_sec = static_cast<time_t>(seconds);
+  left.tv_nsec = static_cast<long>((seconds - static_cast<double>(left.tv_sec)) * 1e9);
+  // A signal that interrupts the sleep does not shorten it.
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+void VirtualClock::advance(double seconds) {
+  now_ = std::fmod(now_ + seconds, SECONDS_PER_DAY);
+  if (now_ < 0) now_ += SECONDS_PER_DAY;
+}
+
+}  // namespace platform

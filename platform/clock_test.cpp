@@ -1,0 +1,41 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(VirtualClock, MovesOnlyWhenToldAndWrapsAtMidnight) {
+  VirtualClock clock(86399.5);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_midnight(), 86399.5);
+  clock.advance(1);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_midnight(), 0.5);
+  clock.sleep(2);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_midnight(), 2.5);
+  clock.wait_tick();
+  EXPECT_DOUBLE_EQ(clock.seconds_since_midnight(), 2.5 + VirtualClock::TICK);
+  clock.set(10);
+  clock.advance(-11);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_midnight(), 86399);
+}
+
+TEST(SystemClock, TimeOfDayAndSleeping) {
+  SystemClock clock;
+  double t = clock.seconds_since_midnight();
+  EXPECT_GE(t, 0);
+  EXPECT_LT(t, 86400);
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  clock.sleep(0.05);
+  clock.wait_tick();
+  clock.sleep(-1);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  double slept = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  EXPECT_GE(slept, 0.05 + VirtualClock::TICK - 0.001);
+  EXPECT_LT(slept, 1.0);
+}
+
+}  // namespace
+}  // namespace platform

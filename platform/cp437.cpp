@@ -1,0 +1,165 @@
+#include "platform/cp437.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+// The glyphs of the PC's character generator for the bytes below 0x20 and above 0x7E.
+// Bytes 0x20..0x7E are plain ASCII and show as themselves.
+constexpr std::array<char32_t, 32> LOW_GLYPHS = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18
+};
+
+constexpr std::array<char32_t, 128> HIGH_GLYPHS = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+constexpr char32_t HOUSE = 0x2302;  // the glyph of 0x7F
+
+// Unicode characters that people type or paste for the Greek and mathematical glyphs of
+// the upper half, which the PC shows with one shape for two meanings.
+constexpr std::array<std::pair<char32_t, unsigned char>, 6> ALIASES = {{
+    {0x03B2, 0xE1},  // Greek beta, drawn as the sharp s
+    {0x03BC, 0xE6},  // Greek mu, drawn as the micro sign
+    {0x2126, 0xEA},  // ohm sign, drawn as capital omega
+    {0x2208, 0xEE},  // element of, drawn as epsilon
+    {0x2211, 0xE4},  // n-ary sum, drawn as capital sigma
+    {0x2205, 0xED},  // empty set, drawn as phi
+}};
+
+const std::unordered_map<char32_t, unsigned char>& reverse_table() {
+  static const std::unordered_map<char32_t, unsigned char> table = [] {
+    std::unordered_map<char32_t, unsigned char> t;
+    for (int b = 1; b < 32; ++b) t[LOW_GLYPHS[b]] = static_cast<unsigned char>(b);
+    t[HOUSE] = 0x7F;
+    for (int b = 0; b < 128; ++b) t[HIGH_GLYPHS[b]] = static_cast<unsigned char>(0x80 + b);
+    for (const auto& [u, b] : ALIASES) t.emplace(u, b);
+    return t;
+  }();
+  return table;
+}
+
+void append_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+}  // namespace
+
+char32_t cp437_to_unicode(unsigned char c) {
+  if (c < 0x20) return LOW_GLYPHS[c];
+  if (c < 0x7F) return c;
+  if (c == 0x7F) return HOUSE;
+  return HIGH_GLYPHS[c - 0x80];
+}
+
+std::optional<unsigned char> unicode_to_cp437(char32_t u) {
+  if ((u >= 0x20 && u < 0x7F) || u == '\r' || u == '\n' || u == '\t' || u == '\b') {
+    return static_cast<unsigned char>(u);
+  }
+  const auto& table = reverse_table();
+  auto it = table.find(u);
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string cp437_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '\r' || c == '\n') {
+      out += ch;
+    } else {
+      append_utf8(out, cp437_to_unicode(c));
+    }
+  }
+  return out;
+}
+
+std::optional<Utf8Char> decode_utf8(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  auto b0 = static_cast<unsigned char>(bytes[0]);
+  if (b0 < 0x80) return Utf8Char{b0, 1};
+  std::size_t length;
+  char32_t u;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    u = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    u = b0 & 0x0F;
+    if (b0 == 0xE0) low = 0xA0;   // no overlong forms
+    if (b0 == 0xED) high = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    u = b0 & 0x07;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    unsigned char lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
+    if (b < lo || b > hi) return std::nullopt;
+    u = (u << 6) | (b & 0x3F);
+  }
+  return Utf8Char{u, length};
+}
+
+std::string utf8_to_cp437(std::string_view utf8, char replacement) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    auto decoded = decode_utf8(utf8.substr(i));
+    if (!decoded) {
+      out += replacement;
+      ++i;
+      continue;
+    }
+    auto byte = unicode_to_cp437(decoded->code);
+    out += byte ? static_cast<char>(*byte) : replacement;
+    i += decoded->length;
+  }
+  return out;
+}
+
+}  // namespace platform

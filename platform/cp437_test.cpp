@@ -1,0 +1,80 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(Cp437, GlyphsOfTheControlBytesTheLettersAndTheFrames) {
+  struct Case {
+    unsigned char byte;
+    char32_t glyph;
+  } cases[] = {
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x0D, U'\u266A'},
+      {0x1A, U'\u2192'}, {0x1B, U'\u2190'}, {0x41, U'A'},      {0x7E, U'~'},
+      {0x7F, U'\u2302'}, {0x81, U'\u00FC'}, {0x9E, U'\u20A7'}, {0xB3, U'\u2502'},
+      {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'},
+      {0xFA, U'\u00B7'}, {0xFF, U'\u00A0'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cp437_to_unicode(c.byte), c.glyph) << int(c.byte);
+}
+
+TEST(Cp437, EveryByteButZeroComesBackFromItsGlyph) {
+  for (int b = 1; b < 256; ++b) {
+    auto back = unicode_to_cp437(cp437_to_unicode(static_cast<unsigned char>(b)));
+    ASSERT_TRUE(back.has_value()) << b;
+    EXPECT_EQ(*back, b);
+  }
+}
+
+TEST(Cp437, ReverseMappingOfAsciiControlsAndAliases) {
+  EXPECT_EQ(unicode_to_cp437(U' '), 0x20);
+  EXPECT_EQ(unicode_to_cp437(U'\r'), '\r');
+  EXPECT_EQ(unicode_to_cp437(U'\n'), '\n');
+  EXPECT_EQ(unicode_to_cp437(U'\t'), '\t');
+  EXPECT_EQ(unicode_to_cp437(U'\b'), '\b');
+  EXPECT_FALSE(unicode_to_cp437(0x1B).has_value());
+  EXPECT_FALSE(unicode_to_cp437(0x00).has_value());
+  EXPECT_FALSE(unicode_to_cp437(0x7F).has_value());
+  EXPECT_FALSE(unicode_to_cp437(U'\u20AC').has_value());  // the euro sign came later
+  EXPECT_EQ(unicode_to_cp437(U'\u03B2'), 0xE1);           // beta as the sharp s
+  EXPECT_EQ(unicode_to_cp437(U'\u03BC'), 0xE6);
+}
+
+TEST(Cp437, ConsoleTextNeverCarriesControlBytesButKeepsLineEnds) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string utf8 = cp437_to_utf8(all);
+  int line_ends = 0;
+  for (unsigned char c : utf8) {
+    if (c == '\r' || c == '\n') {
+      ++line_ends;
+      continue;
+    }
+    EXPECT_FALSE(c < 0x20 || c == 0x7F) << int(c);
+  }
+  EXPECT_EQ(line_ends, 2);
+  EXPECT_EQ(cp437_to_utf8("M\x81ller\r\n\xC4\xB3\x1B"), "M\u00FCller\r\n\u2500\u2502\u2190");
+}
+
+TEST(Cp437, Utf8BackToCodePage437) {
+  EXPECT_EQ(utf8_to_cp437("M\u00FCller \u2500\u2502 \u263A\r\n"), "M\x81ller \xC4\xB3 \x01\r\n");
+  EXPECT_EQ(utf8_to_cp437("1 \u20AC"), "1 ?");
+  EXPECT_EQ(utf8_to_cp437("1 \u20AC", '#'), "1 #");
+  // A lone continuation byte, a cut-off character, an overlong form and a surrogate.
+  EXPECT_EQ(utf8_to_cp437("a\x80z"), "a?z");
+  EXPECT_EQ(utf8_to_cp437("a\xE2\x94"), "a??");
+  EXPECT_EQ(utf8_to_cp437("\xC0\xAF"), "??");
+  EXPECT_EQ(utf8_to_cp437("\xED\xA0\x80"), "???");
+  EXPECT_EQ(utf8_to_cp437("\xF0\x9F\x98\x80!"), "?!");  // no emoji on the PC
+}
+
+TEST(Cp437, RoundTripOfPrintableText) {
+  std::string all;
+  for (int b = 0x20; b < 256; ++b) all += static_cast<char>(b);
+  all += "\r\n";
+  EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(all)), all);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,720 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------------------
+// Names and wild cards in the manner of DOS.
+
+namespace {
+
+constexpr std::size_t NAME_WIDTH = 8;
+constexpr std::size_t SUFFIX_WIDTH = 3;
+
+bool is_name_char(unsigned char c) {
+  if (c <= 0x20 || c == 0x7F) return false;
+  constexpr std::string_view forbidden = ".\"/\\[]:|<>+=;,*?";
+  return forbidden.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool all_name_chars(std::string_view part) {
+  return std::all_of(part.begin(), part.end(),
+                     [](char c) { return is_name_char(static_cast<unsigned char>(c)); });
+}
+
+char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// One part of a wild-card pattern as DOS keeps it: padded with blanks to its width, "*"
+// turned into "?" up to the end of the part. Nothing when the part is too long to match.
+std::optional<std::string> template_part(std::string_view part, std::size_t width) {
+  std::string t;
+  for (char c : part) {
+    if (c == '*') {
+      t.resize(width, '?');
+      return t;
+    }
+    if (t.size() == width) return std::nullopt;
+    t += upper_char(c);
+  }
+  t.resize(width, ' ');
+  return t;
+}
+
+bool part_matches(const std::string& templ, std::string_view part, std::size_t width) {
+  std::string padded(part);
+  padded.resize(width, ' ');
+  for (std::size_t i = 0; i < width; ++i) {
+    if (templ[i] != '?' && templ[i] != upper_char(padded[i])) return false;
+  }
+  return true;
+}
+
+std::string date_digits(time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", (local.tm_year + 1900) % 10000,
+                local.tm_mon + 1, local.tm_mday);
+  return text;
+}
+
+// Orders names without regard to case, then by their bytes, so the order is stable.
+bool case_blind_less(const std::string& a, const std::string& b) {
+  std::string ua = dos_upper(a), ub = dos_upper(b);
+  if (ua != ub) return ua < ub;
+  return a < b;
+}
+
+std::vector<std::string> sorted_listing(std::vector<std::string> files,
+                                        std::vector<std::string> directories) {
+  std::vector<std::pair<std::string, std::string>> all;  // sort name, shown name
+  for (auto& name : files) all.emplace_back(name, name);
+  for (auto& name : directories) all.emplace_back(name, "[" + name + "]");
+  std::sort(all.begin(), all.end(),
+            [](const auto& a, const auto& b) { return case_blind_less(a.first, b.first); });
+  std::vector<std::string> shown;
+  shown.reserve(all.size());
+  for (auto& entry : all) shown.push_back(std::move(entry.second));
+  return shown;
+}
+
+}  // namespace
+
+bool is_8_3_name(std::string_view name) {
+  auto dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() > NAME_WIDTH || !all_name_chars(base)) return false;
+  if (dot == std::string_view::npos) return true;
+  std::string_view suffix = name.substr(dot + 1);
+  return !suffix.empty() && suffix.size() <= SUFFIX_WIDTH && all_name_chars(suffix);
+}
+
+bool matches_wildcard(std::string_view pattern, std::string_view name) {
+  if (pattern.empty() || !is_8_3_name(name)) return false;
+  auto pattern_dot = pattern.find('.');
+  std::string_view pattern_base = pattern.substr(0, pattern_dot);
+  std::string_view pattern_suffix;
+  if (pattern_dot != std::string_view::npos) {
+    pattern_suffix = pattern.substr(pattern_dot + 1);
+    if (pattern_suffix.find('.') != std::string_view::npos) return false;
+  } else if (pattern.back() == '*') {
+    pattern_suffix = "*";  // "*" and "MATH*" take any suffix
+  }
+  auto base_template = template_part(pattern_base, NAME_WIDTH);
+  auto suffix_template = template_part(pattern_suffix, SUFFIX_WIDTH);
+  if (!base_template || !suffix_template) return false;
+  auto dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view suffix = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  return part_matches(*base_template, base, NAME_WIDTH) &&
+         part_matches(*suffix_template, suffix, SUFFIX_WIDTH);
+}
+
+std::string dos_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper_char(c);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole-file helpers.
+
+std::optional<std::string> FileSystem::read_all(std::string_view path) {
+  auto file = open_read(path);
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    long n = file->read(chunk, sizeof chunk);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  file->close();
+  return bytes;
+}
+
+bool FileSystem::write_all(std::string_view path, std::string_view data) {
+  auto file = create(path);
+  if (!file) return false;
+  bool written = file->write(data);
+  bool closed = file->close();
+  if (written && closed) return true;
+  // A half-written file is worth nothing and could be taken for a whole one.
+  remove(path);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// The disk.
+
+namespace {
+
+std::string slashes(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+// The directory components and the last component of a path.
+struct SplitPath {
+  bool absolute = false;
+  std::vector<std::string> parts;
+};
+
+SplitPath split(std::string_view path) {
+  SplitPath s;
+  std::string p = slashes(path);
+  s.absolute = !p.empty() && p[0] == '/';
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    auto end = p.find('/', start);
+    if (end == std::string::npos) end = p.size();
+    if (end > start) s.parts.push_back(p.substr(start, end - start));
+    start = end + 1;
+  }
+  return s;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string on_disk(const std::string& path) { return path.empty() ? "." : path; }
+
+enum class Want { Directory, File, Anything };
+
+bool is_kind(const std::string& path, Want want) {
+  struct stat st {};
+  if (::stat(on_disk(path).c_str(), &st) != 0) {
+    // A link to nowhere is still a name that is taken.
+    return want == Want::Anything && ::lstat(on_disk(path).c_str(), &st) == 0;
+  }
+  switch (want) {
+    case Want::Directory: return S_ISDIR(st.st_mode);
+    case Want::File: return S_ISREG(st.st_mode);
+    case Want::Anything: return true;
+  }
+  return false;
+}
+
+// The name in `dir` that `name` means: the exact name when it is there, otherwise the
+// first, in byte order, of the names that differ from it only in case.
+std::optional<std::string> find_component(const std::string& dir, const std::string& name,
+                                          Want want) {
+  if (is_kind(join(dir, name), want)) return name;
+  DIR* d = ::opendir(on_disk(dir).c_str());
+  if (!d) return std::nullopt;
+  std::string wanted = dos_upper(name);
+  std::optional<std::string> best;
+  while (dirent* e = ::readdir(d)) {
+    std::string candidate = e->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (dos_upper(candidate) != wanted) continue;
+    if (best && !(candidate < *best)) continue;
+    if (is_kind(join(dir, candidate), want)) best = candidate;
+  }
+  ::closedir(d);
+  return best;
+}
+
+std::optional<std::string> resolve_parts(const SplitPath& s, std::size_t count) {
+  std::string path = s.absolute ? "/" : "";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& part = s.parts[i];
+    if (part == "." || part == "..") {
+      path = join(path, part);
+      continue;
+    }
+    auto found = find_component(path, part, Want::Directory);
+    if (!found) return std::nullopt;
+    path = join(path, *found);
+  }
+  return path;
+}
+
+std::optional<std::string> resolve_directory(std::string_view dir) {
+  SplitPath s = split(dir);
+  auto path = resolve_parts(s, s.parts.size());
+  if (!path || !is_kind(*path, Want::Directory)) return std::nullopt;
+  return on_disk(*path);
+}
+
+class DiskFile : public File {
+ public:
+  DiskFile(int fd, bool writing) : fd_(fd), writing_(writing) {}
+  ~DiskFile() override { close(); }
+
+  long read(char* buffer, std::size_t size) override {
+    if (fd_ < 0) return -1;
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<long>(n);
+      if (errno != EINTR) return -1;
+    }
+  }
+
+  bool write(std::string_view data) override {
+    if (fd_ < 0 || !writing_) return false;
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+      ssize_t n = ::write(fd_, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        failed_ = true;
+        return false;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool close() override {
+    if (fd_ < 0) return closed_ok_;
+    bool ok = !failed_;
+    // The data is on the disk before the file counts as written.
+    if (writing_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+    if (::close(fd_) != 0 && errno != EINTR) ok = false;
+    fd_ = -1;
+    closed_ok_ = ok;
+    return ok;
+  }
+
+ private:
+  int fd_;
+  bool writing_;
+  bool failed_ = false;
+  bool closed_ok_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool must_exist) {
+  SplitPath s = split(path);
+  if (s.parts.empty() || slashes(path).back() == '/') return std::nullopt;
+  auto dir = resolve_parts(s, s.parts.size() - 1);
+  if (!dir || !is_kind(*dir, Want::Directory)) return std::nullopt;
+  const std::string& name = s.parts.back();
+  if (name == "." || name == "..") return std::nullopt;
+  if (auto found = find_component(*dir, name, Want::File)) return join(*dir, *found);
+  if (must_exist) return std::nullopt;
+  // A name taken by something that is no ordinary file is given back as it is, so that
+  // creating it fails instead of making a second name beside it.
+  if (auto taken = find_component(*dir, name, Want::Anything)) return join(*dir, *taken);
+  return join(*dir, dos_upper(name));
+}
+
+bool DiskFileSystem::exists(std::string_view path) { return resolve(path, true).has_value(); }
+
+bool DiskFileSystem::is_directory(std::string_view dir) {
+  return resolve_directory(dir).has_value();
+}
+
+FindResult DiskFileSystem::find(std::string_view dir, std::string_view pattern) {
+  FindResult result;
+  auto resolved = resolve_directory(dir);
+  if (!resolved) {
+    result.status = FindStatus::NoDirectory;
+    return result;
+  }
+  DIR* d = ::opendir(resolved->c_str());
+  if (!d) {
+    result.status = (errno == ENOENT || errno == ENOTDIR) ? FindStatus::NoDirectory
+                                                         : FindStatus::Unreadable;
+    return result;
+  }
+  // Names that differ only in case are one name here; the one that opening the name
+  // would reach is the one reported.
+  std::vector<std::string> disk_names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (!is_8_3_name(name) || !matches_wildcard(pattern, name)) continue;
+    struct stat st {};
+    if (::stat(join(*resolved, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::string upper = dos_upper(name);
+    auto same = std::find_if(result.entries.begin(), result.entries.end(),
+                             [&](const DirEntry& entry) { return entry.name == upper; });
+    if (same == result.entries.end()) {
+      result.entries.push_back(DirEntry{upper, date_digits(st.st_mtime)});
+      disk_names.push_back(name);
+      continue;
+    }
+    std::string& kept = disk_names[static_cast<std::size_t>(same - result.entries.begin())];
+    bool better = kept != upper && (name == upper || name < kept);
+    if (better) {
+      kept = name;
+      same->date = date_digits(st.st_mtime);
+    }
+  }
+  ::closedir(d);
+  return result;
+}
+
+std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_view dir) {
+  auto resolved = resolve_directory(dir);
+  if (!resolved) return std::nullopt;
+  DIR* d = ::opendir(resolved->c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> names, directories;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (is_kind(join(*resolved, name), Want::Directory)) {
+      directories.push_back(name);
+    } else {
+      names.push_back(name);
+    }
+  }
+  ::closedir(d);
+  return sorted_listing(std::move(names), std::move(directories));
+}
+
+std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
+  auto resolved = resolve_directory(dir);
+  if (!resolved) return std::nullopt;
+  struct statvfs vfs {};
+  if (::statvfs(resolved->c_str(), &vfs) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+std::unique_ptr<File> DiskFileSystem::open_read(std::string_view path) {
+  auto resolved = resolve(path, true);
+  if (!resolved) return nullptr;
+  int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<DiskFile>(fd, false);
+}
+
+std::unique_ptr<File> DiskFileSystem::create(std::string_view path) {
+  auto resolved = resolve(path, false);
+  if (!resolved) return nullptr;
+  struct stat st {};
+  // Only an ordinary file is ever emptied: never a directory, a device or a pipe.
+  if (::stat(resolved->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  if (::stat(resolved->c_str(), &st) != 0 && ::lstat(resolved->c_str(), &st) == 0) {
+    return nullptr;  // a link to nowhere
+  }
+  int fd = ::open(resolved->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<DiskFile>(fd, true);
+}
+
+bool DiskFileSystem::remove(std::string_view path) {
+  auto resolved = resolve(path, true);
+  return resolved && ::unlink(resolved->c_str()) == 0;
+}
+
+std::optional<std::string> DiskFileSystem::file_date(std::string_view path) {
+  auto resolved = resolve(path, true);
+  if (!resolved) return std::nullopt;
+  struct stat st {};
+  if (::stat(resolved->c_str(), &st) != 0) return std::nullopt;
+  return date_digits(st.st_mtime);
+}
+
+// ---------------------------------------------------------------------------------------
+// The in-memory file system.
+
+namespace {
+
+// A path with "/" separators and without "." components or redundant separators;
+// ".." takes away the component before it. `upper` also upper-cases it, making the key.
+std::string normal_path(std::string_view path, bool upper) {
+  SplitPath s = split(path);
+  std::vector<std::string> kept;
+  for (auto& part : s.parts) {
+    if (part == ".") continue;
+    if (part == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(upper ? dos_upper(part) : part);
+  }
+  std::string out = s.absolute ? "/" : "";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) out += '/';
+    out += kept[i];
+  }
+  return out;
+}
+
+std::string key_of(std::string_view path) { return normal_path(path, true); }
+
+std::string parent_of(const std::string& key) {
+  auto slash = key.rfind('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return key.substr(0, slash);
+}
+
+std::string last_part(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The component that follows `dir_key` in `key`, when `key` lies below `dir_key`.
+std::optional<std::size_t> child_start(const std::string& dir_key, const std::string& key) {
+  if (dir_key.empty()) return key.empty() || key[0] == '/' ? std::nullopt : std::optional<std::size_t>(0);
+  if (dir_key == "/") return key.size() > 1 && key[0] == '/' ? std::optional<std::size_t>(1) : std::nullopt;
+  if (key.size() <= dir_key.size() + 1 || key.compare(0, dir_key.size(), dir_key) != 0 ||
+      key[dir_key.size()] != '/') {
+    return std::nullopt;
+  }
+  return dir_key.size() + 1;
+}
+
+class MemoryReadFile : public File {
+ public:
+  explicit MemoryReadFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  long read(char* buffer, std::size_t size) override {
+    if (closed_) return -1;
+    std::size_t n = std::min(size, bytes_.size() - position_);
+    std::copy_n(bytes_.data() + position_, n, buffer);
+    position_ += n;
+    return static_cast<long>(n);
+  }
+  bool write(std::string_view) override { return false; }
+  bool close() override {
+    closed_ = true;
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+  bool closed_ = false;
+};
+
+class MemoryWriteFile : public File {
+ public:
+  MemoryWriteFile(MemoryFileSystem* fs, std::string key) : fs_(fs), key_(std::move(key)) {}
+  long read(char*, std::size_t) override { return -1; }
+  bool write(std::string_view data) override {
+    MemoryFileSystem::Entry* e = closed_ ? nullptr : fs_->entry(key_);
+    if (!e) {
+      failed_ = true;
+      return false;
+    }
+    std::size_t n = fs_->write_allowance(data.size());
+    e->bytes.append(data.substr(0, n));
+    if (n < data.size()) failed_ = true;
+    return n == data.size();
+  }
+  bool close() override {
+    closed_ = true;
+    return !failed_;
+  }
+
+ private:
+  MemoryFileSystem* fs_;
+  std::string key_;
+  bool closed_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void MemoryFileSystem::add_file(std::string_view path, std::string_view bytes,
+                                std::string_view date) {
+  std::string key = key_of(path);
+  auto it = files_.find(key);
+  if (it != files_.end()) {
+    // A file replaced keeps its place in the directory.
+    it->second.name = normal_path(path, false);
+    it->second.bytes = std::string(bytes);
+    it->second.date = std::string(date);
+    return;
+  }
+  files_[key] = Entry{normal_path(path, false), std::string(bytes), std::string(date), next_order_++};
+}
+
+void MemoryFileSystem::add_directory(std::string_view dir) {
+  std::string key = key_of(dir);
+  if (key.empty() || key == "/") return;
+  directories_.emplace(key, normal_path(dir, false));
+}
+
+std::optional<std::string> MemoryFileSystem::contents(std::string_view path) const {
+  auto it = files_.find(key_of(path));
+  if (it == files_.end()) return std::nullopt;
+  return it->second.bytes;
+}
+
+std::vector<std::string> MemoryFileSystem::all_paths() const {
+  std::vector<std::string> paths;
+  for (const auto& [key, e] : files_) paths.push_back(e.name);
+  return paths;
+}
+
+void MemoryFileSystem::fail_create(std::string_view path) { fail_create_.insert(key_of(path)); }
+void MemoryFileSystem::fail_open(std::string_view path) { fail_open_.insert(key_of(path)); }
+void MemoryFileSystem::fail_remove(std::string_view path) { fail_remove_.insert(key_of(path)); }
+void MemoryFileSystem::make_unreadable_directory(std::string_view dir) {
+  unreadable_dirs_.insert(key_of(dir));
+}
+
+int MemoryFileSystem::open_count(std::string_view path) const {
+  auto it = open_counts_.find(key_of(path));
+  return it == open_counts_.end() ? 0 : it->second;
+}
+
+bool MemoryFileSystem::directory_key_exists(const std::string& key) const {
+  if (key.empty() || key == "/") return true;
+  if (directories_.count(key)) return true;
+  auto below = [&](const std::string& other) { return child_start(key, other).has_value(); };
+  for (const auto& [other, name] : directories_) {
+    if (below(other)) return true;
+  }
+  for (const auto& [other, e] : files_) {
+    if (below(other)) return true;
+  }
+  return false;
+}
+
+bool MemoryFileSystem::exists(std::string_view path) { return files_.count(key_of(path)) > 0; }
+
+bool MemoryFileSystem::is_directory(std::string_view dir) {
+  return directory_key_exists(key_of(dir));
+}
+
+FindResult MemoryFileSystem::find(std::string_view dir, std::string_view pattern) {
+  FindResult result;
+  std::string key = key_of(dir);
+  if (!directory_key_exists(key)) {
+    result.status = FindStatus::NoDirectory;
+    return result;
+  }
+  if (unreadable_dirs_.count(key)) {
+    result.status = FindStatus::Unreadable;
+    return result;
+  }
+  std::vector<const Entry*> found;
+  for (const auto& [file_key, e] : files_) {
+    if (parent_of(file_key) != key) continue;
+    std::string name = last_part(e.name);
+    if (is_8_3_name(name) && matches_wildcard(pattern, name)) found.push_back(&e);
+  }
+  // The order in which the files came into the directory, as a disk gives them.
+  std::sort(found.begin(), found.end(),
+            [](const Entry* a, const Entry* b) { return a->order < b->order; });
+  for (const Entry* e : found) result.entries.push_back(DirEntry{dos_upper(last_part(e->name)), e->date});
+  return result;
+}
+
+std::optional<std::vector<std::string>> MemoryFileSystem::list_names(std::string_view dir) {
+  std::string key = key_of(dir);
+  if (!directory_key_exists(key) || unreadable_dirs_.count(key)) return std::nullopt;
+  std::vector<std::string> files;
+  std::map<std::string, std::string> directories;  // key of the child, name shown
+  std::size_t depth = split(key).parts.size();
+  // Stored names have the same components as their keys, only in their own case.
+  auto note_directory = [&](const std::string& other_key, const std::string& other_name) {
+    if (!child_start(key, other_key)) return;
+    SplitPath key_parts = split(other_key), name_parts = split(other_name);
+    if (key_parts.parts.size() <= depth || name_parts.parts.size() <= depth) return;
+    directories.emplace(key_parts.parts[depth], name_parts.parts[depth]);
+  };
+  for (const auto& [file_key, e] : files_) {
+    if (parent_of(file_key) == key) {
+      files.push_back(last_part(e.name));
+    } else {
+      note_directory(file_key, e.name);
+    }
+  }
+  for (const auto& [dir_key, name] : directories_) note_directory(dir_key, name);
+  std::vector<std::string> directory_names;
+  for (auto& [child, name] : directories) {
+    if (!name.empty() && name[0] != '.') directory_names.push_back(name);
+  }
+  std::erase_if(files, [](const std::string& name) { return name.empty() || name[0] == '.'; });
+  return sorted_listing(std::move(files), std::move(directory_names));
+}
+
+std::optional<std::uint64_t> MemoryFileSystem::free_space(std::string_view dir) {
+  if (!is_directory(dir)) return std::nullopt;
+  return free_space_;
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_read(std::string_view path) {
+  std::string key = key_of(path);
+  if (fail_open_.count(key)) return nullptr;
+  auto it = files_.find(key);
+  if (it == files_.end()) return nullptr;
+  ++open_counts_[key];
+  return std::make_unique<MemoryReadFile>(it->second.bytes);
+}
+
+std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
+  std::string key = key_of(path);
+  if (key.empty() || key == "/" || fail_create_.count(key)) return nullptr;
+  std::string parent = parent_of(key);
+  if (!directory_key_exists(parent)) return nullptr;
+  if (directory_key_exists(key) && !files_.count(key)) return nullptr;  // a directory
+  auto it = files_.find(key);
+  if (it != files_.end()) {
+    it->second.bytes.clear();
+  } else {
+    // A new file's name is upper case, as DOS creates it.
+    std::string name = normal_path(path, false);
+    std::size_t name_start = name.rfind('/') + 1;  // 0 without a directory part
+    std::string stored = name.substr(0, name_start) + dos_upper(name.substr(name_start));
+    files_[key] = Entry{stored, "", "19941215", next_order_++};
+  }
+  return std::make_unique<MemoryWriteFile>(this, key);
+}
+
+bool MemoryFileSystem::remove(std::string_view path) {
+  std::string key = key_of(path);
+  if (fail_remove_.count(key)) return false;
+  return files_.erase(key) > 0;
+}
+
+std::optional<std::string> MemoryFileSystem::file_date(std::string_view path) {
+  auto it = files_.find(key_of(path));
+  if (it == files_.end()) return std::nullopt;
+  return it->second.date;
+}
+
+bool MemoryFileSystem::consume_write_budget(std::size_t bytes) {
+  if (!write_budget_) return true;
+  if (bytes > *write_budget_) return false;
+  *write_budget_ -= bytes;
+  return true;
+}
+
+std::size_t MemoryFileSystem::write_allowance(std::size_t wanted) {
+  if (!write_budget_) return wanted;
+  std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *write_budget_));
+  *write_budget_ -= n;
+  return n;
+}
+
+MemoryFileSystem::Entry* MemoryFileSystem::entry(std::string_view path) {
+  auto it = files_.find(key_of(path));
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,397 @@
+#include "platform/file_system.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+TEST(DosNames, ValidEightThreeNames) {
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {
+      {"MATH.ORX", true},      {"math.orx", true},      {"A", true},
+      {"ABCDEFGH.ABC", true},  {"GEOG1.ORP", true},     {"M\x81LLER.ORX", true},
+      {"ABCDEFGHI.ORX", false}, {"MATH.ORXX", false},   {"MATH.", false},
+      {".ORX", false},         {"", false},             {".", false},
+      {"..", false},           {"A.B.C", false},        {"MY FILE.ORX", false},
+      {"A+B.ORX", false},      {"A*.ORX", false},       {"A?.ORX", false},
+      {"A;B", false},          {"A\tB", false},         {"A\x7f", false},
+      {"[A].ORX", false},      {"a\\b", false},         {"a/b", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_8_3_name(c.name), c.valid) << c.name;
+}
+
+TEST(DosNames, WildCardsInTheDosSense) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.ORX", "MATH.ORX", true},
+      {"*.orx", "Math.Orx", true},
+      {"*.ORX", "MATH.ORP", false},
+      {"*.*", "MATH.ORX", true},
+      {"*.*", "README", true},
+      {"*", "MATH.ORX", true},
+      {"*", "README", true},
+      {"GEOG???.ORP", "GEOG1.ORP", true},
+      {"GEOG???.ORP", "GEOG123.ORP", true},
+      {"GEOG???.ORP", "GEOGRAPH.ORP", false},
+      {"GEOG?.ORP", "GEOG.ORP", true},      // "?" takes the padding too
+      {"MATH.OR?", "MATH.ORX", true},
+      {"MATH.OR?", "MATH.OR", true},
+      {"M*.ORX", "MATH.ORX", true},
+      {"M*.ORX", "ART.ORX", false},
+      {"*H.ORX", "ART.ORX", true},          // what follows "*" in its part counts for nothing
+      {"MATH.*", "MATH.ASC", true},
+      {"MATH.*", "MATH", true},
+      {"MATH", "MATH", true},
+      {"MATH", "MATH.ORX", false},
+      {"MA*", "MATH.ORX", true},
+      {"MATH.ORX", "MATH.ORX", true},
+      {"MATH.ORX", "MATHS.ORX", false},
+      {"GEOGRAPHY.ORX", "GEOGRAPH.ORX", false},
+      {"A.B.C", "A.B", false},
+      {"", "MATH.ORX", false},
+      {"*.*", "too long name.orx", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(matches_wildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  }
+}
+
+TEST(DosNames, UpperCaseOnlyForPlainLetters) {
+  EXPECT_EQ(dos_upper("math.orx"), "MATH.ORX");
+  EXPECT_EQ(dos_upper("m\x81z{}~"), "M\x81Z{}~");
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(MemoryFileSystem, CaseBlindNamesAndUpperCaseFoundNames) {
+  MemoryFileSystem fs;
+  fs.add_file("grades/b.orx", "B", "19940101");
+  fs.add_file("grades/A.ORX", "A", "19940202");
+  fs.add_file("grades/c.orp", "C");
+  fs.add_file("grades/notes.txt", "N");
+  fs.add_file("grades/long name.orx", "L");
+  fs.add_directory("grades/old.orx");
+  EXPECT_TRUE(fs.exists("GRADES\\B.ORX"));
+  EXPECT_TRUE(fs.exists("./Grades//b.orx"));
+  EXPECT_FALSE(fs.exists("GRADES"));
+  EXPECT_TRUE(fs.is_directory("GRADES\\"));
+  EXPECT_TRUE(fs.is_directory(""));
+  EXPECT_FALSE(fs.is_directory("GRADES\\B.ORX"));
+  EXPECT_EQ(fs.contents("GRADES/A.orx"), "A");
+  EXPECT_EQ(fs.read_all("grades\\sub\\..\\a.orx"), "A");
+  EXPECT_EQ(fs.file_date("GRADES\\B.ORX"), "19940101");
+
+  FindResult found = fs.find("GRADES\\", "*.OR?");
+  EXPECT_EQ(found.status, FindStatus::Ok);
+  ASSERT_EQ(found.entries.size(), 3u);  // in the order they came, directories left out
+  EXPECT_EQ(found.entries[0].name, "B.ORX");
+  EXPECT_EQ(found.entries[0].date, "19940101");
+  EXPECT_EQ(found.entries[1].name, "A.ORX");
+  EXPECT_EQ(found.entries[2].name, "C.ORP");
+  EXPECT_EQ(found.entries[2].date, "19941215");
+
+  EXPECT_EQ(fs.find("NOWHERE", "*.*").status, FindStatus::NoDirectory);
+  fs.make_unreadable_directory("grades");
+  EXPECT_EQ(fs.find("GRADES", "*.*").status, FindStatus::Unreadable);
+  EXPECT_FALSE(fs.list_names("GRADES").has_value());
+}
+
+TEST(MemoryFileSystem, ListingShowsEveryNameSortedWithDirectoriesInBrackets) {
+  MemoryFileSystem fs;
+  fs.add_file("Zeta.orx", "");
+  fs.add_file("alpha.txt", "");
+  fs.add_file(".hidden", "");
+  fs.add_file("Reports/2024/x.fin", "");
+  fs.add_directory("empty");
+  std::vector<std::string> expected{"alpha.txt", "[empty]", "[Reports]", "Zeta.orx"};
+  EXPECT_EQ(fs.list_names(""), expected);
+  std::vector<std::string> inner{"[2024]"};
+  EXPECT_EQ(fs.list_names("REPORTS"), inner);
+  EXPECT_FALSE(fs.list_names("missing").has_value());
+}
+
+TEST(MemoryFileSystem, CreateWriteAndRemove) {
+  MemoryFileSystem fs;
+  fs.add_file("grades/math.asc", "old", "19930303");
+  auto existing = fs.create("GRADES\\MATH.ASC");
+  ASSERT_TRUE(existing);
+  EXPECT_EQ(fs.contents("grades/math.asc"), "");  // emptied, not made twice
+  EXPECT_TRUE(existing->write("new"));
+  EXPECT_TRUE(existing->close());
+  EXPECT_TRUE(existing->close());
+  EXPECT_EQ(fs.file_date("GRADES\\MATH.ASC"), "19930303");
+
+  EXPECT_TRUE(fs.write_all("grades\\art.asc", "x"));
+  std::vector<std::string> paths{"grades/ART.ASC", "grades/math.asc"};
+  EXPECT_EQ(fs.all_paths(), paths);
+
+  EXPECT_FALSE(fs.create("NOWHERE\\A.ASC"));  // the directory must exist
+  EXPECT_FALSE(fs.create("GRADES"));          // a directory is no file
+  EXPECT_TRUE(fs.remove("GRADES\\ART.ASC"));
+  EXPECT_FALSE(fs.remove("GRADES\\ART.ASC"));
+  EXPECT_FALSE(fs.open_read("GRADES\\ART.ASC"));
+}
+
+TEST(MemoryFileSystem, FailuresOnCommand) {
+  MemoryFileSystem fs;
+  fs.add_file("a.orx", "data");
+  fs.fail_open("A.ORX");
+  EXPECT_TRUE(fs.exists("a.orx"));
+  EXPECT_FALSE(fs.open_read("a.orx"));
+  EXPECT_EQ(fs.open_count("a.orx"), 0);
+
+  fs.add_file("b.orx", "data");
+  EXPECT_EQ(fs.read_all("B.ORX"), "data");
+  EXPECT_EQ(fs.read_all("b.orx"), "data");
+  EXPECT_EQ(fs.open_count("B.ORX"), 2);
+
+  fs.fail_create("x.asc");
+  EXPECT_FALSE(fs.create("X.ASC"));
+
+  // A full disk: what fits is written, then every write fails, and so does the close.
+  fs.fail_writes_after(5);
+  auto file = fs.create("y.asc");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->write("abc"));
+  EXPECT_FALSE(file->write("defg"));
+  EXPECT_FALSE(file->write("h"));
+  EXPECT_FALSE(file->close());
+  EXPECT_EQ(fs.contents("Y.ASC"), "abcde");
+  // The whole-file helper deletes what it could not finish.
+  EXPECT_FALSE(fs.write_all("z.asc", "anything"));
+  EXPECT_FALSE(fs.exists("Z.ASC"));
+  fs.clear_write_failure();
+  EXPECT_TRUE(fs.write_all("z.asc", "anything"));
+
+  fs.fail_remove("Z.ASC");
+  EXPECT_FALSE(fs.remove("z.asc"));
+  EXPECT_TRUE(fs.exists("z.asc"));
+
+  fs.set_free_space(1234);
+  EXPECT_EQ(fs.free_space(""), 1234u);
+  EXPECT_FALSE(fs.free_space("missing").has_value());
+}
+
+TEST(MemoryFileSystem, ReplacedFileKeepsItsPlace) {
+  MemoryFileSystem fs;
+  fs.add_file("b.orx", "1");
+  fs.add_file("a.orx", "2");
+  fs.add_file("B.ORX", "3");
+  auto found = fs.find("", "*.ORX");
+  ASSERT_EQ(found.entries.size(), 2u);
+  EXPECT_EQ(found.entries[0].name, "B.ORX");
+  EXPECT_EQ(fs.contents("b.orx"), "3");
+}
+
+// ---------------------------------------------------------------------------------------
+
+class DiskFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "orvu-fs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    old_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(root_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(root_);
+  }
+  void put(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path().empty()
+                                            ? "."
+                                            : std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string bytes_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void set_date(const std::string& path, int year, int month, int day) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    timeval times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+    ASSERT_EQ(utimes(path.c_str(), times), 0);
+  }
+
+  std::filesystem::path root_, old_dir_;
+  DiskFileSystem fs;
+};
+
+TEST_F(DiskFileSystemTest, PathsAreResolvedWithoutRegardToCase) {
+  put("Grades/Term1/math.orx", "M");
+  EXPECT_TRUE(fs.exists("GRADES\\TERM1\\MATH.ORX"));
+  EXPECT_TRUE(fs.exists("grades/term1/Math.Orx"));
+  EXPECT_TRUE(fs.exists(root_.string() + "/GRADES/TERM1/MATH.ORX"));
+  EXPECT_TRUE(fs.exists("GRADES\\..\\GRADES\\.\\TERM1\\MATH.ORX"));
+  EXPECT_FALSE(fs.exists("GRADES\\TERM1"));
+  EXPECT_FALSE(fs.exists("GRADES\\TERM2\\MATH.ORX"));
+  EXPECT_TRUE(fs.is_directory("GRADES\\TERM1\\"));
+  EXPECT_TRUE(fs.is_directory(""));
+  EXPECT_FALSE(fs.is_directory("GRADES\\TERM1\\MATH.ORX"));
+  EXPECT_EQ(fs.resolve("GRADES\\TERM1\\MATH.ORX", true), "Grades/Term1/math.orx");
+  EXPECT_EQ(fs.resolve("GRADES\\TERM1\\MATH.ASC", false), "Grades/Term1/MATH.ASC");
+  EXPECT_FALSE(fs.resolve("GRADES\\TERM1\\MATH.ASC", true).has_value());
+  EXPECT_EQ(fs.read_all("Grades\\TERM1\\MATH.ORX"), "M");
+}
+
+TEST_F(DiskFileSystemTest, AnExactCaseMatchWins) {
+  put("math.orx", "lower");
+  put("MATH.ORX", "upper");
+  put("Art.orx", "mixed");
+  put("ART.orx", "other");
+  EXPECT_EQ(fs.read_all("MATH.ORX"), "upper");
+  EXPECT_EQ(fs.read_all("math.orx"), "lower");
+  // No exact match: the first of the names in byte order.
+  EXPECT_EQ(fs.resolve("art.ORX", true), "ART.orx");
+  // The listing names each once, and its date is that of the file the name opens.
+  set_date("MATH.ORX", 1995, 6, 7);
+  set_date("math.orx", 1990, 1, 1);
+  auto found = fs.find("", "*.ORX");
+  ASSERT_EQ(found.entries.size(), 2u);
+  for (const auto& e : found.entries) {
+    if (e.name == "MATH.ORX") {
+      EXPECT_EQ(e.date, "19950607");
+    } else {
+      EXPECT_EQ(e.name, "ART.ORX");
+    }
+  }
+}
+
+TEST_F(DiskFileSystemTest, FindGivesOrdinary83FilesWithTheirDates) {
+  put("grades/b.orx", "");
+  put("grades/A.ORX", "");
+  put("grades/c.ros", "");
+  put("grades/toolongname.orx", "");
+  put("grades/.hidden.orx", "");
+  std::filesystem::create_directory("grades/dir.orx");
+  set_date("grades/b.orx", 1994, 12, 31);
+  auto found = fs.find("GRADES\\", "*.ORX");
+  ASSERT_EQ(found.status, FindStatus::Ok);
+  std::vector<std::string> names;
+  for (const auto& e : found.entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected{"A.ORX", "B.ORX"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(fs.file_date("grades\\B.ORX"), "19941231");
+  for (const auto& e : found.entries) {
+    if (e.name == "B.ORX") {
+      EXPECT_EQ(e.date, "19941231");
+    }
+  }
+  EXPECT_EQ(fs.find("NOWHERE\\", "*.*").status, FindStatus::NoDirectory);
+  EXPECT_EQ(fs.find("GRADES\\B.ORX", "*.*").status, FindStatus::NoDirectory);
+}
+
+TEST_F(DiskFileSystemTest, UnreadableDirectory) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every directory";
+  put("locked/a.orx", "");
+  std::filesystem::permissions("locked", std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::owner_exec);
+  EXPECT_EQ(fs.find("LOCKED", "*.*").status, FindStatus::Unreadable);
+  EXPECT_FALSE(fs.list_names("LOCKED").has_value());
+  std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+}
+
+TEST_F(DiskFileSystemTest, ListingOfEveryName) {
+  put("Zeta.orx", "");
+  put("alpha.txt", "");
+  put("a long name.doc", "");
+  put(".profile", "");
+  std::filesystem::create_directory("Reports");
+  std::vector<std::string> expected{"a long name.doc", "alpha.txt", "[Reports]", "Zeta.orx"};
+  EXPECT_EQ(fs.list_names(""), expected);
+  EXPECT_FALSE(fs.list_names("missing").has_value());
+}
+
+TEST_F(DiskFileSystemTest, CreatedFilesAreUpperCaseAndExistingOnesAreEmptied) {
+  put("grades/math.asc", "old contents");
+  ASSERT_TRUE(fs.write_all("GRADES\\MATH.ASC", "new"));
+  EXPECT_EQ(bytes_of("grades/math.asc"), "new");
+  EXPECT_FALSE(std::filesystem::exists("grades/MATH.ASC"));
+
+  ASSERT_TRUE(fs.write_all("grades\\art.asc", std::string("a\0b\x1a", 4)));
+  EXPECT_EQ(bytes_of("grades/ART.ASC"), std::string("a\0b\x1a", 4));
+
+  auto file = fs.create("GRADES\\BIG.SDF");
+  ASSERT_TRUE(file);
+  std::string chunk(100000, 'x');
+  EXPECT_TRUE(file->write(chunk));
+  EXPECT_TRUE(file->write(chunk));
+  EXPECT_TRUE(file->close());
+  EXPECT_TRUE(file->close());
+  EXPECT_FALSE(file->write("late"));
+  EXPECT_EQ(std::filesystem::file_size("grades/BIG.SDF"), 200000u);
+
+  // Never a directory, and never in a directory that is not there.
+  std::filesystem::create_directory("grades/sub.asc");
+  EXPECT_FALSE(fs.create("GRADES\\SUB.ASC"));
+  EXPECT_FALSE(fs.create("NOWHERE\\A.ASC"));
+  EXPECT_FALSE(fs.create("GRADES\\"));
+}
+
+TEST_F(DiskFileSystemTest, ReadingInPiecesAndRemoving) {
+  put("data.orx", "0123456789");
+  auto file = fs.open_read("DATA.ORX");
+  ASSERT_TRUE(file);
+  char buffer[4];
+  EXPECT_EQ(file->read(buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  EXPECT_EQ(file->read(buffer, 4), 4);
+  EXPECT_EQ(file->read(buffer, 4), 2);
+  EXPECT_EQ(file->read(buffer, 4), 0);
+  EXPECT_FALSE(file->write("x"));
+  EXPECT_TRUE(file->close());
+  EXPECT_FALSE(fs.open_read("MISSING.ORX"));
+  std::filesystem::create_directory("dir.orx");
+  EXPECT_FALSE(fs.open_read("DIR.ORX"));
+  EXPECT_FALSE(fs.remove("DIR.ORX"));
+  EXPECT_TRUE(std::filesystem::exists("dir.orx"));
+
+  EXPECT_TRUE(fs.remove("Data.Orx"));
+  EXPECT_FALSE(std::filesystem::exists("data.orx"));
+  EXPECT_FALSE(fs.remove("DATA.ORX"));
+}
+
+TEST_F(DiskFileSystemTest, FreeSpace) {
+  auto space = fs.free_space("");
+  ASSERT_TRUE(space.has_value());
+  EXPECT_GT(*space, 0u);
+  EXPECT_FALSE(fs.free_space("NOWHERE").has_value());
+}
+
+TEST_F(DiskFileSystemTest, OnlyOrdinaryFilesAreEverCreatedOrEmptied) {
+  ASSERT_EQ(mkfifo("pipe.asc", 0600), 0);
+  EXPECT_FALSE(fs.create("PIPE.ASC"));  // would wait for a reader, and is no file
+  EXPECT_FALSE(fs.exists("PIPE.ASC"));
+  EXPECT_FALSE(std::filesystem::exists("PIPE.ASC"));
+  std::filesystem::create_symlink("nowhere/x", "dangle.asc");
+  EXPECT_FALSE(fs.create("DANGLE.ASC"));
+  EXPECT_FALSE(std::filesystem::exists("DANGLE.ASC"));
+  std::filesystem::create_symlink("real.orx", "link.orx");
+  put("real.orx", "via link");
+  EXPECT_EQ(fs.read_all("LINK.ORX"), "via link");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,151 @@
+#include "platform/terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Everything here may be read by a signal handler, so it is plain data.
+termios saved_modes;
+volatile sig_atomic_t modes_saved = 0;   // saved_modes holds the modes before raw mode
+volatile sig_atomic_t raw_on = 0;        // the terminal is in raw mode now
+volatile sig_atomic_t restore_due = 0;   // the restore sequence is still to be written
+volatile sig_atomic_t handlers_set = 0;  // the exit and signal handlers are in place
+
+constexpr std::size_t RESTORE_CAPACITY = 255;
+char restore_bytes[RESTORE_CAPACITY];
+volatile sig_atomic_t restore_length = 0;
+
+constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Writes with nothing but write(2), as a signal handler may.
+bool write_all_fd(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) <= 0) return false;
+        continue;
+      }
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void on_signal(int sig) {
+  int saved_errno = errno;
+  restore_terminal();
+  // End the program as the signal would have without us.
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  errno = saved_errno;
+}
+
+void restore_at_exit() { restore_terminal(); }
+
+void install_handlers() {
+  if (handlers_set) return;
+  handlers_set = 1;
+  std::atexit(restore_at_exit);
+  for (int sig : HANDLED_SIGNALS) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    // A signal the caller of the program chose to ignore (nohup, say) stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::optional<WindowSize> window_size() {
+  for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      return WindowSize{ws.ws_row, ws.ws_col};
+    }
+  }
+  return std::nullopt;
+}
+
+bool enter_raw_mode() {
+  if (!stdin_is_terminal()) return false;
+  if (raw_on) return true;
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return false;
+  if (!modes_saved) {
+    saved_modes = modes;
+    modes_saved = 1;
+  }
+  install_handlers();
+  termios raw = saved_modes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  // Output processing stays on, so a line end written as LF alone still starts the
+  // next line at its first column.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // TCSANOW keeps what was typed before: it is type-ahead, not noise.
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
+  raw_on = 1;
+  restore_due = 1;
+  return true;
+}
+
+void restore_terminal() {
+  if (restore_due) {
+    restore_due = 0;
+    if (restore_length > 0) {
+      write_all_fd(STDOUT_FILENO, restore_bytes, static_cast<std::size_t>(restore_length));
+    }
+  }
+  if (raw_on && modes_saved) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  }
+  raw_on = 0;
+}
+
+void set_restore_sequence(std::string_view bytes) {
+  std::size_t n = bytes.size() < RESTORE_CAPACITY ? bytes.size() : RESTORE_CAPACITY;
+  // The length goes to 0 while the bytes change, so a handler never writes half of them.
+  restore_length = 0;
+  if (n > 0) std::memcpy(restore_bytes, bytes.data(), n);
+  restore_length = static_cast<sig_atomic_t>(n);
+  if (n > 0) {
+    install_handlers();
+    restore_due = 1;
+  }
+}
+
+bool write_stdout(std::string_view bytes) {
+  return write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+}  // namespace platform
