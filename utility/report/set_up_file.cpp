@@ -135,6 +135,19 @@ bool can_open(platform::FileSystem& files, const std::string& path) {
   return true;
 }
 
+// The next key of the name. Keys already typed (or pasted) are taken as they come, so that
+// none of a name is lost; only when none is waiting does the countdown question start.
+int next_name_key(Console& console, int& default_key) {
+  const auto pending = console.keys().poll();
+  if (!pending) return read_key(console, default_key);
+  if (pending->extended()) {
+    default_key = pending->scan;
+    return KEY_NONE;
+  }
+  if (pending->code == KEY_CTRL_C && console.keys().interactive()) end_run(console, EXIT_INTERRUPTED);
+  return pending->code;
+}
+
 }  // namespace
 
 SetUpData read_set_up_file(platform::FileSystem& files, Console& console, std::string_view source_dir,
@@ -178,7 +191,7 @@ std::string ask_teacher_name(Console& console) {
   console.show_cursor(true);
   while (true) {
     int default_key = KEY_ENTER;
-    const int key = read_key(console, default_key);
+    const int key = next_name_key(console, default_key);
     if (default_key == KEY_TIMED_OUT_ENTER) {
       timed_out = true;
       break;

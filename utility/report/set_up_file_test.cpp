@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/keys.h"
+#include "utility/driver/console_helpers.h"
+#include "utility/driver/console_recording.h"
 
 namespace orvu {
 namespace {
@@ -143,6 +149,147 @@ TEST(LoadSetUpFile, MissingAndUnreadableFiles) {
   const SetUpFile f = load_set_up_file(short_file, "");
   EXPECT_EQ(f.status, SetUpStatus::Unreadable);
   EXPECT_EQ(f.data.teacher_name, "Ms. Rivera");  // what was read is kept
+}
+
+// The console of one run: keys from a script (a person at a terminal when `screen`).
+struct OneRun {
+  platform::VirtualClock clock{36000.0};
+  platform::ScriptedKeySource keys;
+  RecordingConsole console;
+  explicit OneRun(bool screen = false) : keys(&clock, screen), console(keys, clock, screen) {
+    if (screen) keys.keep_open();
+  }
+};
+
+std::string ended_message(const std::function<void()>& step, OneRun& run) {
+  try {
+    step();
+  } catch (const RunEnded&) {
+    for (const auto& line : run.console.lines()) {
+      if (line.text().rfind("Aborting", 0) == 0) return line.text();
+    }
+    return "(ended without a message)";
+  }
+  return "(did not end)";
+}
+
+TEST(AskTeacherName, TypingEditingAndTheKeysThatLeaveItBlank) {
+  const struct {
+    const char* keys;
+    const char* name;
+  } cases[] = {
+      {"Ms. Rivera\r", "Ms. Rivera"},
+      {"Mx\bs Lee\r", "Ms Lee"},          // Backspace takes back the last character
+      {"\bAl\r", "Al"},                   // Backspace on an empty field only beeps
+      {"Wrong\x1bRight\r", "Right"},      // Esc after typing starts the field again
+      {"\x1b", ""},                        // Esc on an empty field
+      {"\r", ""},                          // Enter on an empty field
+      {"Abc\x1b\x1b", ""},
+      {"", ""},                             // piped input has ended: the default at once
+  };
+  for (const auto& c : cases) {
+    OneRun run;
+    run.keys.text(c.keys);
+    EXPECT_EQ(ask_teacher_name(run.console), c.name) << c.keys;
+    const auto texts = run.console.texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Teacher name not found. Type in a name or press Esc/Enter to leave blank:");
+    EXPECT_EQ(texts[1], "");
+    const bool blank = std::string(c.name).empty();
+    EXPECT_EQ(run.console.transcript().find("No teacher name.") != std::string::npos, blank) << c.keys;
+  }
+}
+
+TEST(AskTeacherName, HoldsTwentySixCharacters) {
+  OneRun run;
+  run.keys.text(std::string(30, 'x') + "\r");
+  EXPECT_EQ(ask_teacher_name(run.console), std::string(TEACHER_NAME_WIDTH, 'x'));
+  EXPECT_EQ(run.console.beeps(), 4);
+}
+
+TEST(AskTeacherName, TheCountdownLeavesTheNameBlankEvenWhenTyped) {
+  OneRun run(/*screen=*/true);
+  run.console.seconds_pause = 3;
+  run.keys.text("Half a na");
+  EXPECT_EQ(ask_teacher_name(run.console), "");
+  const auto texts = run.console.texts();
+  EXPECT_EQ(texts.back(), "No teacher name.");
+  // The countdown stands at column 29, beside the 26 positions of the field.
+  const auto asides = run.console.asides();
+  ASSERT_FALSE(asides.empty());
+  EXPECT_EQ(asides.back(), "0 ");
+  EXPECT_FALSE(run.console.cursor_visible());
+}
+
+TEST(AskTeacherName, OnAScreenTheFieldIsEditedInPlace) {
+  OneRun run(/*screen=*/true);
+  run.keys.text("Ab\bc\r");
+  EXPECT_EQ(ask_teacher_name(run.console), "Ac");
+  // What the screen shows: the field blanked, the typing, the erased character blanked.
+  const std::string shown = run.console.lines().back().text();
+  EXPECT_EQ(shown, "\r" + std::string(26, ' ') + "\rAb\rA  \rAc");
+}
+
+TEST(ReadSetUpFile, AnExportAsksForAMissingNameOnce) {
+  OneRun run;
+  platform::MemoryFileSystem fs;
+  run.keys.text("Mr. Typed\r");
+  EXPECT_EQ(read_set_up_file(fs, run.console, "", Job::AscExport).teacher_name, "Mr. Typed");
+  EXPECT_EQ(run.keys.remaining(), 0u);
+
+  // A set-up file with an empty teacher line asks too; one with a name does not.
+  auto lines = typical_lines();
+  lines[12] = "";
+  fs.add_file("SET_UP.ORV", file_of(lines));
+  OneRun second;
+  second.keys.text("\r");
+  const SetUpData d = read_set_up_file(fs, second.console, "", Job::SdfExport);
+  EXPECT_EQ(d.teacher_name, "");
+  EXPECT_EQ(d.letter_grades.size(), 2u);
+  EXPECT_EQ(second.console.texts().back(), "No teacher name.");
+
+  fs.add_file("SET_UP.ORV", file_of(typical_lines()));
+  OneRun third;
+  EXPECT_EQ(read_set_up_file(fs, third.console, "", Job::RawExport).teacher_name, "Ms. Rivera");
+  EXPECT_TRUE(third.console.texts().empty());
+}
+
+TEST(ReadSetUpFile, AFinalReportStopsWithoutItsFiles) {
+  auto lines = typical_lines();
+  {
+    OneRun run;
+    platform::MemoryFileSystem fs;
+    fs.add_file("G/REPORT.CFG", "options\r\n");
+    EXPECT_EQ(ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+              "Aborting, no SET_UP.ORV or SET_UPO.RVP file found.");
+    EXPECT_EQ(run.console.beeps(), 1);
+  }
+  {
+    OneRun run;
+    platform::MemoryFileSystem fs;
+    fs.add_file("G/SET_UPO.RVP", file_of(lines));
+    EXPECT_EQ(ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+              "Aborting, no G/REPORT.CFG file found.");
+  }
+  {
+    OneRun run;
+    platform::MemoryFileSystem fs;
+    fs.add_file("G/REPORT.CFG", "options\r\n");
+    fs.add_file("G/SET_UPO.RVP", file_of(lines).substr(0, 40));
+    EXPECT_EQ(ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+              "Aborting, can't read G/SET_UPO.RVP file.");
+  }
+  {
+    // With both files the report goes on, and never asks for a teacher's name.
+    OneRun run;
+    platform::MemoryFileSystem fs;
+    fs.add_file("G/REPORT.CFG", "options\r\n");
+    lines[12] = "";
+    fs.add_file("G/SET_UP.ORV", file_of(lines));
+    const SetUpData d = read_set_up_file(fs, run.console, "G/", Job::FinalReport);
+    EXPECT_EQ(d.pass_mark, 50);
+    EXPECT_TRUE(run.console.texts().empty());
+  }
 }
 
 }  // namespace
