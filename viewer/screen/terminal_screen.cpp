@@ -1,0 +1,124 @@
+#include "viewer/screen/terminal_screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/terminal.h"
+#include "viewer/screen/presenter.h"
+
+namespace orvuman {
+
+namespace {
+
+// The user's terminal: frames go to standard output in one write each. While the viewer
+// holds the terminal, every way out (normal end, signals) leaves the alternate screen and
+// restores the keyboard.
+class TerminalOutput : public ScreenOutput {
+ public:
+  TerminalOutput(int columns, int rows, bool monochrome)
+      : columns_(columns), rows_(rows), monochrome_(monochrome) {}
+  ~TerminalOutput() override { leave(); }
+
+  bool write(std::string_view bytes) override { return platform::write_stdout(bytes); }
+
+  bool enter() override {
+    platform::set_restore_sequence(TERMINAL_LEAVE_SEQUENCE);
+    platform::enter_raw_mode();
+    entered_ = true;
+    return platform::write_stdout(TERMINAL_ENTER_SEQUENCE);
+  }
+
+  bool leave() override {
+    if (!entered_) return true;
+    entered_ = false;
+    // The keyboard modes are put back first; the screen sequence is written here, so it is
+    // sent once whether or not standard input was a terminal.
+    platform::set_restore_sequence("");
+    platform::restore_terminal();
+    return platform::write_stdout(TERMINAL_LEAVE_SEQUENCE);
+  }
+
+  bool size_changed() override {
+    std::optional<platform::WindowSize> now = platform::window_size();
+    if (!now || (now->cols == columns_ && now->rows == rows_)) return false;
+    columns_ = now->cols;
+    rows_ = now->rows;
+    return true;
+  }
+
+  bool monochrome() const override { return monochrome_; }
+
+ private:
+  int columns_, rows_;
+  bool monochrome_;
+  bool entered_ = false;
+};
+
+bool no_color_requested() {
+  const char* v = std::getenv("NO_COLOR");
+  return v != nullptr && *v != '\0';
+}
+
+}  // namespace
+
+std::string terminal_status_message(TerminalStatus status, int columns, int rows) {
+  switch (status) {
+    case TerminalStatus::Ready:
+      return "";
+    case TerminalStatus::NotATerminal:
+      return "ORVUMAN shows the manual full-screen and needs a terminal; standard output is "
+             "not a terminal.";
+    case TerminalStatus::TooNarrow:
+      return "ORVUMAN needs a terminal at least 80 columns wide; this one has " +
+             std::to_string(columns) + ". Please widen the window and start ORVUMAN again.";
+    case TerminalStatus::TooFewRows:
+      return "ORVUMAN needs a terminal at least " + std::to_string(MIN_SCREEN_ROWS) +
+             " rows high; this one has " + std::to_string(rows) +
+             ". Please enlarge the window and start ORVUMAN again.";
+    case TerminalStatus::WriteFailed:
+      return "ORVUMAN could not write to the terminal.";
+  }
+  return "";
+}
+
+std::string TerminalOpening::message() const { return terminal_status_message(status, columns, rows); }
+
+TerminalOpening open_terminal_screen() {
+  TerminalOpening r;
+  if (!platform::stdout_is_terminal()) {
+    r.status = TerminalStatus::NotATerminal;
+    return r;
+  }
+  std::optional<platform::WindowSize> size = platform::window_size();
+  r.columns = size ? size->cols : 0;
+  r.rows = size ? size->rows : 0;
+  if (r.columns <= 0 || r.rows <= 0) {
+    // A terminal that does not tell its size is taken to be the PC's screen.
+    r.columns = SCREEN_COLUMNS;
+    r.rows = MIN_SCREEN_ROWS;
+  }
+  if (r.columns < SCREEN_COLUMNS) {
+    r.status = TerminalStatus::TooNarrow;
+    return r;
+  }
+  if (r.rows < MIN_SCREEN_ROWS) {
+    r.status = TerminalStatus::TooFewRows;
+    return r;
+  }
+  const bool mono = no_color_requested();
+  auto output = std::make_unique<TerminalOutput>(r.columns, r.rows, mono);
+  if (!output->enter()) {
+    r.status = TerminalStatus::WriteFailed;
+    return r;  // the output's end restores the terminal
+  }
+  auto screen = std::make_unique<Screen>(std::min(r.rows, MAX_SCREEN_ROWS),
+                                         mono ? DisplayKind::Monochrome : DisplayKind::EgaVga,
+                                         nullptr);
+  screen->own_key_source(platform::make_stdin_key_source());
+  screen->attach_output(std::move(output));
+  r.screen = std::move(screen);
+  r.status = TerminalStatus::Ready;
+  return r;
+}
+
+}  // namespace orvuman
