@@ -1,0 +1,65 @@
+// Reading a course file into the one CourseData for the job at hand, and writing a
+// CourseData back out as a course file of either edition.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "utility/driver/job.h"
+#include "utility/driver/problem.h"
+#include "utility/gradebook/course_data.h"
+
+namespace orvu {
+
+// Printed by the batch loop after a roster import has found that its existing target course
+// file holds no students and can be filled.
+inline constexpr std::string_view TEMPLATE_NOTICE = "Proceeding, it's a template file...";
+
+struct CourseReadResult {
+  // ProblemKind::None when the course was read; otherwise ProblemKind::SkipFile with the
+  // lines to show.
+  Problem problem;
+  // Set for Job::RosterToBase and Job::RosterToPlus when the existing course file is a
+  // template the roster can fill: the caller prints TEMPLATE_NOTICE right after the reader
+  // returns (before "Processing..."). Line 5 then already holds the roster's name count.
+  bool template_notice = false;
+
+  bool ok() const { return problem.none(); }
+};
+
+// Reads source_dir + name into `course`, re-dimensioned for the file's edition, reading only
+// the blocks the job needs: Job::RosterExport stops after the names, homerooms and numbers,
+// Job::FinalReport after the students' averages (its test tables and marks stay empty), every
+// other job reads the whole file. For the export jobs every double quote in the texts
+// becomes an apostrophe; other jobs see the texts exactly as stored.
+//
+// For the roster imports the file is the existing target: `roster_name_count` is the number
+// of names the roster supplied, which replaces line 5 when the file holds no students.
+//
+// A refusal leaves `course` empty. A course that is read always has counts on lines 5 to 7
+// that fit its edition.
+CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
+                                  std::string_view name, Job job, CourseData& course,
+                                  int roster_name_count = 0);
+
+// Why this course cannot be written as a file of the edition that reads back as the same
+// course: a header line that the reader would not take as one line (more than 60 characters,
+// a CR LF inside, or 0x1A first), or counts beyond the edition's slots. Nothing when it can.
+std::optional<std::string> course_write_problem(const CourseData& course, Edition edition);
+
+// The bytes of the course file: lines 1 to 9 with CR LF, then blocks 1 to 13 from slots 1..S
+// and 1..N of the edition (texts blank-padded and cut to their widths, numbers as stored;
+// a slot the course has no table entry for is written blank), then the marks of slots 0..S
+// by 0..N, test-major (NO_SCORE where the course has no mark).
+std::string course_file_image(const CourseData& course, Edition edition);
+
+// Writes the course to the open target as a file of the edition. Prints nothing (the batch
+// loop prints the "Writing " line). On success the kind is ProblemKind::None; a failed write
+// gives ProblemKind::WriteFailed with no lines; a course that cannot be written safely
+// (course_write_problem) gives ProblemKind::WriteFailed with "Cannot write file." and the
+// reason, and nothing is written.
+Problem write_course_file(platform::File& target, const CourseData& course, Edition edition);
+
+}  // namespace orvu

@@ -1,0 +1,467 @@
+#include "utility/gradebook/course_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+#include <optional>
+
+#include "utility/gradebook/course_fixtures.h"
+#include "utility/gradebook/course_layout.h"
+
+namespace orvu {
+namespace {
+
+const char* const DIR = "GRADES/";
+const char* const NAME = "MATH1G1.ORX";
+const std::string PATH = std::string(DIR) + NAME;
+const std::string CANNOT_READ = "Cannot read " + PATH;
+
+const Job ALL_JOBS[] = {Job::RawExport, Job::AscExport,   Job::SdfExport,    Job::DbfExport,
+                        Job::PlusToBase, Job::BaseToPlus, Job::Template,     Job::RosterToBase,
+                        Job::RosterToPlus, Job::RosterExport, Job::FinalReport};
+
+// The course file of `course` with header line `number` replaced as it stands (no values).
+std::string with_line(CourseData course, int number, std::string text, Edition edition = Edition::Base) {
+  course.header_lines[static_cast<std::size_t>(number - 1)] = std::move(text);
+  return course_file_image(course, edition);
+}
+
+std::string base_file() { return fixtures::small_course_file(Edition::Base); }
+std::size_t header_size(const std::string& file) {
+  std::size_t at = 0;
+  for (int k = 0; k < HEADER_LINE_COUNT; ++k) at = file.find("\r\n", at) + 2;
+  return at;
+}
+
+CourseReadResult read_bytes(const std::string& bytes, Job job, CourseData& course, int roster_names = 0) {
+  platform::MemoryFileSystem files;
+  files.add_file(PATH, bytes);
+  return read_course_file(files, DIR, NAME, job, course, roster_names);
+}
+
+std::vector<std::string> refusal(const std::string& bytes, Job job) {
+  CourseData course;
+  const CourseReadResult result = read_bytes(bytes, job, course);
+  if (result.ok()) return {"(accepted)"};
+  EXPECT_EQ(result.problem.kind, ProblemKind::SkipFile);
+  EXPECT_TRUE(course.students.empty()) << "a refused file leaves no course behind";
+  return result.problem.lines;
+}
+
+std::string write_to_memory(const CourseData& course, Edition edition, Problem* problem = nullptr) {
+  platform::MemoryFileSystem files;
+  auto target = files.create("OUT.ORX");
+  const Problem written = write_course_file(*target, course, edition);
+  target->close();
+  if (problem) *problem = written;
+  EXPECT_TRUE(problem || written.none());
+  return files.contents("OUT.ORX").value_or("(missing)");
+}
+
+TEST(CourseFile, ReadAndWriteGiveBackEveryByteOfBothEditions) {
+  for (Edition edition : {Edition::Base, Edition::Plus}) {
+    SCOPED_TRACE(edition_sizes(edition).suffix);
+    const std::string file = fixtures::small_course_file(edition);
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(course_file_size(edition, header_size(file) - 18)));
+
+    CourseData course;
+    // Bytes after the marks are ignored when reading and never written.
+    ASSERT_TRUE(read_bytes(file + "trailing bytes", Job::PlusToBase, course).ok());
+    EXPECT_EQ(course.edition, edition);
+    EXPECT_EQ(course.students_online, 3);
+    EXPECT_EQ(course.test_count, 4);
+    EXPECT_EQ(course.students_offline, 2);
+    EXPECT_EQ(course.header_value_8, 2.5f);
+    EXPECT_EQ(course.header_value_9, 17);
+    EXPECT_EQ(course.header_line(9), " 17");
+    EXPECT_EQ(course.student(course.offline_slot(2)).student_name, "Evans, Rhys");
+    EXPECT_EQ(course.student(course.test_slots()).student_name, "Left, Over");
+    EXPECT_EQ(course.mark(2, 3), EXCUSED_NO_SCORE);
+    EXPECT_EQ(course.mark(1, 4), 62.5f);
+    EXPECT_EQ(course.mark(0, 2), 31.25f);
+    EXPECT_EQ(course.mark(2, 0), -7.0f);
+    EXPECT_EQ(course.mark(course.student_slots(), course.test_slots()), 0.75f);
+    EXPECT_EQ(course.test(4).weight, 3.5f);
+    EXPECT_EQ(course.test(3).test_value, 7);
+    EXPECT_EQ(course.test(5).max_score, NO_TEST);
+
+    EXPECT_EQ(write_to_memory(course, edition), file);
+  }
+}
+
+TEST(CourseFile, TextsFillTheirFieldsExactlyAndLongerOnesAreCut) {
+  CourseData course = fixtures::small_course(Edition::Base);
+  StudentSlot& student = *course.edit_student(1);
+  student.student_name = "Vanderhoeven-Ashby, Jo";  // 22
+  student.homeroom = "ROOM 101-B12";
+  student.student_number = "123456789012";
+  TestSlot& test = *course.edit_test(1);
+  test.test_name = "Quiz12";
+  test.test_description = std::string(43, 'd') + "!";
+  test.test_extra = "EXTRA 12";
+  course.edit_student(2)->student_name = "  Indented";
+  course.edit_student(3)->student_name = "Twenty-three characters";  // 23
+  const std::string file = course_file_image(course, Edition::Base);
+  const std::size_t names = header_size(file);
+  EXPECT_EQ(file.substr(names, 22), "Vanderhoeven-Ashby, Jo");
+  EXPECT_EQ(file.substr(names + 44, 22), "Twenty-three character");
+
+  CourseData read;
+  ASSERT_TRUE(read_bytes(file, Job::Template, read).ok());
+  EXPECT_EQ(read.student(1).student_name, "Vanderhoeven-Ashby, Jo");
+  EXPECT_EQ(read.student(1).homeroom, "ROOM 101-B12");
+  EXPECT_EQ(read.student(1).student_number, "123456789012");
+  EXPECT_EQ(read.student(2).student_name, "  Indented");  // only trailing blanks go
+  EXPECT_EQ(read.student(3).student_name, "Twenty-three character");
+  EXPECT_EQ(read.student(4).student_name, "");
+  EXPECT_EQ(read.test(1).test_name, "Quiz12");
+  EXPECT_EQ(read.test(1).test_description, test.test_description);
+  EXPECT_EQ(read.test(1).test_extra, "EXTRA 12");
+  EXPECT_EQ(course_file_image(read, Edition::Base), file);
+}
+
+TEST(CourseFile, EveryRefusalHasItsOwnLines) {
+  const CourseData course = fixtures::small_course(Edition::Base);
+  const std::string file = base_file();
+  const std::string header = file.substr(0, header_size(file));
+  CourseData empty_course = course;
+  empty_course.set_header_line(5, "0");
+  empty_course.set_header_line(7, "0");
+  CourseData no_tests = course;
+  no_tests.set_header_line(6, "0");
+  std::string eof_line = file;
+  eof_line[header.find("(555)")] = END_OF_FILE_BYTE;
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    Job job;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"empty file", "", Job::AscExport, {CANNOT_READ}},
+      {"three lines", "ab\r\nSchool\r\n(555)\r\n", Job::AscExport, {CANNOT_READ}},
+      {"nine lines only", header, Job::RosterExport, {CANNOT_READ}},
+      {"0x1A starts line 3", eof_line, Job::AscExport, {CANNOT_READ}},
+      {"binary garbage", std::string("\x01\xff\x7f garbage \x80\x00\x1a", 14) + std::string(20000, '\xee'),
+       Job::AscExport, {"Unrecognized file format -- cannot process."}},
+      {"short garbage", std::string(9 * 62 - 1, '\xee'), Job::AscExport, {CANNOT_READ}},
+      {"ends inside the marks", file.substr(0, file.size() - 1), Job::Template, {CANNOT_READ}},
+      {"older format", with_line(course, 1, "rp"), Job::AscExport,
+       {PATH + " is in an older format (pre-v2.0)", "and cannot be processed by ORVU."}},
+      {"version 2.0", with_line(course, 1, "cp"), Job::BaseToPlus,
+       {"Cannot process .ORX files prior to version 2.2"}},
+      {"capital AB", with_line(course, 1, "AB"), Job::AscExport,
+       {"Unrecognized file format -- cannot process."}},
+      {"export without students", with_line(course, 5, "0"), Job::DbfExport, {"No students in " + PATH}},
+      {"export with a fraction of a student", with_line(course, 5, ".4"), Job::RawExport,
+       {"No students in " + PATH}},
+      {"template without tests", course_file_image(no_tests, Edition::Base), Job::Template,
+       {"No tests in " + PATH}},
+      {"template of a template", course_file_image(empty_course, Edition::Base), Job::Template,
+       {PATH + " already qualifies as a template file", "(no students online or offline)."}},
+      {"roster into a course with students", file, Job::RosterToBase,
+       {PATH + " already contains students online/offline."}},
+      {"too many online", with_line(course, 5, "41"), Job::AscExport,
+       {CANNOT_READ, "Its header lists 41 students online; a base-edition file has room for 40."}},
+      {"too many tests", with_line(course, 6, "40.5"), Job::FinalReport,
+       {CANNOT_READ, "Its header lists 41 tests; a base-edition file has room for 40."}},
+      {"too many offline", with_line(course, 7, "16"), Job::RosterExport,
+       {CANNOT_READ, "Its header lists 16 students offline; a base-edition file has room for 15."}},
+      {"negative offline", with_line(course, 7, "-1"), Job::Template,
+       {CANNOT_READ, "Its header lists a negative number of students offline."}},
+      {"online beyond 16 bits", with_line(course, 5, "65539"), Job::AscExport,
+       {CANNOT_READ, "Its header lists 65539 students online; a base-edition file has room for 40."}},
+      {"line 9 beyond 32 bits", with_line(course, 9, "2147483648"), Job::AscExport,
+       {CANNOT_READ, "Its header line 9 holds a number beyond what a course file can keep."}},
+      {"a long header line in a file to be rewritten", with_line(course, 4, std::string(61, 'x')),
+       Job::PlusToBase,
+       {CANNOT_READ,
+        "Its header line 4 is longer than 60 characters; a course file written from it would be "
+        "damaged."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.bytes, c.job), c.lines) << c.what;
+}
+
+TEST(CourseFile, AMissingFileOrADirectoryCannotBeRead) {
+  platform::MemoryFileSystem files;
+  files.add_directory(PATH);
+  CourseData course;
+  EXPECT_EQ(read_course_file(files, DIR, NAME, Job::AscExport, course).problem.lines,
+            std::vector<std::string>{CANNOT_READ});
+  EXPECT_EQ(read_course_file(files, DIR, "NOSUCH.ORX", Job::AscExport, course).problem.lines,
+            std::vector<std::string>{"Cannot read GRADES/NOSUCH.ORX"});
+
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "orvu_gradebook_dir_test";
+  std::filesystem::create_directories(scratch / "SUB.ORX");
+  platform::DiskFileSystem disk;
+  const std::string dir = scratch.string() + "/";
+  const CourseReadResult result = read_course_file(disk, dir, "SUB.ORX", Job::AscExport, course);
+  std::filesystem::remove_all(scratch);
+  EXPECT_EQ(result.problem.kind, ProblemKind::SkipFile);
+  EXPECT_EQ(result.problem.lines, std::vector<std::string>{"Cannot read " + dir + "SUB.ORX"});
+}
+
+// A file system whose files fail to read once a number of bytes has been read.
+class FailingReads : public platform::MemoryFileSystem {
+ public:
+  explicit FailingReads(std::size_t good_bytes) : good_bytes_(good_bytes) {}
+  std::unique_ptr<platform::File> open_read(std::string_view path) override {
+    auto inner = MemoryFileSystem::open_read(path);
+    if (!inner) return nullptr;
+    return std::make_unique<File>(std::move(inner), good_bytes_);
+  }
+
+ private:
+  class File : public platform::File {
+   public:
+    File(std::unique_ptr<platform::File> inner, std::size_t left) : inner_(std::move(inner)), left_(left) {}
+    long read(char* buffer, std::size_t size) override {
+      if (left_ == 0) return -1;
+      const long got = inner_->read(buffer, std::min(size, left_));
+      if (got > 0) left_ -= static_cast<std::size_t>(got);
+      return got;
+    }
+    bool write(std::string_view) override { return false; }
+    bool close() override { return inner_->close(); }
+
+   private:
+    std::unique_ptr<platform::File> inner_;
+    std::size_t left_;
+  };
+  std::size_t good_bytes_;
+};
+
+TEST(CourseFile, AReadFailureRefusesTheFileOnlyWhereTheJobNeedsTheBytes) {
+  const std::string file = base_file();
+  const std::size_t after_numbers =
+      header_size(file) + static_cast<std::size_t>(block_offset(Block::Absences, Edition::Base));
+  for (const auto& [good, job, ok] : {std::tuple{std::size_t{30}, Job::RosterExport, false},
+                                      {after_numbers, Job::RosterExport, true},
+                                      {after_numbers, Job::FinalReport, false},
+                                      {file.size() - 1, Job::AscExport, false},
+                                      {file.size(), Job::AscExport, true}}) {
+    FailingReads files(good);
+    files.add_file(PATH, file);
+    CourseData course;
+    const CourseReadResult result = read_course_file(files, DIR, NAME, job, course);
+    EXPECT_EQ(result.ok(), ok) << good << " bytes, job " << job_code(job);
+    if (!ok) {
+      EXPECT_EQ(result.problem.lines, std::vector<std::string>{CANNOT_READ});
+    }
+  }
+}
+
+TEST(CourseFile, EachJobReadsOnlyTheBlocksItNeeds) {
+  for (Edition edition : {Edition::Base, Edition::Plus}) {
+    const std::string file = fixtures::small_course_file(edition);
+    const std::size_t binary = header_size(file);
+    for (int b = 1; b <= BLOCK_COUNT; ++b) {
+      const Block block = static_cast<Block>(b);
+      const std::size_t start = binary + static_cast<std::size_t>(block_offset(block, edition));
+      const std::size_t end = start + static_cast<std::size_t>(block_size(block, edition));
+      for (std::size_t cut : {start, start + 1, end - 1, end}) {
+        for (Job job : {Job::RosterExport, Job::FinalReport, Job::AscExport, Job::PlusToBase}) {
+          const int last = job == Job::RosterExport ? 3 : job == Job::FinalReport ? 7 : 14;
+          const bool complete = cut == end ? b >= last : b > last;
+          CourseData course;
+          const CourseReadResult result = read_bytes(file.substr(0, cut), job, course);
+          ASSERT_EQ(result.ok(), complete) << "block " << b << ", cut at " << cut << ", job " << job_code(job);
+          if (!complete) {
+            EXPECT_EQ(result.problem.lines, std::vector<std::string>{CANNOT_READ});
+            continue;
+          }
+          EXPECT_EQ(course.student(2).student_name, "Barros, Luis");
+          EXPECT_EQ(course.student(course.offline_slot(1)).homeroom, "B-110");
+          if (job == Job::RosterExport) {
+            EXPECT_EQ(course.student(2).student_average, 0);  // not read
+          }
+          if (job == Job::FinalReport) {
+            EXPECT_EQ(course.student(2).student_average, 80);
+            EXPECT_TRUE(course.tests.empty());
+            EXPECT_TRUE(course.marks.empty());
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CourseFile, HeaderLinesAreReadThroughTheWindow) {
+  CourseData course = fixtures::small_course(Edition::Base);
+  const std::string sixty(60, 'S');
+  const std::string sixty_one = std::string(54, 'N') + "Academy";  // 61 characters
+
+  CourseData read;
+  ASSERT_TRUE(read_bytes(with_line(course, 2, sixty), Job::AscExport, read).ok());
+  EXPECT_EQ(read.header_line(2), sixty);
+  EXPECT_EQ(read.header_line(3), "(555) 555-0142");
+
+  // 61 characters and CR fill the window; the next line then begins with the LF. The binary
+  // part still starts in the right place.
+  ASSERT_TRUE(read_bytes(with_line(course, 2, sixty_one), Job::AscExport, read).ok());
+  EXPECT_EQ(read.header_line(2), sixty_one + "\r");
+  EXPECT_EQ(read.header_line(3), "\n(555) 555-0142");
+  EXPECT_EQ(read.school_name, sixty_one.substr(0, 50));
+  EXPECT_EQ(read.student(1).student_name, "Abbott, Mary");
+  EXPECT_EQ(read.students_online, 3);
+
+  // A CR LF that ends the last available bytes is found; one whose LF is missing is not.
+  EXPECT_EQ(refusal("ab\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r", Job::AscExport),
+            std::vector<std::string>{CANNOT_READ});
+}
+
+TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
+  CourseData course = fixtures::small_course(Edition::Base);
+  course.set_header_line(2, "\"Lakeview\" C.I.");
+  course.set_header_line(3, "555 \"0142\"");
+  course.set_header_line(4, "Math \"A\"");
+  course.edit_student(1)->student_name = "O\"Neil, \"Sean\"";
+  course.edit_student(1)->homeroom = "\"A\"";
+  course.edit_student(1)->student_number = "\"7\"";
+  course.edit_test(1)->test_name = "Q\"1\"";
+  course.edit_test(1)->test_description = "The \"first\" quiz";
+  course.edit_test(1)->test_extra = "\"x\"";
+  const std::string file = course_file_image(course, Edition::Base);
+
+  for (Job job : ALL_JOBS) {
+    if (is_roster_import(job)) continue;  // those read a template, never a course with students
+    SCOPED_TRACE(job_code(job));
+    const bool exported = is_export_job(job);
+    const bool students = exported || job == Job::RosterExport;
+    auto expect = [](bool replaced, const std::string& original) {
+      std::string text = original;
+      if (replaced) std::replace(text.begin(), text.end(), '"', '\'');
+      return text;
+    };
+    CourseData read;
+    ASSERT_TRUE(read_bytes(file, job, read).ok());
+    EXPECT_EQ(read.student(1).student_name, expect(students, "O\"Neil, \"Sean\""));
+    EXPECT_EQ(read.student(1).homeroom, expect(students, "\"A\""));
+    EXPECT_EQ(read.student(1).student_number, expect(students, "\"7\""));
+    EXPECT_EQ(read.school_name, expect(exported, "\"Lakeview\" C.I."));
+    EXPECT_EQ(read.school_telephone, expect(exported, "555 \"0142\""));
+    EXPECT_EQ(read.course_description, expect(exported, "Math \"A\""));
+    EXPECT_EQ(read.header_line(2), "\"Lakeview\" C.I.");  // the lines stay as read
+    if (job != Job::RosterExport && job != Job::FinalReport) {
+      EXPECT_EQ(read.test(1).test_name, expect(exported, "Q\"1\""));
+      EXPECT_EQ(read.test(1).test_description, expect(exported, "The \"first\" quiz"));
+      EXPECT_EQ(read.test(1).test_extra, expect(exported, "\"x\""));
+    }
+  }
+}
+
+TEST(CourseFile, VersionTwoZeroFilesServeTheExportsAndTheConversionToTheBaseEdition) {
+  const std::string file = with_line(fixtures::small_course(Edition::Base), 1, "cp");
+  for (Job job : ALL_JOBS) {
+    CourseData course;
+    const CourseReadResult result = read_bytes(file, job, course);
+    if (job_code(job) < 5) {
+      EXPECT_TRUE(result.ok()) << job_code(job);
+      EXPECT_EQ(course.edition, Edition::Base);
+    } else {
+      EXPECT_EQ(result.problem.lines, std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"})
+          << job_code(job);
+    }
+  }
+}
+
+TEST(CourseFile, TheEditionComesFromLineOneAlone) {
+  CourseData course;
+  // A Plus-edition file of an older version, even under a base-edition name.
+  ASSERT_TRUE(read_bytes(with_line(fixtures::small_course(Edition::Plus), 1, "orvp21", Edition::Plus),
+                         Job::AscExport, course)
+                  .ok());
+  EXPECT_EQ(course.edition, Edition::Plus);
+  EXPECT_EQ(course.students.size(), 121u);
+  EXPECT_EQ(course.student(91).student_name, "Dube, Thandiwe");
+  // A base-edition file marked as Plus is short for the Plus layout.
+  EXPECT_EQ(refusal(with_line(fixtures::small_course(Edition::Base), 1, "orvp22"), Job::AscExport),
+            std::vector<std::string>{CANNOT_READ});
+}
+
+TEST(CourseFile, ARosterFillsAnExistingTemplate) {
+  CourseData template_course = fixtures::small_course(Edition::Base);
+  clear_for_template(template_course, Job::Template, Edition::Base);
+  template_course.edit_student(50)->student_name = "Stray";  // never unpacked for a roster
+  const std::string file = course_file_image(template_course, Edition::Base);
+
+  CourseData course;
+  const CourseReadResult result = read_bytes(file, Job::RosterToBase, course, 12);
+  ASSERT_TRUE(result.ok());
+  EXPECT_TRUE(result.template_notice);
+  EXPECT_EQ(TEMPLATE_NOTICE, "Proceeding, it's a template file...");
+  EXPECT_EQ(course.header_line(5), "12");
+  EXPECT_EQ(course.students_online, 12);
+  EXPECT_EQ(course.student(50).student_name, "");
+  EXPECT_EQ(course.test(2).test_name, "Unit 1");
+  EXPECT_EQ(course.test_count, 4);
+
+  // Lines 5 and 7 are added as they stand: -2 and 2 make no students.
+  CourseData odd = template_course;
+  odd.header_lines[4] = "-2";
+  odd.header_lines[6] = "2.4";
+  EXPECT_EQ(refusal(course_file_image(odd, Edition::Base), Job::RosterToPlus),
+            std::vector<std::string>{PATH + " already contains students online/offline."});
+  // Too many names for a base-edition file.
+  EXPECT_EQ(read_bytes(file, Job::RosterToPlus, course, 41).problem.lines,
+            (std::vector<std::string>{CANNOT_READ,
+                                      "Its header lists 41 students online; a base-edition file has room for 40."}));
+
+  EXPECT_FALSE(read_bytes(base_file(), Job::AscExport, course).template_notice);
+}
+
+TEST(CourseFile, TheExportsUseTheFirstFiftyCharactersOfTheSchoolName) {
+  const std::string school(55, 'L');
+  CourseData course;
+  ASSERT_TRUE(read_bytes(with_line(fixtures::small_course(Edition::Base), 2, school), Job::SdfExport, course).ok());
+  EXPECT_EQ(course.school_name, school.substr(0, 50));
+  EXPECT_EQ(course.header_line(2), school);
+}
+
+TEST(CourseFile, WriteFailuresAreReportedWithoutLines) {
+  const CourseData course = fixtures::small_course(Edition::Plus);
+  platform::MemoryFileSystem files;
+  files.fail_writes_after(1000);
+  auto target = files.create("OUT.ORP");
+  const Problem problem = write_course_file(*target, course, Edition::Plus);
+  EXPECT_EQ(problem.kind, ProblemKind::WriteFailed);
+  EXPECT_TRUE(problem.lines.empty());
+}
+
+TEST(CourseFile, ACourseThatWouldNotReadBackIsNotWritten) {
+  const CourseData good = fixtures::small_course(Edition::Plus);
+  const struct {
+    const char* what;
+    int line;
+    std::string text;
+    Edition edition;
+    const char* why;
+  } cases[] = {
+      {"long line", 3, std::string(61, 't'), Edition::Plus, "Header line 3 is longer than 60 characters."},
+      {"line end", 4, "two\r\nlines", Edition::Plus, "Header line 4 holds a line end."},
+      {"end mark", 2, "\x1aSchool", Edition::Plus, "Header line 2 starts with an end-of-file mark."},
+      {"too many online for the base edition", 5, "50", Edition::Base,
+       "Its header lists 50 students online; a base-edition file has room for 40."},
+  };
+  for (const auto& c : cases) {
+    CourseData course = good;
+    course.set_header_line(c.line, c.text);
+    Problem problem;
+    EXPECT_EQ(write_to_memory(course, c.edition, &problem), "") << c.what;
+    EXPECT_EQ(problem.kind, ProblemKind::WriteFailed);
+    EXPECT_EQ(problem.lines, (std::vector<std::string>{"Cannot write file.", c.why})) << c.what;
+  }
+  Problem problem;
+  CourseData sixty = good;
+  sixty.set_header_line(2, std::string(59, 's') + "\r");  // a CR of its own is kept
+  const std::string file = write_to_memory(sixty, Edition::Plus, &problem);
+  EXPECT_TRUE(problem.none());
+  CourseData read;
+  ASSERT_TRUE(read_bytes(file, Job::Template, read).ok());
+  EXPECT_EQ(read.header_line(2), sixty.header_line(2));
+}
+
+}  // namespace
+}  // namespace orvu

@@ -1,0 +1,264 @@
+// Reading a course file.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "utility/driver/format.h"
+#include "utility/gradebook/course_file.h"
+#include "utility/gradebook/course_layout.h"
+
+namespace orvu {
+
+namespace {
+
+// The bytes of an open course file, read as far as the reader asks and no further, so a
+// job that needs only the names never reads the marks.
+class CourseInput {
+ public:
+  explicit CourseInput(platform::File& file) : file_(file) {}
+
+  // Up to `count` bytes from the current position; fewer at the end of the file. Nothing
+  // once a read has failed.
+  std::optional<std::string_view> peek(std::size_t count) {
+    while (bytes_.size() - position_ < count && !at_end_) {
+      const std::size_t wanted = count - (bytes_.size() - position_);
+      std::vector<char> buffer(wanted);
+      const long got = file_.read(buffer.data(), wanted);
+      if (got < 0) return std::nullopt;
+      if (got == 0) {
+        at_end_ = true;
+        break;
+      }
+      bytes_.append(buffer.data(), static_cast<std::size_t>(std::min<long>(got, static_cast<long>(wanted))));
+    }
+    const std::string_view rest = std::string_view(bytes_).substr(position_);
+    return rest.substr(0, count);
+  }
+
+  void skip(std::size_t count) { position_ = std::min(bytes_.size(), position_ + count); }
+
+  // Exactly `count` bytes, or nothing when the file ends first or cannot be read.
+  std::optional<std::string_view> take(std::size_t count) {
+    const auto bytes = peek(count);
+    if (!bytes || bytes->size() < count) return std::nullopt;
+    skip(count);
+    return bytes;
+  }
+
+  // The next header line through the 62-byte window: the bytes before the first CR that is
+  // directly followed by an LF within the window (a CR that is the window's last byte does
+  // not count), or all 62 bytes when there is no such CR. Nothing at the end of the data: a
+  // shorter window without CR LF, a window that starts with 0x1A, or a read failure.
+  std::optional<std::string> header_line() {
+    const auto window = peek(HEADER_WINDOW);
+    if (!window || window->empty() || window->front() == END_OF_FILE_BYTE) return std::nullopt;
+    for (std::size_t k = 0; k + 1 < window->size(); ++k) {
+      if ((*window)[k] == '\r' && (*window)[k + 1] == '\n') {
+        std::string line(window->substr(0, k));
+        skip(k + 2);
+        return line;
+      }
+    }
+    if (window->size() < static_cast<std::size_t>(HEADER_WINDOW)) return std::nullopt;
+    std::string line(*window);
+    skip(window->size());
+    return line;
+  }
+
+ private:
+  platform::File& file_;
+  std::string bytes_;
+  std::size_t position_ = 0;
+  bool at_end_ = false;
+};
+
+std::int16_t int16_at(std::string_view bytes, std::size_t offset) {
+  const auto low = static_cast<unsigned char>(bytes[offset]);
+  const auto high = static_cast<unsigned char>(bytes[offset + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+float real_at(std::string_view bytes, std::size_t offset) {
+  std::uint32_t bits = 0;
+  for (int k = 3; k >= 0; --k)
+    bits = (bits << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(k)]);
+  return std::bit_cast<float>(bits);
+}
+
+void quotes_to_apostrophes(std::string& text) { std::replace(text.begin(), text.end(), '"', '\''); }
+
+// A text field of a slot without its trailing blanks.
+std::string text_at(std::string_view block, int slot, int width, bool quotes) {
+  std::string_view field = block.substr(static_cast<std::size_t>((slot - 1) * width),
+                                        static_cast<std::size_t>(width));
+  const std::size_t last = field.find_last_not_of(' ');
+  std::string text(last == std::string_view::npos ? std::string_view() : field.substr(0, last + 1));
+  if (quotes) quotes_to_apostrophes(text);
+  return text;
+}
+
+// The jobs that write a course file from the one they read.
+bool writes_course_file(Job job) {
+  return job == Job::PlusToBase || job == Job::BaseToPlus || job == Job::Template ||
+         is_roster_import(job);
+}
+
+}  // namespace
+
+CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
+                                  std::string_view name, Job job, CourseData& course,
+                                  int roster_name_count) {
+  course = CourseData{};
+  const std::string path = std::string(source_dir) + std::string(name);
+  const std::string cannot_read = "Cannot read " + path;
+  auto refuse = [&course](std::vector<std::string> lines) {
+    course = CourseData{};
+    CourseReadResult result;
+    result.problem = Problem::skip(std::move(lines));
+    return result;
+  };
+
+  std::unique_ptr<platform::File> file = files.open_read(path);
+  if (!file) return refuse({cannot_read});
+  CourseInput input(*file);
+
+  for (std::string& line : course.header_lines) {
+    std::optional<std::string> read = input.header_line();
+    if (!read) return refuse({cannot_read});
+    line = std::move(*read);
+  }
+  const auto& lines = course.header_lines;
+
+  Edition edition = Edition::Base;
+  switch (classify_signature(lines[0])) {
+    case Signature::OlderFormat:
+      return refuse({path + " is in an older format (pre-v2.0)", "and cannot be processed by ORVU."});
+    case Signature::EarlyBase:
+      if (job_code(job) >= 5) return refuse({"Cannot process .ORX files prior to version 2.2"});
+      edition = Edition::Base;
+      break;
+    case Signature::Base: edition = Edition::Base; break;
+    case Signature::Plus: edition = Edition::Plus; break;
+    case Signature::Unrecognised: return refuse({"Unrecognized file format -- cannot process."});
+  }
+  const EditionSizes sizes = edition_sizes(edition);
+
+  const bool full_tables = job != Job::FinalReport;
+  course.dimension_tables(edition, full_tables);
+
+  CourseReadResult result;
+  if (is_roster_import(job)) {
+    if (decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) + decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]) != 0)
+      return refuse({path + " already contains students online/offline."});
+    result.template_notice = true;
+    const int count = std::clamp(roster_name_count, 0, static_cast<int>(std::numeric_limits<std::int16_t>::max()));
+    course.header_lines[STUDENTS_ONLINE_LINE - 1] = format_number(static_cast<std::int16_t>(count));
+  }
+
+  const bool export_job = is_export_job(job);
+  course.school_name = lines[SCHOOL_NAME_LINE - 1].substr(0, SCHOOL_NAME_WIDTH);
+  course.school_telephone = lines[SCHOOL_TELEPHONE_LINE - 1];
+  course.course_description = lines[COURSE_DESCRIPTION_LINE - 1];
+  if (export_job) {
+    quotes_to_apostrophes(course.school_name);
+    quotes_to_apostrophes(course.school_telephone);
+    quotes_to_apostrophes(course.course_description);
+  }
+
+  // Lines 5 to 9. Counts that do not fit the edition's slots, and numbers that do not fit
+  // what the course can hold, refuse the file: every job indexes slots by these counts.
+  const double online = header_whole_number(lines[STUDENTS_ONLINE_LINE - 1]);
+  if (online == 0 && export_job) return refuse({"No students in " + path});
+  const double tests = header_whole_number(lines[TEST_COUNT_LINE - 1]);
+  const double offline = header_whole_number(lines[STUDENTS_OFFLINE_LINE - 1]);
+  const double value_9 = header_whole_number(lines[HEADER_VALUE_9_LINE - 1]);
+  for (const auto& [line, count] :
+       {std::pair{STUDENTS_ONLINE_LINE, online}, {TEST_COUNT_LINE, tests}, {STUDENTS_OFFLINE_LINE, offline}}) {
+    if (auto why = header_count_problem(line, count, edition)) return refuse({cannot_read, *why});
+  }
+  if (!(value_9 >= std::numeric_limits<std::int32_t>::min() &&
+        value_9 <= std::numeric_limits<std::int32_t>::max()))
+    return refuse({cannot_read, "Its header line 9 holds a number beyond what a course file can keep."});
+  course.students_online = static_cast<std::int16_t>(online);
+  course.test_count = static_cast<std::int16_t>(tests);
+  course.students_offline = static_cast<std::int16_t>(offline);
+  course.header_value_8 = static_cast<float>(decimal_value(lines[HEADER_VALUE_8_LINE - 1]));
+  course.header_value_9 = static_cast<std::int32_t>(value_9);
+
+  if (job == Job::Template) {
+    if (course.test_count == 0) return refuse({"No tests in " + path});
+    if (course.students_online + course.students_offline == 0)
+      return refuse({path + " already qualifies as a template file", "(no students online or offline)."});
+  }
+
+  // A header line the window split (more than 60 characters) cannot be written back as one
+  // line: the course file made from it would be read with its lines shifted.
+  if (writes_course_file(job)) {
+    for (int number = 1; number <= HEADER_LINE_COUNT; ++number) {
+      if (lines[static_cast<std::size_t>(number - 1)].size() > static_cast<std::size_t>(MAX_HEADER_LINE_LENGTH))
+        return refuse({cannot_read, "Its header line " + std::to_string(number) +
+                                        " is longer than 60 characters; a course file written from it "
+                                        "would be damaged."});
+    }
+  }
+
+  const Block last_block = job == Job::RosterExport  ? Block::StudentNumber
+                           : job == Job::FinalReport ? Block::StudentAverage
+                                                     : Block::Marks;
+  std::array<std::string, BLOCK_COUNT + 1> blocks;  // by block number; unread blocks stay empty
+  for (int b = 1; b <= static_cast<int>(last_block); ++b) {
+    const Block block = static_cast<Block>(b);
+    const auto bytes = input.take(static_cast<std::size_t>(block_size(block, edition)));
+    if (!bytes) return refuse({cannot_read});
+    blocks[static_cast<std::size_t>(b)] = std::string(*bytes);
+  }
+  file->close();
+  auto has = [&](Block block) { return static_cast<int>(block) <= static_cast<int>(last_block); };
+  auto bytes_of = [&](Block block) -> std::string_view { return blocks[static_cast<std::size_t>(block)]; };
+
+  // Student slots 1..S. The roster imports bring their own names.
+  const bool student_quotes = export_job || job == Job::RosterExport;
+  for (int i = 1; i <= sizes.student_slots; ++i) {
+    StudentSlot& student = course.students[static_cast<std::size_t>(i)];
+    if (!is_roster_import(job)) {
+      student.student_name =
+          text_at(bytes_of(Block::StudentName), i, STUDENT_NAME_WIDTH, student_quotes);
+      student.homeroom = text_at(bytes_of(Block::Homeroom), i, HOMEROOM_WIDTH, student_quotes);
+      student.student_number =
+          text_at(bytes_of(Block::StudentNumber), i, STUDENT_NUMBER_WIDTH, student_quotes);
+    }
+    if (has(Block::StudentAverage)) {
+      const auto at = static_cast<std::size_t>((i - 1) * 2);
+      student.absences = int16_at(bytes_of(Block::Absences), at);
+      student.unauthorised_absences = int16_at(bytes_of(Block::UnauthorisedAbsences), at);
+      student.lates = int16_at(bytes_of(Block::Lates), at);
+      student.student_average = int16_at(bytes_of(Block::StudentAverage), at);
+    }
+  }
+
+  // Test slots 1..N and the marks.
+  if (has(Block::Marks)) {
+    for (int j = 1; j <= sizes.test_slots; ++j) {
+      TestSlot& test = course.tests[static_cast<std::size_t>(j)];
+      test.test_name = text_at(bytes_of(Block::TestName), j, TEST_NAME_WIDTH, export_job);
+      test.test_description =
+          text_at(bytes_of(Block::TestDescription), j, TEST_DESCRIPTION_WIDTH, export_job);
+      test.test_extra = text_at(bytes_of(Block::TestExtra), j, TEST_EXTRA_WIDTH, export_job);
+      test.weight = real_at(bytes_of(Block::Weight), static_cast<std::size_t>((j - 1) * 4));
+      test.max_score = int16_at(bytes_of(Block::MaxScore), static_cast<std::size_t>((j - 1) * 2));
+      test.test_value = int16_at(bytes_of(Block::TestValue), static_cast<std::size_t>((j - 1) * 2));
+    }
+    const std::string_view marks = bytes_of(Block::Marks);
+    std::size_t offset = 0;
+    for (int j = 0; j <= sizes.test_slots; ++j) {
+      for (int i = 0; i <= sizes.student_slots; ++i, offset += 4) course.set_mark(i, j, real_at(marks, offset));
+    }
+  }
+  return result;
+}
+
+}  // namespace orvu
