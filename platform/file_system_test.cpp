@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,13 @@ TEST(DosNames, WildCardsInTheDosSense) {
       {"MATH.ORX", "MATH.ORX", true},
       {"MATH.ORX", "MATHS.ORX", false},
       {"GEOGRAPHY.ORX", "GEOGRAPH.ORX", false},
+      {"A*.*", "ART.ORX", true},
+      {"A*.*", "A", true},
+      {"A*.*", "BART.ORX", false},
+      {"?", "A", true},
+      {"?", "AB", false},
+      {"?", "A.ORX", false},
+      {"?.*", "A.ORX", true},
       {"A.B.C", "A.B", false},
       {"", "MATH.ORX", false},
       {"*.*", "too long name.orx", false},
@@ -304,13 +312,33 @@ TEST_F(DiskFileSystemTest, FindGivesOrdinary83FilesWithTheirDates) {
 }
 
 TEST_F(DiskFileSystemTest, UnreadableDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every directory";
   put("locked/a.orx", "");
-  std::filesystem::permissions("locked", std::filesystem::perms::owner_write |
-                                             std::filesystem::perms::owner_exec);
-  EXPECT_EQ(fs.find("LOCKED", "*.*").status, FindStatus::Unreadable);
-  EXPECT_FALSE(fs.list_names("LOCKED").has_value());
-  std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(root_, std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::others_exec);
+  std::filesystem::permissions("locked", std::filesystem::perms::owner_all |
+                                             std::filesystem::perms::others_exec);
+  // The superuser reads every directory: the check runs as nobody in a child.
+  auto check = [this]() -> int {
+    if (fs.find("locked", "*.*").status != FindStatus::Unreadable) return 1;
+    if (fs.list_names("locked").has_value()) return 2;
+    if (!fs.is_directory("locked")) return 3;
+    return 0;
+  };
+  if (geteuid() != 0) {
+    std::filesystem::permissions("locked", std::filesystem::perms::owner_write |
+                                               std::filesystem::perms::owner_exec);
+    EXPECT_EQ(check(), 0);
+    return;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(9);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(DiskFileSystemTest, ListingOfEveryName) {
