@@ -175,7 +175,7 @@ std::string Presenter::frame(const Screen& screen, const std::vector<Screen::Scr
     // attributes so that no blinking is left over.
     blink_ = screen.blink_enabled();
     std::fill(shown_.begin(), shown_.end(), -1);
-    body += "\x1b[0m";
+    if (cleared_) body += "\x1b[0m";
     attr_ = -1;
   }
   if (!cleared_) {
