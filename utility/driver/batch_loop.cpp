@@ -1,0 +1,248 @@
+#include "utility/driver/batch_loop.h"
+
+#include <memory>
+
+#include "platform/file_system.h"
+#include "utility/driver/console.h"
+#include "utility/driver/console_helpers.h"
+#include "utility/driver/format.h"
+#include "utility/driver/problem_display.h"
+#include "utility/exports/asc_sdf_export.h"
+#include "utility/exports/export_record.h"
+#include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_file.h"
+
+namespace orvu {
+namespace {
+
+// The targets of one attempt at one file. Until the job has written and closed all of
+// them, they are incomplete: whatever way the attempt ends (a failed write, an answer that
+// ends the run, an unexpected failure), incomplete targets are deleted.
+class PendingTargets {
+ public:
+  PendingTargets(platform::FileSystem& files, std::string dir) : files_(files), dir_(std::move(dir)) {}
+  ~PendingTargets() { discard(); }
+  PendingTargets(const PendingTargets&) = delete;
+  PendingTargets& operator=(const PendingTargets&) = delete;
+
+  // Creates `name` as a new, empty file open for writing.
+  bool create(const std::string& name) {
+    auto file = files_.create(dir_ + name);
+    if (!file) return false;
+    targets_.push_back({name, std::move(file)});
+    return true;
+  }
+  platform::File* file(std::size_t k) { return k < targets_.size() ? targets_[k].file.get() : nullptr; }
+
+  // Closes every target; false when one of them could not be committed to the disk.
+  bool close_all() {
+    bool ok = true;
+    for (auto& t : targets_) ok = t.file->close() && ok;
+    return ok;
+  }
+  // The targets are complete and stay.
+  void keep() { targets_.clear(); }
+  // Deletes the incomplete targets; returns the names that could not be deleted.
+  std::vector<std::string> discard() {
+    std::vector<std::string> left;
+    for (auto& t : targets_) {
+      t.file->close();
+      t.file.reset();
+      if (!files_.remove(dir_ + t.name) && files_.exists(dir_ + t.name)) left.push_back(t.name);
+    }
+    targets_.clear();
+    return left;
+  }
+
+ private:
+  struct Target {
+    std::string name;
+    std::unique_ptr<platform::File> file;
+  };
+  platform::FileSystem& files_;
+  std::string dir_;
+  std::vector<Target> targets_;
+};
+
+bool same_name(std::string_view a, std::string_view b) { return platform::dos_upper(a) == platform::dos_upper(b); }
+
+class ProcessingPass {
+ public:
+  ProcessingPass(platform::FileSystem& files, Console& console, const PassSettings& settings,
+                 FinalReportSteps* report)
+      : files_(files),
+        console_(console),
+        s_(settings),
+        report_(report),
+        used_(settings.file_list.size()) {}
+
+  bool run() {
+    if (!job_available(s_.job, report_)) {
+      Problem problem{ProblemKind::None, {std::string(JOB_NOT_AVAILABLE)}};
+      report_problem(console_, lines_, problem, true, true);
+      finish_run(console_);  // in case the display goes on
+    }
+    if (s_.job == Job::FinalReport) {
+      for (ReportPhase phase : {ReportPhase::Collect, ReportPhase::Gather}) {
+        for (std::size_t i = 0; i < s_.file_list.size(); ++i) report_file(i, phase);
+      }
+      console_.end_line();
+      if (report_->report_finish()) work_done_ = true;
+    } else {
+      for (std::size_t i = 0; i < s_.file_list.size(); ++i) process_file(i);
+    }
+    return work_done_;
+  }
+
+ private:
+  bool last(std::size_t i) const { return i + 1 == s_.file_list.size(); }
+
+  // Shows a problem of file i and answers it.
+  ProblemOutcome show(Problem& problem, std::size_t i) {
+    return report_problem(console_, lines_, problem, last(i), true);
+  }
+
+  // Before each file the drive must have room for the job's targets (equal is enough).
+  void check_free_space() {
+    const auto free = files_.free_space(s_.source_dir);
+    if (!free || *free >= static_cast<std::uint64_t>(s_.required_space)) return;
+    console_.end_line();
+    console_.set_colour(COLOUR_LIGHT_RED);
+    console_.print_line("Not enough room to process another file.");
+    console_.print_line("(Free up a minimum of " + format_number(static_cast<std::int16_t>(s_.required_space / 1024)) +
+                        "K on your drive)");
+    console_.beep();
+    console_.end_line();
+    finish_run(console_);
+  }
+
+  // Reads file i for the job; false when it cannot be processed (the problem was shown and
+  // the user chose to go on).
+  bool read(std::size_t i, CourseData& course) {
+    const std::string& name = s_.file_list[i];
+    console_.end_line();
+    console_.set_colour(COLOUR_LIGHT_BLUE);
+    console_.print_line("Reading " + s_.source_dir + name + "...");
+    CourseReadResult result = read_course_file(files_, s_.source_dir, name, s_.job, course);
+    if (!result.ok()) {
+      show(result.problem, i);
+      return false;
+    }
+    console_.set_colour(COLOUR_LIGHT_CYAN);
+    console_.print_line("Processing...");
+    return true;
+  }
+
+  void report_file(std::size_t i, ReportPhase phase) {
+    check_free_space();
+    lines_.clear();
+    CourseData course;
+    if (!read(i, course)) return;
+    report_->report_course(phase, course, course_name_of(s_.file_list[i]));
+  }
+
+  void process_file(std::size_t i) {
+    check_free_space();
+    lines_.clear();
+    NamingState naming;
+    CourseData course;
+    if (!read(i, course)) return;
+
+    const std::string& name = s_.file_list[i];
+    ExportCourseInfo info{"", s_.teacher_name, i < s_.file_dates.size() ? s_.file_dates[i] : ""};
+    if (s_.job == Job::SdfExport || s_.job == Job::DbfExport) {
+      // A fixed-width export stops before anything is named or created when a number does
+      // not fit its column.
+      if (auto unfit = check_fixed_width_numbers(course, info, s_.source_dir, name)) {
+        show(*unfit, i);
+        return;
+      }
+    }
+
+    // Naming and writing; a retry after a failed write comes back here with the course
+    // exactly as it was read.
+    while (true) {
+      const auto names = make_target_name(files_, console_, {s_.job, s_.target_suffixes, s_.source_dir, name, i},
+                                          used_, naming);
+      if (!names) return;
+      info.course_name = course_name_of((*names)[0]);
+      PendingTargets targets(files_, s_.source_dir);
+      Problem problem = create_and_write(i, *names, course, info, targets);
+      if (problem.none()) {
+        targets.keep();
+        work_done_ = true;
+        return;
+      }
+      if (problem.kind == ProblemKind::WriteFailed) {
+        if (problem.lines.empty() && lines_.empty()) problem.lines.push_back("Cannot write file.");
+        const auto free = files_.free_space(s_.source_dir);
+        if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
+      }
+      for (const std::string& left : targets.discard()) {
+        problem.lines.push_back("The incomplete file " + s_.source_dir + left + " could not be deleted.");
+      }
+      if (show(problem, i) != ProblemOutcome::RetryFile) return;
+    }
+  }
+
+  Problem create_and_write(std::size_t i, const TargetNames& names, const CourseData& course,
+                           const ExportCourseInfo& info, PendingTargets& targets) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (names[k].empty()) continue;
+      // Never write over a file this run reads.
+      for (const std::string& source : s_.file_list) {
+        if (same_name(source, names[k])) {
+          return Problem::skip({"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
+        }
+      }
+      if (!targets.create(names[k])) return Problem::write_failed({"Cannot write " + s_.source_dir + names[k]});
+      used_.files[i][k] = names[k];
+    }
+    console_.set_colour(COLOUR_LIGHT_BLUE);
+    console_.print_line("Writing " + s_.source_dir + names[0] + "...");
+    Problem problem = write_job(course, info, i, *targets.file(0));
+    if (!problem.none()) return problem;
+    if (!targets.close_all()) return Problem::write_failed();
+    return {};
+  }
+
+  Problem write_job(const CourseData& course, const ExportCourseInfo& info, std::size_t i, platform::File& target) {
+    switch (s_.job) {
+      case Job::AscExport:
+        return write_asc_export(course, info, target);
+      case Job::SdfExport:
+        return write_sdf_export(course, info, s_.source_dir, s_.file_list[i], target);
+      default:
+        return Problem::skip({std::string(JOB_NOT_AVAILABLE)});
+    }
+  }
+
+  platform::FileSystem& files_;
+  Console& console_;
+  const PassSettings& s_;
+  FinalReportSteps* report_;
+  UsedTargets used_;
+  ProblemLines lines_;
+  bool work_done_ = false;
+};
+
+}  // namespace
+
+bool job_available(Job job, const FinalReportSteps* report) {
+  switch (job) {
+    case Job::AscExport:
+    case Job::SdfExport:
+      return true;
+    case Job::FinalReport:
+      return report != nullptr;
+    default:
+      return false;
+  }
+}
+
+bool process_files(platform::FileSystem& files, Console& console, const PassSettings& settings,
+                   FinalReportSteps* report) {
+  return ProcessingPass(files, console, settings, report).run();
+}
+
+}  // namespace orvu

@@ -1,0 +1,277 @@
+#include "utility/driver/batch_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/keys.h"
+#include "utility/driver/console_helpers.h"
+#include "utility/driver/console_recording.h"
+#include "utility/gradebook/course_fixtures.h"
+
+namespace orvu {
+namespace {
+
+// A file system whose next `failures` targets fail half-way through their first write,
+// as a disk that fills up would; later targets are written normally.
+class FillingDisk : public platform::MemoryFileSystem {
+ public:
+  int failures = 0;
+  int creates = 0;
+
+  std::unique_ptr<platform::File> create(std::string_view path) override {
+    auto file = MemoryFileSystem::create(path);
+    ++creates;
+    if (!file || failures == 0) return file;
+    --failures;
+    return std::make_unique<HalfWritten>(std::move(file));
+  }
+
+ private:
+  struct HalfWritten : platform::File {
+    explicit HalfWritten(std::unique_ptr<platform::File> f) : inner(std::move(f)) {}
+    long read(char*, std::size_t) override { return -1; }
+    bool write(std::string_view data) override {
+      inner->write(data.substr(0, data.size() / 2));
+      return false;
+    }
+    bool close() override { return inner->close(); }
+    std::unique_ptr<platform::File> inner;
+  };
+};
+
+struct Pass {
+  platform::VirtualClock clock;
+  platform::ScriptedKeySource keys{&clock};
+  RecordingConsole console{keys, clock};
+  FillingDisk files;
+  PassSettings settings;
+
+  explicit Pass(Job job = Job::AscExport, std::string suffix = "ASC") {
+    settings.job = job;
+    settings.target_suffixes = {suffix, "", ""};
+    settings.required_space = 20480;
+    settings.source_dir = "G/";
+  }
+  void add_course(const std::string& name, Edition edition) {
+    files.add_file("G/" + name, fixtures::small_course_file(edition), "19950317");
+    settings.file_list.push_back(name);
+    settings.file_dates.push_back("19950317");
+  }
+  // Runs the pass; false when the run ended inside it.
+  bool run(FinalReportSteps* report = nullptr) {
+    try {
+      work_done = process_files(files, console, settings, report);
+      return true;
+    } catch (const RunEnded&) {
+      return false;
+    }
+  }
+  bool has(const std::string& path) { return files.contents(path).has_value(); }
+  bool work_done = false;
+};
+
+TEST(ProcessFiles, ExportsEveryFileWithItsLinesAndColours) {
+  Pass p;
+  p.add_course("ALG.ORX", Edition::Base);
+  p.add_course("GEO.ORP", Edition::Plus);
+  p.settings.teacher_name = "Ms. Rivera";
+  const std::string sources = *p.files.contents("G/ALG.ORX") + *p.files.contents("G/GEO.ORP");
+  ASSERT_TRUE(p.run());
+  EXPECT_TRUE(p.work_done);
+  EXPECT_EQ(p.console.texts(), (std::vector<std::string>{
+                                   "", "Reading G/ALG.ORX...", "Processing...", "Writing G/ALG.ASC...",
+                                   "", "Reading G/GEO.ORP...", "Processing...", "Writing G/GEO.ASC...",
+                               }));
+  const auto lines = p.console.lines();
+  EXPECT_EQ(lines[1].colour(), COLOUR_LIGHT_BLUE);
+  EXPECT_EQ(lines[2].colour(), COLOUR_LIGHT_CYAN);
+  EXPECT_EQ(lines[3].colour(), COLOUR_LIGHT_BLUE);
+
+  const std::string asc = p.files.contents("G/ALG.ASC").value();
+  EXPECT_EQ(asc.rfind("0,\"Abbott, Mary\",\"10000001\",\"A-301\",\"Lakeview Collegiate Institute\",", 0), 0u);
+  EXPECT_NE(asc.find(",\"ALG\",\"Ms. Rivera\",\"19950317\",\"Mathematics, Grade 9 Academic\",70,2,1,1\r\n"),
+            std::string::npos);
+  EXPECT_EQ(asc.back(), '\x1a');
+  EXPECT_TRUE(p.has("G/GEO.ASC"));
+  EXPECT_EQ(*p.files.contents("G/ALG.ORX") + *p.files.contents("G/GEO.ORP"), sources);
+}
+
+TEST(ProcessFiles, FreeSpaceEqualToTheNeedIsEnough) {
+  Pass p;
+  p.add_course("ALG.ORX", Edition::Base);
+  p.files.set_free_space(20480);
+  EXPECT_TRUE(p.run());
+  EXPECT_TRUE(p.has("G/ALG.ASC"));
+
+  Pass short_of_room;
+  short_of_room.add_course("ALG.ORX", Edition::Base);
+  short_of_room.files.set_free_space(20479);
+  EXPECT_FALSE(short_of_room.run());
+  EXPECT_EQ(short_of_room.console.texts(),
+            (std::vector<std::string>{"", "Not enough room to process another file.",
+                                      "(Free up a minimum of 20K on your drive)", "", ""}));
+  EXPECT_EQ(short_of_room.console.beeps(), 1);
+  EXPECT_EQ(short_of_room.files.creates, 0);
+}
+
+TEST(ProcessFiles, AnUnreadableFileIsReportedAndTheNextOneDone) {
+  Pass p;
+  p.files.add_file("G/BAD.ORX", "rubbish\r\n");
+  p.settings.file_list.push_back("BAD.ORX");
+  p.settings.file_dates.push_back("19950101");
+  p.add_course("GOOD.ORX", Edition::Base);
+  ASSERT_TRUE(p.run());  // the piped keys have ended: the default Y goes on
+  const std::string t = p.console.transcript();
+  EXPECT_NE(t.find("Try the next file? (Y/N) Y"), std::string::npos) << t;
+  EXPECT_TRUE(p.has("G/GOOD.ASC"));
+  EXPECT_FALSE(p.has("G/BAD.ASC"));
+  EXPECT_TRUE(p.work_done);
+}
+
+TEST(ProcessFiles, AFailedWriteLeavesNoTargetAndARetryWritesTheFile) {
+  Pass p;
+  p.add_course("ALG.ORX", Edition::Base);
+  p.add_course("GEO.ORX", Edition::Base);
+  p.files.failures = 1;
+  p.files.set_free_space(1 << 20);
+  p.keys.text("y");  // try this file again
+  ASSERT_TRUE(p.run());
+  const auto texts = p.console.texts();
+  const std::vector<std::string> expected_start = {
+      "",        "Reading G/ALG.ORX...", "Processing...", "Writing G/ALG.ASC...", "", "Cannot write file.", "",
+      "Try this file again? (Y/N) Y", "Writing G/ALG.ASC...",
+  };
+  ASSERT_GE(texts.size(), expected_start.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected_start.size()), expected_start);
+  // Written in full by the retry, with no rename question: the failed target was deleted.
+  Pass clean;
+  clean.add_course("ALG.ORX", Edition::Base);
+  ASSERT_TRUE(clean.run());
+  EXPECT_EQ(p.files.contents("G/ALG.ASC"), clean.files.contents("G/ALG.ASC"));
+  EXPECT_TRUE(p.has("G/GEO.ASC"));
+}
+
+TEST(ProcessFiles, NotRetryingGoesToTheNextFileOrEndsOnTheLast) {
+  Pass p;
+  p.add_course("ALG.ORX", Edition::Base);
+  p.add_course("GEO.ORX", Edition::Base);
+  p.files.failures = 2;
+  p.files.set_free_space(2048);  // the drive is full
+  p.settings.required_space = 0;
+  p.keys.text("n");  // no retry; then the default Y of the next-file question
+  EXPECT_FALSE(p.run());  // the last file fails too, and its default No ends the run
+  const std::string t = p.console.transcript();
+  EXPECT_NE(t.find("Writing G/ALG.ASC...\nNot enough drive space left.\n\nCannot write file.\n\n"
+                   "Try this file again? (Y/N) N\n\nTry the next file? (Y/N) Y\n"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("Writing G/GEO.ASC...\nNot enough drive space left.\n\nCannot write file.\n\n"
+                   "Try this file again? (Y/N) N\n"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("Try the next file?", t.find("GEO.ASC")), std::string::npos);
+  EXPECT_FALSE(p.has("G/ALG.ASC"));
+  EXPECT_FALSE(p.has("G/GEO.ASC"));
+}
+
+TEST(ProcessFiles, ATargetThatCannotBeCreatedOrDeletedIsNamed) {
+  Pass p;
+  p.add_course("ALG.ORX", Edition::Base);
+  p.files.fail_create("G/ALG.ASC");
+  EXPECT_FALSE(p.run());
+  EXPECT_NE(p.console.transcript().find("\nCannot write G/ALG.ASC\n"), std::string::npos);
+  EXPECT_EQ(p.console.transcript().find("Writing"), std::string::npos);
+
+  Pass stuck;
+  stuck.add_course("ALG.ORX", Edition::Base);
+  stuck.files.failures = 1;
+  stuck.files.fail_remove("G/ALG.ASC");
+  EXPECT_FALSE(stuck.run());
+  EXPECT_NE(stuck.console.transcript().find("Cannot write file.\nThe incomplete file G/ALG.ASC could not be deleted."),
+            std::string::npos);
+}
+
+TEST(ProcessFiles, RenamingAcrossTheFilesOfOneRun) {
+  Pass p;
+  p.add_course("MATH.ORP", Edition::Plus);
+  p.add_course("MATH.ORX", Edition::Base);
+  ASSERT_TRUE(p.run());  // the rename question takes its default Y
+  EXPECT_TRUE(p.has("G/MATH.ASC"));
+  EXPECT_TRUE(p.has("G/MATH.AS0"));
+  EXPECT_NE(p.console.transcript().find("G/MATH.ASC already exists.\n"
+                                        "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y\n"
+                                        "Renaming to G/MATH.AS0...\nWriting G/MATH.AS0...\n"),
+            std::string::npos);
+  // The course name comes from the target name.
+  EXPECT_NE(p.files.contents("G/MATH.AS0")->find(",\"MATH\","), std::string::npos);
+}
+
+TEST(ProcessFiles, AnSdfNumberThatDoesNotFitStopsTheFileBeforeAnyTarget) {
+  Pass p(Job::SdfExport, "SDF");
+  CourseData course = fixtures::small_course(Edition::Base);
+  course.edit_student(2)->absences = 1000;
+  p.files.add_file("G/BIG.ORX", course_file_image(course, Edition::Base));
+  p.settings.file_list = {"BIG.ORX"};
+  p.settings.file_dates = {"19950317"};
+  EXPECT_FALSE(p.run());  // the last file: its problem ends the run
+  EXPECT_NE(p.console.transcript().find("Cannot export G/BIG.ORX:\n"
+                                        "Barros, Luis has ABSENCES 1000, which does not fit its 3 columns.\n"),
+            std::string::npos);
+  EXPECT_EQ(p.files.creates, 0);
+  EXPECT_FALSE(p.work_done);
+}
+
+TEST(ProcessFiles, AJobWithoutItsWriterIsNotPretendedTo) {
+  Pass p(Job::DbfExport, "DBF");
+  p.add_course("ALG.ORX", Edition::Base);
+  EXPECT_FALSE(p.run());
+  EXPECT_NE(p.console.transcript().find(std::string(JOB_NOT_AVAILABLE)), std::string::npos);
+  EXPECT_EQ(p.files.open_count("G/ALG.ORX"), 0);
+  EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
+}
+
+struct RecordingReport : FinalReportSteps {
+  std::vector<std::string> calls;
+  void report_course(ReportPhase phase, const CourseData& course, std::string_view name) override {
+    calls.push_back(std::string(phase == ReportPhase::Collect ? "Collect " : "Gather ") + std::string(name) + " " +
+                    std::to_string(course.students_online));
+  }
+  bool report_finish() override {
+    calls.push_back("Finish");
+    return true;
+  }
+};
+
+TEST(ProcessFiles, TheFinalReportWalksTheFilesTwice) {
+  Pass p(Job::FinalReport, "FIN");
+  p.settings.required_space = 409600;
+  for (const char* name : {"A.ORX", "B.ORP", "C.ORX"}) p.add_course(name, Edition::Base);
+  RecordingReport report;
+  ASSERT_TRUE(p.run(&report));
+  EXPECT_EQ(report.calls, (std::vector<std::string>{"Collect A 3", "Collect B 3", "Collect C 3", "Gather A 3",
+                                                    "Gather B 3", "Gather C 3", "Finish"}));
+  EXPECT_EQ(p.files.open_count("G/B.ORP"), 2);
+  EXPECT_TRUE(p.work_done);
+  EXPECT_EQ(p.files.creates, 0);
+}
+
+TEST(ProcessFiles, TheFinalReportSkipsAnUnreadableFileOrEndsOnTheLast) {
+  Pass middle(Job::FinalReport, "FIN");
+  for (const char* name : {"A.ORX", "B.ORX", "C.ORX"}) middle.add_course(name, Edition::Base);
+  middle.files.add_file("G/B.ORX", "rp\r\n");
+  RecordingReport report;
+  ASSERT_TRUE(middle.run(&report));  // Y twice, by the default
+  EXPECT_EQ(report.calls,
+            (std::vector<std::string>{"Collect A 3", "Collect C 3", "Gather A 3", "Gather C 3", "Finish"}));
+
+  Pass last(Job::FinalReport, "FIN");
+  for (const char* name : {"A.ORX", "B.ORX", "C.ORX"}) last.add_course(name, Edition::Base);
+  last.files.add_file("G/C.ORX", "rp\r\n");
+  RecordingReport none;
+  EXPECT_FALSE(last.run(&none));
+  EXPECT_EQ(none.calls, (std::vector<std::string>{"Collect A 3", "Collect B 3"}));
+}
+
+}  // namespace
+}  // namespace orvu
