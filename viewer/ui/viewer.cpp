@@ -177,8 +177,8 @@ void Viewer::draw_line(int n, int row) {
 
   if (kind == LineKind::Run) {
     RunReader reader(raw);
-    Run run;
-    auto run_attr = [&](const Run& r) { return r.has_attribute ? r.attribute : text; };
+    CharacterRun run;
+    auto run_attr = [&](const CharacterRun& r) { return r.has_attribute ? r.attribute : text; };
     bool more = true;
     if (h > 0) {
       // Runs wholly left of the screen are read and dropped; a run cut by the left edge

@@ -1,0 +1,787 @@
+#include "viewer/ui/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/keys.h"
+#include "viewer/store/embedded_manual.h"
+#include "viewer/ui/commands.h"
+#include "viewer/ui/test_store.h"
+
+namespace orvuman {
+namespace {
+
+using platform::extended_key;
+using platform::Key;
+using platform::ordinary_key;
+namespace scan = platform::scan;
+using testing::TestManual;
+
+// Remembers which command keys reached the commands.
+struct RecordingCommands : Commands {
+  void find(Viewer&) override { calls += "F"; }
+  void repeat_find(Viewer&) override { calls += "R"; }
+  bool has_search_text() const override { return search_text; }
+  void print(Viewer&) override { calls += "P"; }
+  void send_to_file(Viewer&) override { calls += "T"; }
+  void launch(Viewer&) override { calls += "X"; }
+  std::string calls;
+  bool search_text = false;
+};
+
+// Keys from a script; every time the viewer waits for one, the screen is photographed, so
+// a test sees what a prompt or window showed while it waited.
+struct Snapshot {
+  std::vector<Cell> cells;
+  int cursor_x = 0, cursor_y = 0;
+  bool cursor_visible = false;
+  std::string row(int y) const {
+    std::string s;
+    for (int x = 1; x <= 80; ++x) s += static_cast<char>(cells[(y - 1) * 80 + x - 1].ch);
+    return s;
+  }
+  std::uint8_t attr(int x, int y) const { return cells[(y - 1) * 80 + x - 1].attr; }
+};
+
+class WatchedKeys : public platform::KeySource {
+ public:
+  std::optional<Key> poll() override { return script.poll(); }
+  std::optional<Key> wait(double timeout) override {
+    if (on_wait) on_wait();
+    return script.wait(timeout);
+  }
+  bool at_end() override { return script.at_end(); }
+  bool interactive() const override { return false; }
+  void discard_type_ahead() override {}
+  std::size_t remaining() const { return script.remaining(); }
+  WatchedKeys& key(Key k) {
+    script.key(k);
+    return *this;
+  }
+
+  platform::ScriptedKeySource script;
+  std::function<void()> on_wait;
+};
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  ViewerTest() {
+    keys_.on_wait = [this] {
+      if (!screen_) return;
+      waits_.push_back({screen_->cells(), screen_->where_x(), screen_->where_y(),
+                        screen_->cursor_visible()});
+    };
+  }
+
+  // Opens the viewer on a store; a manual with two or more topics starts on the topic
+  // menu, which the scripted keys (Esc by default) leave.
+  void open(const TestManual& manual, DisplayKind kind = DisplayKind::EgaVga,
+            std::optional<int> scheme = std::nullopt, int rows = 25) {
+    built_ = testing::make_store(manual);
+    screen_ = std::make_unique<Screen>(rows, kind, &keys_);
+    viewer_ = std::make_unique<Viewer>(*built_->store, *screen_, commands_);
+    viewer_->set_up(scheme);
+    if (manual.topics.size() >= 2 && keys_.remaining() == 0) keys_.key(ordinary_key(27));
+    ASSERT_TRUE(viewer_->show_first_page());
+    waits_.clear();
+  }
+  void open_lines(int count, int margin = 6) {
+    TestManual m;
+    m.lines = testing::numbered_lines(count);
+    m.margin = margin;
+    open(m);
+  }
+  bool press(Key key) { return viewer_->handle_key(key); }
+  bool press_ext(std::uint8_t code) { return press(extended_key(code)); }
+  bool press_char(char c) { return press(ordinary_key(static_cast<std::uint8_t>(c))); }
+  std::string row(int y) const { return screen_->row_text(y); }
+  std::uint8_t ch(int x, int y) const { return screen_->read_char(x, y); }
+  std::uint8_t attr(int x, int y) const { return screen_->read_attr(x, y); }
+  int top() const { return viewer_->state().top; }
+  int shift() const { return viewer_->state().shift; }
+  // Row contents for line n of numbered_lines with a margin of 6 and no shift.
+  static std::string numbered_row(int n) {
+    std::string s = "      Line " + std::to_string(n);
+    s.resize(80, ' ');
+    return s;
+  }
+  std::vector<std::string> text_rows() const {
+    std::vector<std::string> rows;
+    for (int y = 2; y <= screen_->rows() - 1; ++y) rows.push_back(row(y));
+    return rows;
+  }
+  // Draws one stored line on row 2 and returns the row.
+  std::string drawn(const std::string& bytes, int shift_by = 0, int margin = 6,
+                    std::vector<std::string> phrases = {}) {
+    TestManual m;
+    m.lines = {bytes};
+    m.margin = margin;
+    m.phrases = std::move(phrases);
+    open(m);
+    viewer_->state().shift = shift_by;
+    viewer_->draw_line(1, 2);
+    return row(2);
+  }
+
+  WatchedKeys keys_;
+  std::vector<Snapshot> waits_;
+  RecordingCommands commands_;
+  std::unique_ptr<testing::TestStore> built_;
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Viewer> viewer_;
+};
+
+std::string padded(std::string s) {
+  s.resize(80, ' ');
+  return s;
+}
+
+// ---------------------------------------------------------------- paging
+
+TEST_F(ViewerTest, PagesOfTwentyThreeLinesStepByTwentyTwo) {
+  open_lines(2034);
+  EXPECT_EQ(row(2), numbered_row(1));
+  EXPECT_EQ(row(24), numbered_row(23));
+  EXPECT_EQ(row(25).substr(0, 14), " L:   23   1% ");
+
+  press_ext(scan::PGDN);
+  EXPECT_EQ(top(), 23);  // consecutive pages share one line
+  EXPECT_EQ(row(2), numbered_row(23));
+
+  press_ext(scan::PGUP);
+  EXPECT_EQ(top(), 1);
+  viewer_->state().top = 45;
+  press_ext(scan::PGUP);
+  EXPECT_EQ(top(), 23);
+  viewer_->state().top = 22;  // less than a page from the start: back to line 1
+  press_ext(scan::PGUP);
+  EXPECT_EQ(top(), 1);
+}
+
+TEST_F(ViewerTest, EndShowsTheLastTwentyThreeLinesOfALongManual) {
+  open_lines(2034);
+  press_ext(scan::END);
+  EXPECT_EQ(top(), 2012);
+  EXPECT_EQ(row(2), numbered_row(2012));
+  EXPECT_EQ(row(24), numbered_row(2034));
+  EXPECT_EQ(row(25).substr(0, 14), " L: 2034 100% ");
+
+  // PgDn and Down on the last page change nothing; Home and Ctrl+PgUp go back to line 1.
+  auto before = text_rows();
+  press_ext(scan::PGDN);
+  press_ext(scan::DOWN);
+  press_char(' ');
+  EXPECT_EQ(top(), 2012);
+  EXPECT_EQ(text_rows(), before);
+  press_ext(scan::CTRL_PGUP);
+  EXPECT_EQ(top(), 1);
+  press_ext(0x76);  // Ctrl+PgDn folds onto the same binding as End
+  EXPECT_EQ(top(), 2012);
+  press_ext(scan::HOME);
+  EXPECT_EQ(top(), 1);
+}
+
+TEST_F(ViewerTest, EndDoesNothingWhenTheManualFitsOnOnePage) {
+  open_lines(23);
+  press_ext(scan::END);
+  EXPECT_EQ(top(), 1);
+  press_ext(scan::PGDN);
+  EXPECT_EQ(top(), 1);
+}
+
+TEST_F(ViewerTest, AShortManualLeavesBlankRowsBelowItsEnd) {
+  open_lines(3);
+  EXPECT_EQ(row(4), numbered_row(3));
+  EXPECT_EQ(row(5), std::string(80, ' '));
+  EXPECT_EQ(attr(1, 24), colour_scheme(17).text);
+  EXPECT_EQ(row(25).substr(0, 14), " L:    3 100% ");
+}
+
+TEST_F(ViewerTest, UpAndDownScrollOneLineAndKeepEveryRowRight) {
+  open_lines(100);
+  auto first_page = text_rows();
+  press_ext(scan::UP);  // at line 1: nothing moves
+  EXPECT_EQ(text_rows(), first_page);
+  press_ext(scan::PGUP);
+  EXPECT_EQ(text_rows(), first_page);
+
+  press_ext(scan::DOWN);
+  press_char(' ');
+  EXPECT_EQ(top(), 3);
+  for (int y = 2; y <= 24; ++y) EXPECT_EQ(row(y), numbered_row(y + 1)) << "row " << y;
+  press_ext(scan::UP);
+  EXPECT_EQ(top(), 2);
+  for (int y = 2; y <= 24; ++y) EXPECT_EQ(row(y), numbered_row(y)) << "row " << y;
+  EXPECT_EQ(row(25).substr(0, 14), " L:   24  24% ");
+}
+
+TEST_F(ViewerTest, TheViewFollowsTheTerminalHeight) {
+  TestManual m;
+  m.lines = testing::numbered_lines(200);
+  open(m, DisplayKind::EgaVga, std::nullopt, 40);
+  EXPECT_EQ(row(39), numbered_row(38));
+  press_ext(scan::PGDN);
+  EXPECT_EQ(top(), 38);
+  press_ext(scan::END);
+  EXPECT_EQ(top(), 200 - 40 + 3);
+  EXPECT_EQ(row(39), numbered_row(200));
+  EXPECT_EQ(row(40).substr(0, 14), " L:  200 100% ");
+}
+
+// ---------------------------------------------------------------- shifting
+
+TEST_F(ViewerTest, ShiftStopsAt186ByRightAnd193ByCtrlRight) {
+  open_lines(30);
+  press_ext(scan::LEFT);  // nothing to take back
+  EXPECT_EQ(shift(), 0);
+  for (int i = 0; i < 200; ++i) press_ext(scan::RIGHT);
+  EXPECT_EQ(shift(), 186);
+  press_ext(0x74);  // Ctrl+Right from 186: nothing
+  EXPECT_EQ(shift(), 186);
+  viewer_->state().shift = 185;
+  press_ext(0x74);
+  EXPECT_EQ(shift(), 193);
+  viewer_->state().shift = 185;
+  press_char('\t');  // TAB moves as Ctrl+Right
+  EXPECT_EQ(shift(), 193);
+  press_ext(0x54);  // Shift+F1 folds onto Ctrl+Right's binding
+  EXPECT_EQ(shift(), 193);
+
+  viewer_->state().shift = 5;
+  press_ext(0x73);  // Ctrl+Left
+  EXPECT_EQ(shift(), 0);
+  viewer_->state().shift = 20;
+  press_ext(scan::SHIFT_TAB);
+  EXPECT_EQ(shift(), 12);
+  press_ext(scan::DEL);  // Del acts as Ctrl+Left
+  EXPECT_EQ(shift(), 4);
+  press_ext(scan::RIGHT);
+  EXPECT_EQ(shift(), 5);
+  press_ext(scan::LEFT);
+  EXPECT_EQ(shift(), 4);
+}
+
+TEST_F(ViewerTest, EveryShiftedRowStartsWithTheLeftMark) {
+  TestManual m;
+  m.lines = {"Short", std::string(120, 'x'), "", std::string("\x00\xC4\x05", 3),
+             "-C-Screen only"};
+  open(m);
+  press_ext(scan::RIGHT);
+  press_ext(scan::RIGHT);
+  for (int y = 2; y <= 6; ++y) EXPECT_EQ(ch(1, y), MORE_LEFT_MARK) << "row " << y;
+  // Lines past the end of the manual are plain blank rows.
+  EXPECT_EQ(row(7), std::string(80, ' '));
+  // Shifted by 2 the margin of 6 shrinks to 4: the text starts in column 5.
+  EXPECT_EQ(row(2), padded("\xAE   Short"));
+  press_ext(0x74);
+  press_ext(0x74);  // 18: everything of "Short" is off the screen
+  EXPECT_EQ(row(2), padded("\xAE"));
+}
+
+// ---------------------------------------------------------------- drawing one line
+
+TEST_F(ViewerTest, PlainLinesAreIndentedByTheMargin) {
+  EXPECT_EQ(drawn("Hello"), padded("      Hello"));
+  EXPECT_EQ(drawn("Hello", 0, 0), padded("Hello"));
+  EXPECT_EQ(attr(1, 2), colour_scheme(17).text);
+}
+
+TEST_F(ViewerTest, ScreenOnlyMarksAndLaunchTagsAreNotDrawn) {
+  EXPECT_EQ(drawn("-C-Press F1"), padded("      Press F1"));
+  EXPECT_EQ(drawn("[X -P:ORVU /?]  Show the help"), padded("        Show the help"));
+  // A "[X" without its "]" is no tag: the text shows as it is.
+  EXPECT_EQ(drawn("[X no end"), padded("      [X no end"));
+  // In a literal line the marks follow the 0x01.
+  EXPECT_EQ(drawn("\x01-C-\xC9\xCD\xBB"), padded("      \xC9\xCD\xBB"));
+}
+
+TEST_F(ViewerTest, EmphasisSwitchesToTheHighlightColour) {
+  drawn("a\x06" "bold\x05" "b\x03u\x04\x10i\x11");
+  const ColourScheme s = colour_scheme(17);
+  EXPECT_EQ(row(2), padded("      aboldbui"));
+  EXPECT_EQ(attr(7, 2), s.text);
+  for (int x = 8; x <= 11; ++x) EXPECT_EQ(attr(x, 2), s.highlight);
+  EXPECT_EQ(attr(12, 2), s.text);
+  EXPECT_EQ(attr(13, 2), s.highlight);
+  EXPECT_EQ(attr(14, 2), s.highlight);
+  EXPECT_EQ(attr(20, 2), s.text);
+}
+
+TEST_F(ViewerTest, TabsPhrasesPageBreaksAndTildes) {
+  // A TAB is eight columns; "~" takes none; FF shows as a blank; phrase codes expand.
+  EXPECT_EQ(drawn("a\tb~c\x0C" "d\x7F!", 0, 6, {"the "}), padded("      a        bc dthe !"));
+  // A line that is not abbreviated keeps bytes 127..254 as characters.
+  EXPECT_EQ(drawn("\x01\x7F\xC8", 0, 6, {"the "}), padded("      \x7F\xC8"));
+}
+
+TEST_F(ViewerTest, PhraseExpansionOffShowsTheBytesThemselves) {
+  TestManual m;
+  m.phrase_expansion = false;
+  m.phrases = {"the "};
+  m.lines = {"\x01\x7F\xC8"};
+  open(m);
+  EXPECT_EQ(row(2), padded("      \x01\x7F\xC8"));
+}
+
+TEST_F(ViewerTest, TabAtColumn76FillsToTheEdgeAndPushesTheNextCharacterOff) {
+  // Margin 0: 75 characters, so the TAB starts in column 76.
+  std::string line = std::string(75, 'a') + "\tZ";
+  std::string row2 = drawn(line, 0, 0);
+  EXPECT_EQ(row2.substr(75, 4), "    ");
+  // The next character would be in column 84: the line goes on past the edge.
+  EXPECT_EQ(static_cast<std::uint8_t>(row2[79]), MORE_RIGHT_MARK);
+  // Ending with that TAB leaves column 80 blank, whatever the row showed before.
+  TestManual m;
+  m.margin = 0;
+  m.lines = {std::string(75, 'a') + "\t"};
+  open(m);
+  screen_->put_text(1, 2, 0x07, std::string(80, '#'));
+  viewer_->draw_line(1, 2);
+  EXPECT_EQ(row(2), std::string(75, 'a') + "     ");
+}
+
+TEST_F(ViewerTest, LongLinesEndWithTheRightMark) {
+  std::string exact = drawn(std::string(74, 'b'));  // 6 + 74 = 80: fits exactly
+  EXPECT_EQ(exact, "      " + std::string(74, 'b'));
+  std::string longer = drawn(std::string(75, 'b'));
+  EXPECT_EQ(longer.substr(0, 79), "      " + std::string(73, 'b'));
+  EXPECT_EQ(static_cast<std::uint8_t>(longer[79]), MORE_RIGHT_MARK);
+  // A phrase that does not fit whole is cut at the edge, and the line marked.
+  std::string cut = drawn(std::string(70, 'c') + "\x7F", 0, 6, {"phrase"});
+  EXPECT_EQ(cut.substr(76, 3), "phr");
+  EXPECT_EQ(static_cast<std::uint8_t>(cut[79]), MORE_RIGHT_MARK);
+}
+
+TEST_F(ViewerTest, RunLinesDrawFromColumnOneWithTheirColours) {
+  // NUL runs: five 0xC4 and two blanks in the text colour; a count 0x00 0x00 "3" is 13.
+  std::string plain = std::string("\x00\xC4\x05\x20\x02", 5) + std::string("=\x00\x00" "3", 4);
+  EXPECT_EQ(drawn(plain), padded("\xC4\xC4\xC4\xC4\xC4  " + std::string(13, '=')));
+  EXPECT_EQ(attr(1, 2), colour_scheme(17).text);
+  // ESC runs carry their attribute; a run past column 80 is cut there, without a mark.
+  std::string coloured = std::string("\x1B\x1E\xDB\x0A\x4F\x20\xC8", 7);
+  EXPECT_EQ(drawn(coloured), std::string(10, '\xDB') + std::string(70, ' '));
+  EXPECT_EQ(attr(10, 2), 0x1E);
+  EXPECT_EQ(attr(11, 2), 0x4F);
+  EXPECT_EQ(attr(80, 2), 0x4F);
+}
+
+TEST_F(ViewerTest, ShiftedRunLinesShowTheVisiblePartOfACutRun) {
+  std::string line = std::string("\x1B\x1E" "A\x0A\x4F" "B\x05", 7);
+  std::string r = drawn(line, 7);  // 3 of the ten A's remain, then five B's
+  EXPECT_EQ(r, padded("\xAE" "AABBBBB"));
+  EXPECT_EQ(attr(2, 2), 0x1E);
+  EXPECT_EQ(attr(4, 2), 0x4F);
+}
+
+TEST_F(ViewerTest, ShiftedTextKeepsColumnsAndDropsSkippedEmphasis) {
+  // Margin 6, shift 6: the first character sits under the left mark.
+  EXPECT_EQ(drawn("ABCDEF", 6), padded("\xAE" "BCDEF"));
+  // Emphasis opened left of the screen does not carry over.
+  drawn("\x06" "ABCDEFGH", 8);
+  EXPECT_EQ(row(2), padded("\xAE" "DEFGH"));
+  EXPECT_EQ(attr(3, 2), colour_scheme(17).text);
+  // A TAB cut by the left edge leaves blanks.
+  EXPECT_EQ(drawn("\tX", 10), padded("\xAE   X"));
+  // A phrase counts its whole width when skipped.
+  EXPECT_EQ(drawn("\x7FZ", 9, 6, {"abcdef"}), padded("\xAE  Z"));
+}
+
+// ---------------------------------------------------------------- status rows
+
+TEST_F(ViewerTest, StatusRowAndKeyLine) {
+  TestManual m;
+  m.title = "ORVU Manual";
+  m.lines = testing::numbered_lines(50);
+  testing::add_topics(m, 1);
+  open(m);
+  const ColourScheme s = colour_scheme(17);
+  EXPECT_EQ(row(1).substr(0, 64 + 16).substr(64), " <I>nfo, <M>enu ");
+  EXPECT_EQ(row(1).substr(0, 11), "ORVU Manual");
+  // The topic, padded to the names' width, is centred between columns 23 and 64.
+  EXPECT_EQ(row(1).substr(38, 9), "\x15-Topic 1");
+  EXPECT_EQ(attr(1, 1), s.status);
+  EXPECT_EQ(row(25),
+            " L:   23  46% \x18/\x19, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ");
+  EXPECT_EQ(attr(80, 25), s.status);
+}
+
+TEST_F(ViewerTest, KeyLineOffersTheOutputsOfTheStore) {
+  struct Case {
+    int options;
+    std::string part;
+  };
+  for (const Case& c : {Case{0, ""}, Case{1, "<P>rint, "}, Case{2, "<T>o file,"},
+                        Case{3, "<P>rint, <T>o file,"}, Case{7, ""}}) {
+    std::string line = key_line_text(c.options);
+    ASSERT_EQ(line.size(), 80u);
+    std::string part = c.part;
+    part.resize(19, ' ');
+    EXPECT_EQ(line.substr(53, 19), part) << c.options;
+  }
+  EXPECT_EQ(status_row_text("T", 0).substr(64), "         <I>nfo ");
+}
+
+TEST_F(ViewerTest, TheStatusRowNamesTheTopicOfTheTopLine) {
+  TestManual m;
+  m.lines = testing::numbered_lines(100);
+  m.topics = {"First", "Second topic", "Third"};
+  m.section_starts = {5, 30, 60};
+  open(m);
+  // Names are padded to the widest (12), so the label is 14 cells from column 37.
+  EXPECT_EQ(row(1).substr(36, 14), "\x15-First       ");  // line 1 lies before section 1
+  viewer_->state().top = 30;
+  viewer_->update_position();
+  EXPECT_EQ(row(1).substr(36, 14), "\x15-Second topic");
+  press_ext(scan::END);
+  EXPECT_EQ(row(1).substr(36, 14), "\x15-Third       ");
+}
+
+// ---------------------------------------------------------------- keys and commands
+
+TEST_F(ViewerTest, CommandKeysReachTheirCommandsWhenOffered) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  m.output_options = 0;
+  open(m);
+  for (char c : std::string("fFpPtTrRxX")) press_char(c);
+  EXPECT_EQ(commands_.calls, "FFXX");  // nothing to print, to send or to repeat
+  commands_.calls.clear();
+  commands_.search_text = true;
+  press_char('r');
+  EXPECT_EQ(commands_.calls, "R");
+
+  for (int options : {1, 2, 3}) {
+    m.output_options = options;
+    open(m);
+    commands_.calls.clear();
+    press_char('p');
+    press_char('t');
+    EXPECT_EQ(commands_.calls, options == 1 ? "P" : options == 2 ? "T" : "PT");
+  }
+}
+
+TEST_F(ViewerTest, EnterRepeatsAFindUntilAnotherKeyIsPressed) {
+  open_lines(30);
+  commands_.search_text = true;
+  viewer_->state().find_pending = true;
+  press_char('\r');
+  press_char('\r');
+  EXPECT_EQ(commands_.calls, "RR");
+  press_ext(scan::F10);  // F10 leaves the flag alone (one topic: the menu stays shut)
+  press_char('\r');
+  EXPECT_EQ(commands_.calls, "RRR");
+  press_char(' ');
+  press_char('\r');
+  EXPECT_EQ(commands_.calls, "RRR");
+  EXPECT_FALSE(viewer_->state().find_pending);
+}
+
+TEST_F(ViewerTest, QuitKeys) {
+  open_lines(30);
+  EXPECT_FALSE(press_char('q'));
+  EXPECT_FALSE(press_char('Q'));
+  EXPECT_TRUE(press_char('z'));   // other keys do nothing
+  EXPECT_TRUE(press_ext(0x3C));  // F2
+}
+
+TEST_F(ViewerTest, EscWithOneTopicAsksWhetherToQuit) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  testing::add_topics(m, 1);
+  open(m);
+  keys_.key(ordinary_key('n'));
+  EXPECT_TRUE(press_char(27));
+  EXPECT_EQ(row(25).substr(0, 4), " L: ");  // the key line is back
+  EXPECT_FALSE(screen_->cursor_visible());
+
+  keys_.key(ordinary_key('x')).key(ordinary_key(27));  // x is no answer; Esc means no
+  EXPECT_TRUE(press_char(27));
+  keys_.key(ordinary_key('\r'));
+  EXPECT_FALSE(press_char(27));
+  keys_.key(ordinary_key('y'));
+  EXPECT_FALSE(press_char(27));
+}
+
+TEST_F(ViewerTest, TheQuitPromptShowsItsAnswerUnderTheCursor) {
+  open_lines(30);
+  keys_.script.key(ordinary_key('n'));
+  viewer_->quit_prompt();
+  ASSERT_EQ(waits_.size(), 1u);
+  const Snapshot& asking = waits_[0];
+  // Only the prompt's own 17 cells change; the rest of the key line stays.
+  EXPECT_EQ(asking.row(25).substr(0, 23), "  Quit? (Y/N) Y  , PgUp");
+  EXPECT_EQ(asking.attr(1, 25), 0x07);
+  EXPECT_EQ(asking.cursor_x, 15);
+  EXPECT_EQ(asking.cursor_y, 25);
+  EXPECT_TRUE(asking.cursor_visible);
+  EXPECT_FALSE(screen_->cursor_visible());
+  // When the keys run out there is nobody left to read the manual.
+  EXPECT_TRUE(viewer_->quit_prompt());
+}
+
+TEST_F(ViewerTest, EscWithTwoTopicsOpensTheMenuAndF10AndCtrlF7Too) {
+  TestManual m;
+  m.lines = testing::numbered_lines(60);
+  testing::add_topics(m, 2, 20);
+  open(m);
+  for (Key k : {ordinary_key(27), extended_key(scan::F10), extended_key(0x64), ordinary_key('m')}) {
+    keys_.key(extended_key(scan::DOWN)).key(ordinary_key('\r'));
+    EXPECT_TRUE(press(k));
+    EXPECT_EQ(top(), viewer_->state().menu_selection == 2 ? 21 : 1);
+    EXPECT_EQ(row(2), numbered_row(top()));
+  }
+  keys_.key(ordinary_key('q'));
+  EXPECT_FALSE(press_char(27));  // Q in the menu ends the program
+}
+
+TEST_F(ViewerTest, MenuKeyNeedsTwoTopics) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  testing::add_topics(m, 1);
+  open(m);
+  auto before = text_rows();
+  EXPECT_TRUE(press_char('m'));
+  EXPECT_EQ(text_rows(), before);
+  EXPECT_EQ(keys_.remaining(), 0u);
+}
+
+// ---------------------------------------------------------------- colours
+
+TEST_F(ViewerTest, AltCStepsThroughTheSchemesFromTheStoresNumber) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  m.scheme = 18;
+  open(m, DisplayKind::EgaVga, 5);  // the command line asked for scheme 5
+  EXPECT_EQ(attr(1, 1), colour_scheme(5).status);
+  press_ext(0x2E);
+  EXPECT_EQ(built_->store->scheme_number(), 0);  // 18 wraps round to 0
+  EXPECT_EQ(attr(1, 1), colour_scheme(0).status);
+  EXPECT_EQ(attr(1, 2), colour_scheme(0).text);
+  EXPECT_EQ(attr(1, 25), colour_scheme(0).status);
+  for (int i = 0; i < 4; ++i) press_ext(0x2E);
+  EXPECT_EQ(built_->store->scheme_number(), 4);
+  EXPECT_EQ(viewer_->state().prompt_attr, 0x0F);  // schemes 4 and 7 prompt on black
+  press_ext(0x2E);
+  EXPECT_EQ(viewer_->state().prompt_attr, 0x1F);
+}
+
+TEST_F(ViewerTest, MonochromeStartsInSchemeZeroUnlessTheCommandLineSaysOtherwise) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  open(m, DisplayKind::Monochrome);
+  EXPECT_EQ(attr(1, 1), colour_scheme(0).status);
+  EXPECT_EQ(viewer_->state().prompt_attr, 0x0F);
+  EXPECT_EQ(viewer_->state().found_attr, 0x70);
+  press_ext(0x2E);  // no colours to step through
+  EXPECT_EQ(built_->store->scheme_number(), 17);
+  EXPECT_EQ(attr(1, 1), colour_scheme(0).status);
+
+  open(m, DisplayKind::Monochrome, 5);
+  EXPECT_EQ(attr(1, 1), colour_scheme(5).status);
+  open(m, DisplayKind::EgaVga);
+  EXPECT_EQ(attr(1, 1), colour_scheme(17).status);
+  EXPECT_EQ(viewer_->state().found_attr, 0x30);
+  EXPECT_FALSE(screen_->blink_enabled());  // bit 7 is a bright background
+}
+
+// ---------------------------------------------------------------- windows and prompts
+
+TEST_F(ViewerTest, InfoWindowShowsTheInfoLinesAndPutsThePageBack) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  m.info_lines = {"ORVU 1.00", "", "Written for teachers"};
+  open(m);
+  auto before = text_rows();
+  keys_.key(ordinary_key('k'));
+  EXPECT_TRUE(press_char('i'));
+  ASSERT_EQ(waits_.size(), 1u);
+  const Snapshot& open_window = waits_[0];
+  EXPECT_EQ(open_window.row(6).substr(7, 65), "\xDA" + std::string(63, '\xC4') + "\xBF");
+  EXPECT_EQ(open_window.row(20).substr(7, 65), "\xC0" + std::string(63, '\xC4') + "\xD9");
+  // Centred between columns 10 and 70: nine characters from column 36.
+  EXPECT_EQ(open_window.row(8).substr(7, 40),
+            "\xB3                           ORVU 1.00   ");
+  EXPECT_EQ(open_window.row(9).substr(8, 63), std::string(63, ' '));
+  EXPECT_EQ(open_window.row(10).substr(29, 20), "Written for teachers");
+  EXPECT_EQ(open_window.attr(36, 8), 0x1F);
+  EXPECT_EQ(open_window.row(12).substr(0, 7), "      L");  // outside the window
+  // Any key closes it and puts back what it covered.
+  EXPECT_EQ(text_rows(), before);
+  EXPECT_EQ(screen_->open_windows(), 0);
+}
+
+TEST_F(ViewerTest, InfoWindowIsGreyOnMonochrome) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  m.info_lines = {"Info"};
+  open(m, DisplayKind::Monochrome);
+  keys_.key(ordinary_key(' '));
+  press_char('I');
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_EQ(waits_[0].attr(39, 8), 0x07);
+}
+
+TEST_F(ViewerTest, ShowMessageWaitsForEscAndBringsTheKeyLineBack) {
+  open_lines(30);
+  keys_.key(ordinary_key('\r')).key(extended_key(0x01)).key(ordinary_key(27)).key(ordinary_key('z'));
+  viewer_->show_message("Printer not ready");
+  EXPECT_EQ(keys_.remaining(), 1u);  // Enter and an extended key do not end it
+  ASSERT_EQ(waits_.size(), 3u);
+  EXPECT_EQ(waits_[0].row(25), padded("  Printer not ready.  Press Esc.  "));
+  EXPECT_EQ(waits_[0].attr(1, 25), 0x1F);
+  EXPECT_EQ(waits_[0].attr(80, 25), 0x1F);
+  EXPECT_EQ(row(25).substr(0, 4), " L: ");
+
+  // A long text is shortened so that "Press Esc" always shows (the z left over is read
+  // and ignored first).
+  waits_.clear();
+  keys_.key(ordinary_key(27));
+  viewer_->show_message(std::string(90, 'w'));
+  ASSERT_EQ(waits_.size(), 2u);
+  EXPECT_EQ(waits_[0].row(25), "  " + std::string(63, 'w') + ".  Press Esc.  ");
+}
+
+TEST_F(ViewerTest, PromptLineEditsInAFieldOf37Characters) {
+  open_lines(30);
+  keys_.script.text("abc\r");
+  PromptAnswer typed = viewer_->prompt_line("Text to find: ", "old");
+  EXPECT_EQ(typed.text, "abc");
+  EXPECT_FALSE(typed.escaped);
+  ASSERT_FALSE(waits_.empty());
+  const Snapshot& asking = waits_[0];
+  EXPECT_EQ(asking.row(25), padded(" Text to find: old"));
+  EXPECT_EQ(asking.attr(2, 25), 0x1F);
+  EXPECT_TRUE(asking.cursor_visible);
+  EXPECT_EQ(asking.cursor_x, 19);  // after the offered text
+  // Afterwards: the cursor hidden, the console colour the text's, the key line back.
+  EXPECT_FALSE(screen_->cursor_visible());
+  EXPECT_EQ(screen_->text_attr(), colour_scheme(17).text);
+  EXPECT_EQ(row(25).substr(0, 4), " L: ");
+
+  keys_.script.text("zz").key(ordinary_key(27));
+  PromptAnswer cancelled = viewer_->prompt_line("Filename to send to: ", "OUT.TXT");
+  EXPECT_TRUE(cancelled.escaped);
+  EXPECT_EQ(cancelled.text, "OUT.TXT");
+
+  keys_.script.text(std::string(40, 'q') + "\r");
+  EXPECT_EQ(viewer_->prompt_line("Text to find: ", "").text, std::string(37, 'q'));
+
+  // Keys that run out count as Esc.
+  PromptAnswer ended = viewer_->prompt_line("Text to find: ", "kept");
+  EXPECT_TRUE(ended.escaped);
+  EXPECT_EQ(ended.text, "kept");
+}
+
+TEST_F(ViewerTest, AskYesNoTakesYNOrEnter) {
+  open_lines(30);
+  struct Case {
+    std::string keys;
+    bool start;
+    bool answer;
+  };
+  for (const Case& c : {Case{"y", false, true}, Case{"N", true, false}, Case{"\r", true, true},
+                        Case{"\r", false, false}, Case{"x\x1bY", false, true}, Case{"", true, true}}) {
+    waits_.clear();
+    keys_.script.text(c.keys);
+    EXPECT_EQ(viewer_->ask_yes_no("Pause after each page", c.start), c.answer) << c.keys;
+    EXPECT_FALSE(screen_->cursor_visible());
+    EXPECT_EQ(row(25).substr(0, 4), " L: ");
+  }
+  keys_.script.text("\r");
+  waits_.clear();
+  viewer_->ask_yes_no("Continue with next page", false);
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_EQ(waits_[0].row(25), padded(" Continue with next page ? (Y/N) N "));
+  EXPECT_EQ(waits_[0].cursor_x, 34);
+  EXPECT_TRUE(waits_[0].cursor_visible);
+  EXPECT_EQ(waits_[0].attr(1, 25), 0x1F);
+}
+
+// ---------------------------------------------------------------- the whole run
+
+TEST_F(ViewerTest, RunViewerEndsWithTheScreenRestored) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  built_ = testing::make_store(m);
+  screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
+  keys_.script.bytes("\x1b[6~q");  // PgDn, then Q
+  EXPECT_EQ(run_viewer(*built_->store, *screen_, commands_, std::nullopt), 0);
+  ASSERT_EQ(waits_.size(), 2u);
+  EXPECT_EQ(waits_[1].row(2), numbered_row(23));
+  EXPECT_TRUE(screen_->blink_enabled());
+  EXPECT_TRUE(screen_->cursor_visible());
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(row(y), std::string(80, ' '));
+  EXPECT_EQ(attr(40, 12), 0x07);
+}
+
+TEST_F(ViewerTest, RunViewerEndsWhenTheKeysRunOut) {
+  TestManual m;
+  m.lines = testing::numbered_lines(30);
+  testing::add_topics(m, 3);
+  built_ = testing::make_store(m);
+  screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
+  keys_.script.text("\r");  // accept the first topic in the menu, then nothing more
+  EXPECT_EQ(run_viewer(*built_->store, *screen_, commands_, std::nullopt), 0);
+  EXPECT_EQ(waits_.size(), 2u);
+}
+
+// The embedded manual drawn line by line agrees with what the store expands: the margin,
+// then the text without marks, emphasis, page breaks and tildes, cut at column 80.
+TEST_F(ViewerTest, EveryLineOfTheEmbeddedManualIsDrawnAsItExpands) {
+  DocumentStore store = embedded_manual();
+  ASSERT_GT(store.line_count(), 100);
+  screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
+  Viewer viewer(store, *screen_, commands_);
+  viewer.set_up();
+  const std::string indent(static_cast<std::size_t>(store.margin()), ' ');
+  for (int n = 1; n <= store.line_count(); ++n) {
+    viewer.draw_line(n, 2);
+    std::string want;
+    if (store.line_kind(n) == LineKind::Run) {
+      // Runs show their own glyphs from column 1, also those of bytes below 32, which the
+      // expansion gives as blanks.
+      std::string runs = padded(store.expand_line(n, false).substr(0, 80));
+      std::string row2 = screen_->row_text(2);
+      for (int x = 0; x < 80; ++x) {
+        if (runs[x] == ' ' && static_cast<std::uint8_t>(row2[x]) < 32) continue;
+        ASSERT_EQ(row2[x], runs[x]) << "line " << n << " column " << x + 1;
+      }
+      continue;
+    }
+    std::string text = store.expand_line(n, false);
+    if (text.starts_with("-C-")) {
+      text.erase(0, 3);
+    } else if (text.starts_with("[X")) {
+      text.erase(0, text.find(']') + 1);
+    }
+    std::string shown;
+    for (char c : text) {
+      if (c == '~') continue;
+      shown += c == '\x0C' ? ' ' : c;
+    }
+    want = indent + shown;
+    if (want.size() > 80) {
+      want.resize(80);
+      want[79] = static_cast<char>(MORE_RIGHT_MARK);
+    }
+    ASSERT_EQ(screen_->row_text(2), padded(want)) << "line " << n;
+  }
+}
+
+TEST_F(ViewerTest, TheEmbeddedManualOpensOnItsMenuAndEndsOnItsLastPage) {
+  DocumentStore store = embedded_manual();
+  screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
+  keys_.key(ordinary_key('\r')).key(extended_key(scan::END)).key(ordinary_key('q'));
+  EXPECT_EQ(run_viewer(store, *screen_, commands_, std::nullopt), 0);
+  ASSERT_EQ(waits_.size(), 3u);
+  const int lines = store.line_count();
+  if (store.topic_count() >= 2) {
+    EXPECT_NE(waits_[0].row(25).find("Select with arrow keys"), std::string::npos);
+  }
+  EXPECT_NE(waits_[2].row(25).find(std::to_string(lines) + " 100%"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvuman
