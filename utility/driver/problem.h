@@ -2,6 +2,7 @@
 // question the problem display asks.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,36 @@ struct Problem {
     return {ProblemKind::WriteFailed, std::move(lines)};
   }
   bool none() const { return kind == ProblemKind::None; }
+};
+
+// The run's problem lines: a step that meets a problem fills lines 1, 2, ... and calls
+// report_problem, which prints the lines that are not empty and empties them all.
+struct ProblemLines {
+  std::array<std::string, MAX_PROBLEM_LINES> lines;
+
+  // Line n, counted from 1 (1 to MAX_PROBLEM_LINES).
+  std::string& line(int n) { return lines.at(static_cast<std::size_t>(n - 1)); }
+  // Puts `text` into the first empty line; false when all seven are in use.
+  bool add(std::string text) {
+    for (std::string& l : lines) {
+      if (l.empty()) {
+        l = std::move(text);
+        return true;
+      }
+    }
+    return false;
+  }
+  void add_all(const std::vector<std::string>& texts) {
+    for (const std::string& t : texts) add(t);
+  }
+  bool empty() const {
+    for (const std::string& l : lines)
+      if (!l.empty()) return false;
+    return true;
+  }
+  void clear() {
+    for (std::string& l : lines) l.clear();
+  }
 };
 
 }  // namespace orvu

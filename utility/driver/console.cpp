@@ -1,0 +1,102 @@
+#include "utility/driver/console.h"
+
+#include <cstdlib>
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+
+namespace orvu {
+namespace {
+
+// Text for a pipe or a file: the UTF-8 of the code page 437 glyphs, without the carriage
+// returns a DOS screen would have been given (the line end is the plain console's own).
+std::string plain_text(std::string_view text) {
+  std::string out = platform::cp437_to_utf8(text);
+  std::erase(out, '\r');
+  return out;
+}
+
+}  // namespace
+
+bool colours_wanted(const char* no_color) { return no_color == nullptr || *no_color == '\0'; }
+
+TerminalConsole::TerminalConsole(platform::KeySource& keys, platform::Clock& clock,
+                                 ConsoleWriter writer, bool colours, int rows)
+    : Console(keys, clock), writer_(std::move(writer)), colours_(colours), rows_(rows > 0 ? rows : 25) {}
+
+void TerminalConsole::emit(std::string_view bytes) {
+  if (writer_) writer_(bytes);
+}
+
+std::string TerminalConsole::colour_sequence(int colour) const {
+  if (!colours_) return "";
+  colour &= 15;
+  // Colour 7 is the terminal's own text colour, so ordinary text stays readable on any
+  // background. The PC's colour bits are blue 1, green 2, red 4, bright 8; ANSI numbers
+  // them red 1, green 2, blue 4.
+  if (colour == COLOUR_NORMAL) return "\x1b[39m";
+  const int ansi = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+  const int base = (colour & 8) ? 90 : 30;
+  return "\x1b[" + std::to_string(base + ansi) + "m";
+}
+
+void TerminalConsole::colour_changed(int colour) { emit(colour_sequence(colour)); }
+
+void TerminalConsole::print(std::string_view text) { emit(platform::cp437_to_utf8(text)); }
+
+void TerminalConsole::end_line() { emit("\r\n"); }
+
+void TerminalConsole::clear_screen() { emit("\x1b[2J\x1b[H"); }
+
+void TerminalConsole::move_cursor(int row, int column) {
+  emit("\x1b[" + std::to_string(row < 1 ? 1 : row) + ";" + std::to_string(column < 1 ? 1 : column) +
+       "H");
+}
+
+void TerminalConsole::show_cursor(bool visible) { emit(visible ? "\x1b[?25h" : "\x1b[?25l"); }
+
+void TerminalConsole::beep() { emit("\a"); }
+
+void TerminalConsole::write_aside(std::string_view text, int colour, int column, AsideColumn from) {
+  // Save the cursor, go to the column on the same row, write, and come back: the cursor
+  // stays where the question left it.
+  std::string bytes = "\x1b" "7";
+  if (from == AsideColumn::Absolute) {
+    bytes += "\x1b[" + std::to_string(column < 1 ? 1 : column) + "G";
+  } else if (column > 0) {
+    bytes += "\x1b[" + std::to_string(column) + "C";
+  }
+  bytes += colour_sequence(colour);
+  bytes += platform::cp437_to_utf8(text);
+  bytes += colour_sequence(this->colour());
+  bytes += "\x1b" "8";
+  emit(bytes);
+}
+
+PlainConsole::PlainConsole(platform::KeySource& keys, platform::Clock& clock, ConsoleWriter writer)
+    : Console(keys, clock), writer_(std::move(writer)) {}
+
+void PlainConsole::print(std::string_view text) {
+  if (writer_) writer_(plain_text(text));
+}
+
+void PlainConsole::end_line() {
+  if (writer_) writer_("\n");
+}
+
+std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platform::Clock& clock) {
+  const ConsoleWriter to_stdout = [](std::string_view bytes) { return platform::write_stdout(bytes); };
+  if (platform::stdout_is_terminal()) {
+    platform::set_restore_sequence(TERMINAL_RESTORE_SEQUENCE);
+    platform::enter_raw_mode();
+    const auto size = platform::window_size();
+    return std::make_unique<TerminalConsole>(keys, clock, to_stdout,
+                                             colours_wanted(std::getenv("NO_COLOR")),
+                                             size && size->rows > 0 ? size->rows : 25);
+  }
+  platform::set_restore_sequence("");
+  platform::enter_raw_mode();
+  return std::make_unique<PlainConsole>(keys, clock, to_stdout);
+}
+
+}  // namespace orvu

@@ -1,0 +1,117 @@
+#include "utility/driver/console_helpers.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/clock.h"
+#include "utility/driver/format.h"
+
+namespace orvu {
+namespace {
+
+constexpr double SECONDS_PER_DAY = 86400.0;
+
+// Ctrl+C typed at a terminal ends the run, as Ctrl+Break did on the PC (a terminal in raw
+// mode sends it as a key, not as a signal). Piped bytes are answers and never interrupt.
+void end_on_interrupt(Console& console, const platform::Key& key) {
+  if (!key.extended() && key.code == KEY_CTRL_C && console.keys().interactive())
+    end_run(console, EXIT_INTERRUPTED);
+}
+
+}  // namespace
+
+double seconds_since(platform::Clock& clock, double start) {
+  double elapsed = clock.seconds_since_midnight() - start;
+  // The time of day starts again at midnight; a question open across it still counts
+  // down instead of waiting for ever.
+  if (elapsed < 0) elapsed += SECONDS_PER_DAY;
+  return elapsed;
+}
+
+void flush_keyboard(Console& console) { console.keys().discard_type_ahead(); }
+
+std::optional<platform::Key> next_key(Console& console) {
+  console.flush();
+  platform::KeySource& keys = console.keys();
+  while (true) {
+    if (auto key = keys.poll()) return key;
+    if (keys.at_end()) return std::nullopt;
+    if (auto key = keys.wait(-1)) return key;
+  }
+}
+
+void wait_for_key(Console& console) {
+  const auto key = next_key(console);
+  if (!key) finish_run(console);
+  end_on_interrupt(console, *key);
+}
+
+int read_key(Console& console, int& default_key) {
+  flush_keyboard(console);
+  console.flush();
+  platform::KeySource& keys = console.keys();
+  platform::Clock& clock = console.clock();
+  const double start = clock.seconds_since_midnight();
+  int shown = -1;
+
+  std::optional<platform::Key> key;
+  while (!key) {
+    key = keys.poll();
+    if (key) break;
+    if (default_key > 0) {
+      const double elapsed = seconds_since(clock, start);
+      const int whole = static_cast<int>(std::floor(elapsed));
+      if (console.seconds_pause < whole || keys.at_end()) {
+        // The countdown ran out, or no answer will ever come: the default is the key.
+        key = platform::ordinary_key(static_cast<std::uint8_t>(default_key));
+        if (default_key == KEY_ENTER) default_key = KEY_TIMED_OUT_ENTER;
+        break;
+      }
+      const int remaining = console.seconds_pause - whole;
+      if (remaining != shown) {
+        const bool enter = default_key == KEY_ENTER;
+        console.write_aside(format_number(static_cast<std::int16_t>(remaining)) + " ",
+                            COLOUR_LIGHT_RED, enter ? 29 : 3,
+                            enter ? AsideColumn::Absolute : AsideColumn::FromCursor);
+        console.flush();
+        shown = remaining;
+      }
+      // Sleep until the next whole second, when the countdown changes.
+      key = keys.wait(whole + 1 - elapsed + 1e-6);
+    } else {
+      if (keys.at_end()) finish_run(console);
+      key = keys.wait(-1);
+    }
+  }
+  end_on_interrupt(console, *key);
+
+  int code = KEY_NONE;
+  if (key->extended()) {
+    default_key = key->scan;
+  } else {
+    code = default_key == KEY_ENTER ? key->code : upper_key(key->code);
+  }
+  if (default_key != KEY_ENTER) {
+    // The answer is echoed as it counts (in capitals); an extended key as the PC printed
+    // it, its two characters.
+    if (key->extended()) {
+      console.print(std::string{'\0', static_cast<char>(key->scan)});
+    } else {
+      console.print(std::string(1, static_cast<char>(code)));
+    }
+    console.end_line();
+  }
+  return code;
+}
+
+void end_run(Console& console, int exit_status) {
+  console.set_colour(COLOUR_NORMAL);
+  console.end_line();
+  console.show_cursor(true);
+  console.flush();
+  throw RunEnded{exit_status};
+}
+
+void finish_run(Console& console) { end_run(console, EXIT_NORMAL); }
+
+}  // namespace orvu

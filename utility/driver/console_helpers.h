@@ -1,0 +1,72 @@
+// The small routines every part of ORVU asks its questions and ends its run with.
+//
+// Questions take one key. A question with a timed default counts down beside itself in
+// light red and answers itself with the default when the time is up; piped input that has
+// ended answers it with the default at once. A wait without a default that meets the end
+// of piped input ends the run, so a script never hangs.
+#pragma once
+
+#include <optional>
+
+#include "platform/keys.h"
+#include "utility/driver/console.h"
+
+namespace orvu {
+
+// Key codes the questions use.
+inline constexpr int KEY_NONE = 0;
+inline constexpr int KEY_ENTER = 13;
+// The default of a line input after its countdown ran out: read_key turns a default of 13
+// into 14, so the caller can tell an Enter that timed out from one that was typed.
+inline constexpr int KEY_TIMED_OUT_ENTER = 14;
+inline constexpr int KEY_ESC = 27;
+inline constexpr int KEY_CTRL_C = 3;
+inline constexpr int KEY_Y = 'Y';
+inline constexpr int KEY_N = 'N';
+
+// How a run ends: finish_run throws this, and only the program's entry (run_orvu) catches
+// it. It is no error and deliberately not a std::exception, so that no handler for
+// failures takes it by mistake. Code that must clean up lets it pass (RAII).
+struct RunEnded {
+  int exit_status = 0;
+};
+
+inline constexpr int EXIT_NORMAL = 0;
+inline constexpr int EXIT_TRAPPED = 1;       // the error trap ended the run
+inline constexpr int EXIT_INTERRUPTED = 130; // Ctrl+C at a question in a terminal
+
+// Waits for a key and returns its code.
+//
+// `default_key` 0: no countdown, no timeout; at the end of piped input the run ends.
+// `default_key` > 0: the countdown of seconds_pause seconds runs in light red at the
+// cursor's row, 3 columns right of the cursor (at column 29 for a default of 13), without
+// moving the cursor; when it runs out (or piped input has ended) the default is the key,
+// and a default of 13 becomes 14.
+// An ordinary key gives its code, upper-cased unless the default is 13. An extended key
+// (a function or cursor key) gives 0 and puts its scan code into `default_key`.
+// The key is echoed with a line end, unless the default is 13.
+int read_key(Console& console, int& default_key);
+
+// Discards the keys typed ahead at a terminal. Piped input keeps every byte: its keys are
+// the answers to the questions still to come.
+void flush_keyboard(Console& console);
+
+// Waits for one key and drops it; nothing is printed. At the end of piped input the run
+// ends as finish_run does.
+void wait_for_key(Console& console);
+
+// The next key, waiting as long as it takes; nothing once no key will ever come.
+std::optional<platform::Key> next_key(Console& console);
+
+// Ends the run: colour 7, an empty line, the cursor shown. Never returns (throws RunEnded).
+[[noreturn]] void finish_run(Console& console);
+// The same with another exit status (the error trap, an interrupt).
+[[noreturn]] void end_run(Console& console, int exit_status);
+
+// Seconds since `start` on the time of day of `clock`, across midnight too.
+double seconds_since(platform::Clock& clock, double start);
+
+// Letters a to z in capitals; every other code as it is.
+constexpr int upper_key(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
+
+}  // namespace orvu

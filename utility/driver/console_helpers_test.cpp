@@ -1,0 +1,185 @@
+#include "utility/driver/console_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "utility/driver/console_recording.h"
+
+namespace orvu {
+namespace {
+
+using platform::extended_key;
+using platform::ordinary_key;
+
+// A person at a terminal: the keyboard stays open, pauses pass on the virtual clock.
+// Keys scripted before the first pause count as typed ahead of the question.
+struct AtTerminal {
+  platform::VirtualClock clock{36000.0};
+  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
+  RecordingConsole console{keys, clock, /*screen=*/true};
+  AtTerminal() { keys.keep_open(); }
+};
+
+// Piped input: the script is all there is.
+struct FromPipe {
+  platform::VirtualClock clock{36000.0};
+  platform::ScriptedKeySource keys{&clock, /*interactive=*/false};
+  RecordingConsole console{keys, clock, /*screen=*/false};
+};
+
+template <typename F>
+int run_ends_with(F&& f) {
+  try {
+    f();
+  } catch (const RunEnded& ended) {
+    return ended.exit_status;
+  }
+  ADD_FAILURE() << "the run did not end";
+  return -1;
+}
+
+TEST(ReadKey, TimedDefaultCountsDownAndAnswersItselfAfterThePause) {
+  AtTerminal t;
+  const double start = t.clock.seconds_since_midnight();
+  int d = KEY_Y;
+  EXPECT_EQ(read_key(t.console, d), KEY_Y);
+  EXPECT_EQ(d, KEY_Y);
+  // 20, 19, ... 0, then the default once 21 whole seconds have passed.
+  std::vector<std::string> expected;
+  for (int s = 20; s >= 0; --s) expected.push_back(std::to_string(s) + " ");
+  EXPECT_EQ(t.console.asides(), expected);
+  EXPECT_GE(t.clock.seconds_since_midnight() - start, 21.0);
+  EXPECT_LT(t.clock.seconds_since_midnight() - start, 22.0);
+  EXPECT_EQ(t.console.texts(), std::vector<std::string>{"Y"});  // echoed
+  for (const auto& e : t.console.events()) {
+    if (e.kind != EventKind::Aside) continue;
+    EXPECT_EQ(e.colour, COLOUR_LIGHT_RED);
+    EXPECT_EQ(e.column, 3);
+    EXPECT_FALSE(e.flag);
+  }
+}
+
+TEST(ReadKey, TypedKeysAreUpperCasedAndEchoed) {
+  AtTerminal t;
+  t.keys.pause(3.5).text("n");
+  int d = KEY_Y;
+  EXPECT_EQ(read_key(t.console, d), KEY_N);
+  EXPECT_EQ(t.console.asides(), (std::vector<std::string>{"20 ", "19 ", "18 ", "17 "}));
+  EXPECT_EQ(t.console.transcript(), "N\n");
+}
+
+TEST(ReadKey, EnterDefaultTimesOutAsFourteenAtColumn29) {
+  AtTerminal t;
+  t.console.seconds_pause = 2;
+  int d = KEY_ENTER;
+  EXPECT_EQ(read_key(t.console, d), KEY_ENTER);
+  EXPECT_EQ(d, KEY_TIMED_OUT_ENTER);
+  EXPECT_EQ(t.console.transcript(), "\r\n");  // a carriage return is echoed
+  const auto& first = t.console.events().front();
+  ASSERT_EQ(first.kind, EventKind::Aside);
+  EXPECT_EQ(first.column, 29);
+  EXPECT_TRUE(first.flag);
+}
+
+TEST(ReadKey, TypedKeyWithEnterDefaultKeepsItsCaseAndIsNotEchoed) {
+  AtTerminal t;
+  t.keys.pause(0.5).text("b");
+  int d = KEY_ENTER;
+  EXPECT_EQ(read_key(t.console, d), 'b');
+  EXPECT_EQ(d, KEY_ENTER);
+  EXPECT_TRUE(t.console.texts().empty());
+}
+
+TEST(ReadKey, ExtendedKeyGivesZeroAndBecomesTheDefault) {
+  AtTerminal t;
+  t.keys.pause(0.5).key(extended_key(platform::scan::F1));
+  int d = 0;
+  EXPECT_EQ(read_key(t.console, d), KEY_NONE);
+  EXPECT_EQ(d, 59);
+  EXPECT_TRUE(t.console.asides().empty());  // no default, no countdown
+}
+
+TEST(ReadKey, PauseOfZeroExpiresAfterAboutOneSecond) {
+  AtTerminal t;
+  t.console.seconds_pause = 0;
+  const double start = t.clock.seconds_since_midnight();
+  int d = KEY_N;
+  EXPECT_EQ(read_key(t.console, d), KEY_N);
+  const double waited = t.clock.seconds_since_midnight() - start;
+  EXPECT_GE(waited, 1.0);
+  EXPECT_LT(waited, 2.0);
+}
+
+TEST(ReadKey, CountsDownAcrossMidnight) {
+  AtTerminal t;
+  t.clock.set(86400.0 - 5.5);
+  int d = KEY_Y;
+  EXPECT_EQ(read_key(t.console, d), KEY_Y);
+  EXPECT_EQ(t.console.asides().size(), 21u);
+}
+
+TEST(ReadKey, TypeAheadAtATerminalIsDiscardedButPipedAnswersAreKept) {
+  // Keys typed before the question at a terminal are stray typing; the next one counts.
+  AtTerminal t;
+  t.keys.text("x").pause(1).text("y");
+  t.keys.poll();  // "x" was typed before the question was asked
+  int d = KEY_N;
+  EXPECT_EQ(read_key(t.console, d), KEY_Y);
+
+  FromPipe p;
+  p.keys.text("yn");
+  int d1 = KEY_N, d2 = KEY_Y;
+  EXPECT_EQ(read_key(p.console, d1), KEY_Y);
+  EXPECT_EQ(read_key(p.console, d2), KEY_N);
+}
+
+TEST(ReadKey, AtTheEndOfPipedInputTakesTheDefaultAtOnceOrEndsTheRun) {
+  FromPipe p;
+  const double start = p.clock.seconds_since_midnight();
+  int d = KEY_Y;
+  EXPECT_EQ(read_key(p.console, d), KEY_Y);
+  EXPECT_EQ(p.clock.seconds_since_midnight(), start);  // no countdown waited out
+  EXPECT_TRUE(p.console.asides().empty() || !p.console.is_screen());
+
+  int none = 0;
+  EXPECT_EQ(run_ends_with([&] { read_key(p.console, none); }), EXIT_NORMAL);
+}
+
+TEST(ReadKey, CtrlCAtATerminalEndsTheRun) {
+  AtTerminal t;
+  t.keys.pause(0.5).key(ordinary_key(KEY_CTRL_C));
+  int d = 0;
+  EXPECT_EQ(run_ends_with([&] { read_key(t.console, d); }), EXIT_INTERRUPTED);
+
+  FromPipe p;  // a piped byte 3 is just an answer
+  p.keys.key(ordinary_key(KEY_CTRL_C));
+  int d2 = 0;
+  EXPECT_EQ(read_key(p.console, d2), KEY_CTRL_C);
+}
+
+TEST(WaitForKey, DropsOneKeyOrEndsTheRunAtTheEndOfInput) {
+  FromPipe p;
+  p.keys.text("ab");
+  wait_for_key(p.console);
+  EXPECT_EQ(p.keys.remaining(), 1u);
+  EXPECT_TRUE(p.console.texts().empty());
+  flush_keyboard(p.console);  // piped answers are kept
+  EXPECT_EQ(p.keys.remaining(), 1u);
+  wait_for_key(p.console);
+  EXPECT_EQ(run_ends_with([&] { wait_for_key(p.console); }), EXIT_NORMAL);
+}
+
+TEST(FinishRun, RestoresColourAndCursorAndEndsWithStatusZero) {
+  FromPipe p;
+  p.console.set_colour(COLOUR_WHITE);
+  p.console.show_cursor(false);
+  p.console.print("Done!");
+  EXPECT_EQ(run_ends_with([&] { finish_run(p.console); }), EXIT_NORMAL);
+  EXPECT_EQ(p.console.colour(), COLOUR_NORMAL);
+  EXPECT_TRUE(p.console.cursor_visible());
+  EXPECT_EQ(p.console.transcript(), "Done!\n");
+}
+
+}  // namespace
+}  // namespace orvu

@@ -1,0 +1,113 @@
+#include "utility/driver/console.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "utility/driver/console_recording.h"
+
+namespace orvu {
+namespace {
+
+struct Fixture {
+  platform::VirtualClock clock;
+  platform::ScriptedKeySource keys{&clock};
+  std::string bytes;
+  ConsoleWriter writer = [this](std::string_view b) {
+    bytes += b;
+    return true;
+  };
+};
+
+TEST(TerminalConsole, MapsThePcColoursToAnsi) {
+  Fixture f;
+  TerminalConsole console(f.keys, f.clock, f.writer);
+  const struct {
+    int pc;
+    const char* ansi;
+  } cases[] = {{1, "\x1b[34m"},  {2, "\x1b[32m"},  {4, "\x1b[31m"},  {6, "\x1b[33m"},
+               {7, "\x1b[39m"},  {8, "\x1b[90m"},  {9, "\x1b[94m"},  {11, "\x1b[96m"},
+               {12, "\x1b[91m"}, {14, "\x1b[93m"}, {15, "\x1b[97m"}, {0, "\x1b[30m"}};
+  for (const auto& c : cases) {
+    f.bytes.clear();
+    console.set_colour(c.pc);
+    EXPECT_EQ(f.bytes, c.ansi) << c.pc;
+    EXPECT_EQ(console.colour(), c.pc);
+  }
+}
+
+TEST(TerminalConsole, WritesUtf8TextCrLfAndCursorControl) {
+  Fixture f;
+  TerminalConsole console(f.keys, f.clock, f.writer);
+  console.print("\xDA\xC4\xBF ok");
+  console.end_line();
+  console.move_cursor(25, 4);
+  console.show_cursor(false);
+  console.clear_screen();
+  console.beep();
+  EXPECT_EQ(f.bytes, "\u250C\u2500\u2510 ok\r\n\x1b[25;4H\x1b[?25l\x1b[2J\x1b[H\a");
+}
+
+TEST(TerminalConsole, WritesTheCountdownBesideTheCursorWithoutMovingIt) {
+  Fixture f;
+  TerminalConsole console(f.keys, f.clock, f.writer);
+  console.set_colour(COLOUR_LIGHT_CYAN);
+  f.bytes.clear();
+  console.write_aside("20 ", COLOUR_LIGHT_RED, 3, AsideColumn::FromCursor);
+  EXPECT_EQ(f.bytes, "\x1b" "7\x1b[3C\x1b[91m20 \x1b[96m\x1b" "8");
+  f.bytes.clear();
+  console.write_aside("5 ", COLOUR_LIGHT_RED, 29, AsideColumn::Absolute);
+  EXPECT_EQ(f.bytes, "\x1b" "7\x1b[29G\x1b[91m5 \x1b[96m\x1b" "8");
+  EXPECT_EQ(console.colour(), COLOUR_LIGHT_CYAN);
+}
+
+TEST(TerminalConsole, WithoutColoursSendsNoColourSequences) {
+  Fixture f;
+  TerminalConsole console(f.keys, f.clock, f.writer, /*colours=*/false);
+  console.set_colour(COLOUR_LIGHT_RED);
+  console.write_aside("3 ", COLOUR_LIGHT_RED, 3, AsideColumn::FromCursor);
+  EXPECT_EQ(f.bytes.find("m"), std::string::npos) << f.bytes;
+  EXPECT_TRUE(colours_wanted(nullptr));
+  EXPECT_TRUE(colours_wanted(""));
+  EXPECT_FALSE(colours_wanted("1"));
+}
+
+TEST(PlainConsole, CarriesTheTextLinesOnly) {
+  Fixture f;
+  PlainConsole console(f.keys, f.clock, f.writer);
+  console.clear_screen();
+  console.set_colour(COLOUR_LIGHT_BLUE);
+  console.move_cursor(3, 6);
+  console.show_cursor(false);
+  console.print("Reading \x82t\xE9.ORX...");
+  console.end_line();
+  console.write_aside("20 ", COLOUR_LIGHT_RED, 3, AsideColumn::FromCursor);
+  console.beep();
+  console.print("\r");  // a timed-out Enter is echoed as a carriage return
+  console.end_line();
+  EXPECT_EQ(f.bytes, "Reading \u00e9t\u0398.ORX...\n\n");
+  EXPECT_FALSE(console.is_screen());
+}
+
+TEST(RecordingConsole, KeepsLinesWithTheirColoursAndEvents) {
+  Fixture f;
+  RecordingConsole console(f.keys, f.clock);
+  console.set_colour(COLOUR_LIGHT_BLUE);
+  console.print("   \xB3    ");
+  console.set_colour(COLOUR_LIGHT_RED);
+  console.print("ORVU");
+  console.end_line();
+  console.beep();
+  console.print("open");
+  const auto lines = console.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].parts.size(), 2u);
+  EXPECT_EQ(lines[0].parts[1], (RecordedPart{"ORVU", COLOUR_LIGHT_RED}));
+  EXPECT_EQ(lines[0].colour(), COLOUR_LIGHT_BLUE);
+  EXPECT_FALSE(lines[1].ended);
+  EXPECT_EQ(console.transcript(), "   \xB3    ORVU\nopen");
+  EXPECT_EQ(console.beeps(), 1);
+}
+
+}  // namespace
+}  // namespace orvu
