@@ -46,6 +46,15 @@ Marks::Marks(int student_slots, int test_slots, float fill) {
                  fill);
 }
 
+Marks::Marks(int student_slots, int test_slots, std::vector<float> test_major) {
+  if (student_slots < 0 || test_slots < 0 ||
+      test_major.size() != static_cast<std::size_t>(student_slots + 1) * static_cast<std::size_t>(test_slots + 1))
+    return;
+  student_slots_ = student_slots;
+  test_slots_ = test_slots;
+  values_ = std::move(test_major);
+}
+
 float Marks::at(int student_slot, int test_slot) const {
   if (!contains(student_slot, test_slot)) return NO_SCORE;
   return values_[static_cast<std::size_t>(test_slot) * static_cast<std::size_t>(student_slots_ + 1) +

@@ -97,6 +97,9 @@ class Marks {
  public:
   Marks() = default;  // no marks at all (a course read for the final report)
   Marks(int student_slots, int test_slots, float fill = 0.0f);
+  // From the marks in file order, test-major; an empty matrix when their number is not
+  // (S + 1) * (N + 1).
+  Marks(int student_slots, int test_slots, std::vector<float> test_major);
 
   int student_slots() const { return student_slots_; }  // S, the highest student slot
   int test_slots() const { return test_slots_; }        // N, the highest test slot
@@ -107,6 +110,8 @@ class Marks {
   }
   float at(int student_slot, int test_slot) const;
   bool set(int student_slot, int test_slot, float mark);  // false outside the matrix
+  // Every mark in file order: test slot 0 with student slots 0..S, then test slot 1, ...
+  const std::vector<float>& test_major() const { return values_; }
 
  private:
   int student_slots_ = -1;

@@ -25,15 +25,13 @@ class CourseInput {
   // once a read has failed.
   std::optional<std::string_view> peek(std::size_t count) {
     while (bytes_.size() - position_ < count && !at_end_) {
-      const std::size_t wanted = count - (bytes_.size() - position_);
-      std::vector<char> buffer(wanted);
-      const long got = file_.read(buffer.data(), wanted);
+      const std::size_t have = bytes_.size();
+      const std::size_t wanted = count - (have - position_);
+      bytes_.resize(have + wanted);
+      const long got = file_.read(bytes_.data() + have, wanted);
+      bytes_.resize(have + static_cast<std::size_t>(std::clamp<long>(got, 0, static_cast<long>(wanted))));
       if (got < 0) return std::nullopt;
-      if (got == 0) {
-        at_end_ = true;
-        break;
-      }
-      bytes_.append(buffer.data(), static_cast<std::size_t>(std::min<long>(got, static_cast<long>(wanted))));
+      if (got == 0) at_end_ = true;
     }
     const std::string_view rest = std::string_view(bytes_).substr(position_);
     return rest.substr(0, count);
@@ -41,12 +39,19 @@ class CourseInput {
 
   void skip(std::size_t count) { position_ = std::min(bytes_.size(), position_ + count); }
 
-  // Exactly `count` bytes, or nothing when the file ends first or cannot be read.
-  std::optional<std::string_view> take(std::size_t count) {
+  // Reads exactly `count` more bytes and gives their position among the bytes read, or
+  // nothing when the file ends first or cannot be read. (Positions stay good as the reading
+  // goes on; views do not.)
+  std::optional<std::size_t> take(std::size_t count) {
     const auto bytes = peek(count);
     if (!bytes || bytes->size() < count) return std::nullopt;
+    const std::size_t at = position_;
     skip(count);
-    return bytes;
+    return at;
+  }
+
+  std::string_view bytes(std::size_t at, std::size_t count) const {
+    return std::string_view(bytes_).substr(at, count);
   }
 
   // The next header line through the 62-byte window: the bytes before the first CR that is
@@ -77,15 +82,14 @@ class CourseInput {
 };
 
 std::int16_t int16_at(std::string_view bytes, std::size_t offset) {
-  const auto low = static_cast<unsigned char>(bytes[offset]);
-  const auto high = static_cast<unsigned char>(bytes[offset + 1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 
 float real_at(std::string_view bytes, std::size_t offset) {
-  std::uint32_t bits = 0;
-  for (int k = 3; k >= 0; --k)
-    bits = (bits << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(k)]);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
+  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                             (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   return std::bit_cast<float>(bits);
 }
 
@@ -209,16 +213,21 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   const Block last_block = job == Job::RosterExport  ? Block::StudentNumber
                            : job == Job::FinalReport ? Block::StudentAverage
                                                      : Block::Marks;
-  std::array<std::string, BLOCK_COUNT + 1> blocks;  // by block number; unread blocks stay empty
+  std::array<std::string_view, BLOCK_COUNT + 1> blocks;  // by block number; unread ones empty
+  std::array<std::size_t, BLOCK_COUNT + 1> block_at{};
   for (int b = 1; b <= static_cast<int>(last_block); ++b) {
-    const Block block = static_cast<Block>(b);
-    const auto bytes = input.take(static_cast<std::size_t>(block_size(block, edition)));
-    if (!bytes) return refuse({cannot_read});
-    blocks[static_cast<std::size_t>(b)] = std::string(*bytes);
+    const auto at = input.take(static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
+    if (!at) return refuse({cannot_read});
+    block_at[static_cast<std::size_t>(b)] = *at;
   }
   file->close();
+  for (int b = 1; b <= static_cast<int>(last_block); ++b) {
+    blocks[static_cast<std::size_t>(b)] =
+        input.bytes(block_at[static_cast<std::size_t>(b)],
+                    static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
+  }
   auto has = [&](Block block) { return static_cast<int>(block) <= static_cast<int>(last_block); };
-  auto bytes_of = [&](Block block) -> std::string_view { return blocks[static_cast<std::size_t>(block)]; };
+  auto bytes_of = [&](Block block) { return blocks[static_cast<std::size_t>(block)]; };
 
   // Student slots 1..S. The roster imports bring their own names.
   const bool student_quotes = export_job || job == Job::RosterExport;
@@ -253,10 +262,9 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
       test.test_value = int16_at(bytes_of(Block::TestValue), static_cast<std::size_t>((j - 1) * 2));
     }
     const std::string_view marks = bytes_of(Block::Marks);
-    std::size_t offset = 0;
-    for (int j = 0; j <= sizes.test_slots; ++j) {
-      for (int i = 0; i <= sizes.student_slots; ++i, offset += 4) course.set_mark(i, j, real_at(marks, offset));
-    }
+    std::vector<float> values(marks.size() / 4);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
+    course.marks = Marks(sizes.student_slots, sizes.test_slots, std::move(values));
   }
   return result;
 }

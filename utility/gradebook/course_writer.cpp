@@ -1,5 +1,6 @@
 // Writing a course file.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -10,23 +11,32 @@ namespace orvu {
 
 namespace {
 
-void put_text(std::string& out, std::string_view text, int width) {
-  const auto w = static_cast<std::size_t>(width);
-  const std::string_view kept = text.substr(0, w);
-  out += kept;
-  out.append(w - kept.size(), ' ');
-}
+// Fills the file image from the front, byte by byte, so the numbers come out little-endian
+// on any machine.
+class ImageWriter {
+ public:
+  explicit ImageWriter(std::string& out) : out_(out) {}
+  void text(std::string_view text, int width) {
+    const auto w = static_cast<std::size_t>(width);
+    const std::size_t kept = std::min(text.size(), w);
+    out_.append(text.data(), kept);
+    out_.append(w - kept, ' ');
+  }
+  void int16(std::int16_t value) {
+    const auto bits = static_cast<std::uint16_t>(value);
+    const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+    out_.append(bytes, 2);
+  }
+  void real(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const char bytes[4] = {static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
+                           static_cast<char>((bits >> 16) & 0xFF), static_cast<char>(bits >> 24)};
+    out_.append(bytes, 4);
+  }
 
-void put_int16(std::string& out, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  out += static_cast<char>(bits & 0xFF);
-  out += static_cast<char>(bits >> 8);
-}
-
-void put_real(std::string& out, float value) {
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k, bits >>= 8) out += static_cast<char>(bits & 0xFF);
-}
+ private:
+  std::string& out_;
+};
 
 // Why the reader would not take this text, written with CR LF, back as one header line.
 std::optional<std::string> header_line_problem(int number, std::string_view line) {
@@ -61,23 +71,28 @@ std::string course_file_image(const CourseData& course, Edition edition) {
     out += "\r\n";
   }
 
-  for (int i = 1; i <= s; ++i) put_text(out, course.student(i).student_name, STUDENT_NAME_WIDTH);
-  for (int i = 1; i <= s; ++i) put_text(out, course.student(i).homeroom, HOMEROOM_WIDTH);
-  for (int i = 1; i <= s; ++i) put_text(out, course.student(i).student_number, STUDENT_NUMBER_WIDTH);
-  for (int i = 1; i <= s; ++i) put_int16(out, course.student(i).absences);
-  for (int i = 1; i <= s; ++i) put_int16(out, course.student(i).unauthorised_absences);
-  for (int i = 1; i <= s; ++i) put_int16(out, course.student(i).lates);
-  for (int i = 1; i <= s; ++i) put_int16(out, course.student(i).student_average);
+  ImageWriter put(out);
+  for (int i = 1; i <= s; ++i) put.text(course.student(i).student_name, STUDENT_NAME_WIDTH);
+  for (int i = 1; i <= s; ++i) put.text(course.student(i).homeroom, HOMEROOM_WIDTH);
+  for (int i = 1; i <= s; ++i) put.text(course.student(i).student_number, STUDENT_NUMBER_WIDTH);
+  for (int i = 1; i <= s; ++i) put.int16(course.student(i).absences);
+  for (int i = 1; i <= s; ++i) put.int16(course.student(i).unauthorised_absences);
+  for (int i = 1; i <= s; ++i) put.int16(course.student(i).lates);
+  for (int i = 1; i <= s; ++i) put.int16(course.student(i).student_average);
 
-  for (int j = 1; j <= n; ++j) put_text(out, course.test(j).test_name, TEST_NAME_WIDTH);
-  for (int j = 1; j <= n; ++j) put_text(out, course.test(j).test_description, TEST_DESCRIPTION_WIDTH);
-  for (int j = 1; j <= n; ++j) put_text(out, course.test(j).test_extra, TEST_EXTRA_WIDTH);
-  for (int j = 1; j <= n; ++j) put_real(out, course.test(j).weight);
-  for (int j = 1; j <= n; ++j) put_int16(out, course.test(j).max_score);
-  for (int j = 1; j <= n; ++j) put_int16(out, course.test(j).test_value);
+  for (int j = 1; j <= n; ++j) put.text(course.test(j).test_name, TEST_NAME_WIDTH);
+  for (int j = 1; j <= n; ++j) put.text(course.test(j).test_description, TEST_DESCRIPTION_WIDTH);
+  for (int j = 1; j <= n; ++j) put.text(course.test(j).test_extra, TEST_EXTRA_WIDTH);
+  for (int j = 1; j <= n; ++j) put.real(course.test(j).weight);
+  for (int j = 1; j <= n; ++j) put.int16(course.test(j).max_score);
+  for (int j = 1; j <= n; ++j) put.int16(course.test(j).test_value);
 
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= s; ++i) put_real(out, course.mark(i, j));
+  if (course.marks.student_slots() == s && course.marks.test_slots() == n) {
+    for (float mark : course.marks.test_major()) put.real(mark);
+  } else {
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= s; ++i) put.real(course.mark(i, j));
+  }
   return out;
 }
 
