@@ -44,16 +44,6 @@ MenuLayout menu_layout(int count, int width) {
   return m;
 }
 
-MenuLayout fit_menu_to_rows(MenuLayout layout, int rows) {
-  int tallest = layout.columns == 1   ? layout.count
-                : layout.columns == 2 ? layout.split_a
-                                      : layout.split_c1;
-  // The last item must stay above the hint on the bottom row.
-  int overflow = layout.y0 + tallest - (rows - 1);
-  if (overflow > 0) layout.y0 = std::max(1, layout.y0 - overflow);
-  return layout;
-}
-
 MenuPosition menu_item_position(const MenuLayout& m, int i) {
   switch (m.columns) {
     case 1:

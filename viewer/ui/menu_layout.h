@@ -26,14 +26,10 @@ struct MenuPosition {
   int y = 0;
 };
 
-// The layout for N topics of width W, for the 25-row screen the menu is designed for.
+// The layout for N topics of width W on a screen of at least 25 rows.
 // For three columns the caller cuts the names to 22 characters first and passes 22 when
 // W is wider.
 MenuLayout menu_layout(int count, int width);
-
-// Shortens the layout for a screen of `rows` rows so that no item reaches the bottom row:
-// on 25 rows or more nothing changes.
-MenuLayout fit_menu_to_rows(MenuLayout layout, int rows);
 
 // Screen position of item i (1..N).
 MenuPosition menu_item_position(const MenuLayout& layout, int item);

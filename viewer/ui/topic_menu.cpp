@@ -29,7 +29,7 @@ MenuLayout layout_for(Viewer& viewer) {
     width = THREE_COLUMN_NAME_WIDTH;
     layout = menu_layout(n, width);
   }
-  return fit_menu_to_rows(layout, viewer.state().rows);
+  return layout;
 }
 
 void draw_item(Viewer& viewer, const MenuLayout& layout, int item, std::uint8_t attr) {

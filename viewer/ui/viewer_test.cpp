@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "viewer/store/embedded_manual.h"
 #include "viewer/ui/commands.h"
+#include "viewer/ui/test_keys.h"
 #include "viewer/ui/test_store.h"
 
 namespace orvuman {
@@ -17,7 +18,9 @@ using platform::extended_key;
 using platform::Key;
 using platform::ordinary_key;
 namespace scan = platform::scan;
+using testing::Snapshot;
 using testing::TestManual;
+using testing::WatchedKeys;
 
 // Remembers which command keys reached the commands.
 struct RecordingCommands : Commands {
@@ -29,40 +32,6 @@ struct RecordingCommands : Commands {
   void launch(Viewer&) override { calls += "X"; }
   std::string calls;
   bool search_text = false;
-};
-
-// Keys from a script; every time the viewer waits for one, the screen is photographed, so
-// a test sees what a prompt or window showed while it waited.
-struct Snapshot {
-  std::vector<Cell> cells;
-  int cursor_x = 0, cursor_y = 0;
-  bool cursor_visible = false;
-  std::string row(int y) const {
-    std::string s;
-    for (int x = 1; x <= 80; ++x) s += static_cast<char>(cells[(y - 1) * 80 + x - 1].ch);
-    return s;
-  }
-  std::uint8_t attr(int x, int y) const { return cells[(y - 1) * 80 + x - 1].attr; }
-};
-
-class WatchedKeys : public platform::KeySource {
- public:
-  std::optional<Key> poll() override { return script.poll(); }
-  std::optional<Key> wait(double timeout) override {
-    if (on_wait) on_wait();
-    return script.wait(timeout);
-  }
-  bool at_end() override { return script.at_end(); }
-  bool interactive() const override { return false; }
-  void discard_type_ahead() override {}
-  std::size_t remaining() const { return script.remaining(); }
-  WatchedKeys& key(Key k) {
-    script.key(k);
-    return *this;
-  }
-
-  platform::ScriptedKeySource script;
-  std::function<void()> on_wait;
 };
 
 class ViewerTest : public ::testing::Test {
