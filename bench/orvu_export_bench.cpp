@@ -1,0 +1,155 @@
+// How long ORVU takes to export a folder of 500 course files to ASC, beside the floor: the
+// time `cat` needs to read the same input bytes and to write the same output bytes.
+// Programs are started with fork and exec, never through a shell.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int COURSE_COUNT = 500;
+constexpr int ROUNDS = 5;
+const std::string BIN = ORVU_BIN_DIR;
+
+// Runs `program` with `args` in `dir`, standard input from /dev/null and standard output
+// into `out` (a path; /dev/null to drop it). Returns the exit status, -1 if it could not run.
+int run(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+        const std::string& out) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double seconds_of(const auto& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<std::string> files_with(const std::string& dir, const std::vector<std::string>& suffixes) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    for (const auto& s : suffixes) {
+      if (n.size() > s.size() && n.compare(n.size() - s.size(), s.size(), s) == 0) names.push_back(n);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::uintmax_t bytes_of(const std::string& dir, const std::vector<std::string>& names) {
+  std::uintmax_t total = 0;
+  for (const auto& n : names) total += fs::file_size(fs::path(dir) / n);
+  return total;
+}
+
+std::string cat_program() {
+  for (const char* p : {"/bin/cat", "/usr/bin/cat"}) {
+    if (access(p, X_OK) == 0) return p;
+  }
+  return "";
+}
+
+}  // namespace
+
+int main() {
+  const std::string orvu = BIN + "/orvu";
+  const std::string make_samples = BIN + "/make_samples";
+  const std::string cat = cat_program();
+  const fs::path scratch = fs::path(BIN).parent_path() / "bench-scratch" / "orvu_export";
+  const std::string dir = (scratch / "courses").string();
+  const std::string copies = (scratch / "copies").string();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  fs::create_directories(dir);
+  fs::create_directories(copies);
+
+  if (cat.empty() || access(orvu.c_str(), X_OK) != 0 || access(make_samples.c_str(), X_OK) != 0) {
+    std::printf("Cannot run: orvu, make_samples or cat is missing.\n");
+    return 1;
+  }
+  if (run(make_samples, {"--bench", dir, std::to_string(COURSE_COUNT)}, "", "/dev/null") != 0) {
+    std::printf("make_samples --bench failed.\n");
+    return 1;
+  }
+  const auto sources = files_with(dir, {".ORX", ".ORP"});
+  const auto input_bytes = bytes_of(dir, sources);
+
+  // ORVU: every course to ASC. Earlier targets are removed first, so every round does the
+  // same work (no rename questions).
+  double orvu_best = 1e9;
+  int status = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    for (const auto& n : files_with(dir, {".ASC"})) fs::remove(fs::path(dir) / n);
+    orvu_best = std::min(orvu_best, seconds_of([&] { status = run(orvu, {"*.*", "a"}, dir, "/dev/null"); }));
+    if (status != 0) {
+      std::printf("orvu ended with status %d.\n", status);
+      return 1;
+    }
+  }
+  const auto targets = files_with(dir, {".ASC"});
+  const auto output_bytes = bytes_of(dir, targets);
+  if (targets.size() != sources.size()) {
+    std::printf("orvu wrote %zu targets for %zu courses.\n", targets.size(), sources.size());
+    return 1;
+  }
+
+  // The floor: one cat reads every input byte; then one cat per target writes its bytes to
+  // a new file (a file cannot be created without a process of its own in this measure).
+  double read_best = 1e9, write_best = 1e9, single_write_best = 1e9;
+  std::vector<std::string> target_paths;
+  for (const auto& n : targets) target_paths.push_back((fs::path(dir) / n).string());
+  std::vector<std::string> source_paths;
+  for (const auto& n : sources) source_paths.push_back((fs::path(dir) / n).string());
+  for (int round = 0; round < ROUNDS; ++round) {
+    read_best = std::min(read_best, seconds_of([&] { run(cat, source_paths, "", "/dev/null"); }));
+    write_best = std::min(write_best, seconds_of([&] {
+                            for (std::size_t k = 0; k < target_paths.size(); ++k) {
+                              run(cat, {target_paths[k]}, "", copies + "/" + targets[k]);
+                            }
+                          }));
+    single_write_best = std::min(single_write_best, seconds_of([&] {
+                                   run(cat, target_paths, "", copies + "/ALL.OUT");
+                                 }));
+  }
+  const double floor = read_best + single_write_best;
+  const double floor_per_file = read_best + write_best;
+
+  std::printf("courses exported:           %zu (%zu input bytes, %zu output bytes)\n", sources.size(),
+              static_cast<std::size_t>(input_bytes), static_cast<std::size_t>(output_bytes));
+  std::printf("orvu '*.*' a, wall time:    %.4f s (best of %d)\n", orvu_best, ROUNDS);
+  std::printf("cat floor, two processes:   %.4f s (read %.4f s + write into one file %.4f s)\n", floor, read_best,
+              single_write_best);
+  std::printf("cat floor, file by file:    %.4f s (read %.4f s + %zu writes %.4f s)\n", floor_per_file, read_best,
+              targets.size(), write_best);
+  std::printf("orvu / two-process floor:   %.2f (target: at most 2)\n", orvu_best / floor);
+  std::printf("orvu / file-by-file floor:  %.2f\n", orvu_best / floor_per_file);
+  fs::remove_all(scratch, ec);
+  return 0;
+}
