@@ -19,7 +19,9 @@ double SystemClock::seconds_since_midnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
-void SystemClock::wait_tick() { sleep(VirtualClock::TICK); }
+void SystemClock::wait_tick() {
+  sleep(VirtualClock::TICK);
+}
 
 void SystemClock::sleep(double seconds) {
   if (!(seconds > 0)) return;

@@ -32,7 +32,9 @@ bool all_name_chars(std::string_view part) {
                      [](char c) { return is_name_char(static_cast<unsigned char>(c)); });
 }
 
-char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper_char(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // One part of a wild-card pattern as DOS keeps it: padded with blanks to its width, "*"
 // turned into "?" up to the end of the part. Nothing when the part is too long to match.
@@ -63,8 +65,8 @@ std::string date_digits(time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char text[48];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", (local.tm_year + 1900) % 10000,
-                local.tm_mon + 1, local.tm_mday);
+  std::snprintf(text, sizeof text, "%04d%02d%02d", (local.tm_year + 1900) % 10000, local.tm_mon + 1,
+                local.tm_mday);
   return text;
 }
 
@@ -115,7 +117,8 @@ bool matches_wildcard(std::string_view pattern, std::string_view name) {
   if (!base_template || !suffix_template) return false;
   auto dot = name.find('.');
   std::string_view base = name.substr(0, dot);
-  std::string_view suffix = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  std::string_view suffix =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   return part_matches(*base_template, base, NAME_WIDTH) &&
          part_matches(*suffix_template, suffix, SUFFIX_WIDTH);
 }
@@ -192,7 +195,9 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::string on_disk(const std::string& path) { return path.empty() ? "." : path; }
+std::string on_disk(const std::string& path) {
+  return path.empty() ? "." : path;
+}
 
 enum class Want { Directory, File, Anything };
 
@@ -203,9 +208,12 @@ bool is_kind(const std::string& path, Want want) {
     return want == Want::Anything && ::lstat(on_disk(path).c_str(), &st) == 0;
   }
   switch (want) {
-    case Want::Directory: return S_ISDIR(st.st_mode);
-    case Want::File: return S_ISREG(st.st_mode);
-    case Want::Anything: return true;
+    case Want::Directory:
+      return S_ISDIR(st.st_mode);
+    case Want::File:
+      return S_ISREG(st.st_mode);
+    case Want::Anything:
+      return true;
   }
   return false;
 }
@@ -318,7 +326,9 @@ std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool m
   return join(*dir, dos_upper(name));
 }
 
-bool DiskFileSystem::exists(std::string_view path) { return resolve(path, true).has_value(); }
+bool DiskFileSystem::exists(std::string_view path) {
+  return resolve(path, true).has_value();
+}
 
 bool DiskFileSystem::is_directory(std::string_view dir) {
   return resolve_directory(dir).has_value();
@@ -333,8 +343,8 @@ FindResult DiskFileSystem::find(std::string_view dir, std::string_view pattern) 
   }
   DIR* d = ::opendir(resolved->c_str());
   if (!d) {
-    result.status = (errno == ENOENT || errno == ENOTDIR) ? FindStatus::NoDirectory
-                                                         : FindStatus::Unreadable;
+    result.status =
+        (errno == ENOENT || errno == ENOTDIR) ? FindStatus::NoDirectory : FindStatus::Unreadable;
     return result;
   }
   // Names that differ only in case are one name here; the one that opening the name
@@ -461,7 +471,9 @@ std::string normal_path(std::string_view path, bool upper) {
   return out;
 }
 
-std::string key_of(std::string_view path) { return normal_path(path, true); }
+std::string key_of(std::string_view path) {
+  return normal_path(path, true);
+}
 
 std::string parent_of(const std::string& key) {
   auto slash = key.rfind('/');
@@ -477,8 +489,10 @@ std::string last_part(const std::string& path) {
 
 // The component that follows `dir_key` in `key`, when `key` lies below `dir_key`.
 std::optional<std::size_t> child_start(const std::string& dir_key, const std::string& key) {
-  if (dir_key.empty()) return key.empty() || key[0] == '/' ? std::nullopt : std::optional<std::size_t>(0);
-  if (dir_key == "/") return key.size() > 1 && key[0] == '/' ? std::optional<std::size_t>(1) : std::nullopt;
+  if (dir_key.empty())
+    return key.empty() || key[0] == '/' ? std::nullopt : std::optional<std::size_t>(0);
+  if (dir_key == "/")
+    return key.size() > 1 && key[0] == '/' ? std::optional<std::size_t>(1) : std::nullopt;
   if (key.size() <= dir_key.size() + 1 || key.compare(0, dir_key.size(), dir_key) != 0 ||
       key[dir_key.size()] != '/') {
     return std::nullopt;
@@ -548,7 +562,8 @@ void MemoryFileSystem::add_file(std::string_view path, std::string_view bytes,
     it->second.date = std::string(date);
     return;
   }
-  files_[key] = Entry{normal_path(path, false), std::string(bytes), std::string(date), next_order_++};
+  files_[key] =
+      Entry{normal_path(path, false), std::string(bytes), std::string(date), next_order_++};
 }
 
 void MemoryFileSystem::add_directory(std::string_view dir) {
@@ -569,9 +584,15 @@ std::vector<std::string> MemoryFileSystem::all_paths() const {
   return paths;
 }
 
-void MemoryFileSystem::fail_create(std::string_view path) { fail_create_.insert(key_of(path)); }
-void MemoryFileSystem::fail_open(std::string_view path) { fail_open_.insert(key_of(path)); }
-void MemoryFileSystem::fail_remove(std::string_view path) { fail_remove_.insert(key_of(path)); }
+void MemoryFileSystem::fail_create(std::string_view path) {
+  fail_create_.insert(key_of(path));
+}
+void MemoryFileSystem::fail_open(std::string_view path) {
+  fail_open_.insert(key_of(path));
+}
+void MemoryFileSystem::fail_remove(std::string_view path) {
+  fail_remove_.insert(key_of(path));
+}
 void MemoryFileSystem::make_unreadable_directory(std::string_view dir) {
   unreadable_dirs_.insert(key_of(dir));
 }
@@ -594,7 +615,9 @@ bool MemoryFileSystem::directory_key_exists(const std::string& key) const {
   return false;
 }
 
-bool MemoryFileSystem::exists(std::string_view path) { return files_.count(key_of(path)) > 0; }
+bool MemoryFileSystem::exists(std::string_view path) {
+  return files_.count(key_of(path)) > 0;
+}
 
 bool MemoryFileSystem::is_directory(std::string_view dir) {
   return directory_key_exists(key_of(dir));
@@ -620,7 +643,8 @@ FindResult MemoryFileSystem::find(std::string_view dir, std::string_view pattern
   // The order in which the files came into the directory, as a disk gives them.
   std::sort(found.begin(), found.end(),
             [](const Entry* a, const Entry* b) { return a->order < b->order; });
-  for (const Entry* e : found) result.entries.push_back(DirEntry{dos_upper(last_part(e->name)), e->date});
+  for (const Entry* e : found)
+    result.entries.push_back(DirEntry{dos_upper(last_part(e->name)), e->date});
   return result;
 }
 

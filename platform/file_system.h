@@ -123,7 +123,7 @@ class MemoryFileSystem : public FileSystem {
   void add_file(std::string_view path, std::string_view bytes, std::string_view date = "19941215");
   void add_directory(std::string_view dir);
   std::optional<std::string> contents(std::string_view path) const;  // case-blind
-  std::vector<std::string> all_paths() const;                         // as stored
+  std::vector<std::string> all_paths() const;                        // as stored
 
   // Failures on command.
   void set_free_space(std::uint64_t bytes) { free_space_ = bytes; }

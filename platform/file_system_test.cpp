@@ -1,11 +1,10 @@
 #include "platform/file_system.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -20,14 +19,30 @@ TEST(DosNames, ValidEightThreeNames) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"MATH.ORX", true},      {"math.orx", true},      {"A", true},
-      {"ABCDEFGH.ABC", true},  {"GEOG1.ORP", true},     {"M\x81LLER.ORX", true},
-      {"ABCDEFGHI.ORX", false}, {"MATH.ORXX", false},   {"MATH.", false},
-      {".ORX", false},         {"", false},             {".", false},
-      {"..", false},           {"A.B.C", false},        {"MY FILE.ORX", false},
-      {"A+B.ORX", false},      {"A*.ORX", false},       {"A?.ORX", false},
-      {"A;B", false},          {"A\tB", false},         {"A\x7f", false},
-      {"[A].ORX", false},      {"a\\b", false},         {"a/b", false},
+      {"MATH.ORX", true},
+      {"math.orx", true},
+      {"A", true},
+      {"ABCDEFGH.ABC", true},
+      {"GEOG1.ORP", true},
+      {"M\x81LLER.ORX", true},
+      {"ABCDEFGHI.ORX", false},
+      {"MATH.ORXX", false},
+      {"MATH.", false},
+      {".ORX", false},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"A.B.C", false},
+      {"MY FILE.ORX", false},
+      {"A+B.ORX", false},
+      {"A*.ORX", false},
+      {"A?.ORX", false},
+      {"A;B", false},
+      {"A\tB", false},
+      {"A\x7f", false},
+      {"[A].ORX", false},
+      {"a\\b", false},
+      {"a/b", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_8_3_name(c.name), c.valid) << c.name;
 }
@@ -48,12 +63,12 @@ TEST(DosNames, WildCardsInTheDosSense) {
       {"GEOG???.ORP", "GEOG1.ORP", true},
       {"GEOG???.ORP", "GEOG123.ORP", true},
       {"GEOG???.ORP", "GEOGRAPH.ORP", false},
-      {"GEOG?.ORP", "GEOG.ORP", true},      // "?" takes the padding too
+      {"GEOG?.ORP", "GEOG.ORP", true},  // "?" takes the padding too
       {"MATH.OR?", "MATH.ORX", true},
       {"MATH.OR?", "MATH.OR", true},
       {"M*.ORX", "MATH.ORX", true},
       {"M*.ORX", "ART.ORX", false},
-      {"*H.ORX", "ART.ORX", true},          // what follows "*" in its part counts for nothing
+      {"*H.ORX", "ART.ORX", true},  // what follows "*" in its part counts for nothing
       {"MATH.*", "MATH.ASC", true},
       {"MATH.*", "MATH", true},
       {"MATH", "MATH", true},
@@ -313,10 +328,10 @@ TEST_F(DiskFileSystemTest, FindGivesOrdinary83FilesWithTheirDates) {
 
 TEST_F(DiskFileSystemTest, UnreadableDirectory) {
   put("locked/a.orx", "");
-  std::filesystem::permissions(root_, std::filesystem::perms::owner_all |
-                                          std::filesystem::perms::others_exec);
-  std::filesystem::permissions("locked", std::filesystem::perms::owner_all |
-                                             std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      root_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      "locked", std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
   // The superuser reads every directory: the check runs as nobody in a child.
   auto check = [this]() -> int {
     if (fs.find("locked", "*.*").status != FindStatus::Unreadable) return 1;
@@ -325,8 +340,8 @@ TEST_F(DiskFileSystemTest, UnreadableDirectory) {
     return 0;
   };
   if (geteuid() != 0) {
-    std::filesystem::permissions("locked", std::filesystem::perms::owner_write |
-                                               std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        "locked", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
     EXPECT_EQ(check(), 0);
     return;
   }

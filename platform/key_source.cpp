@@ -120,8 +120,12 @@ class FdKeySource : public KeySource {
 
 }  // namespace
 
-std::unique_ptr<KeySource> make_key_source(int fd) { return std::make_unique<FdKeySource>(fd); }
+std::unique_ptr<KeySource> make_key_source(int fd) {
+  return std::make_unique<FdKeySource>(fd);
+}
 
-std::unique_ptr<KeySource> make_stdin_key_source() { return make_key_source(STDIN_FILENO); }
+std::unique_ptr<KeySource> make_stdin_key_source() {
+  return make_key_source(STDIN_FILENO);
+}
 
 }  // namespace platform

@@ -54,16 +54,36 @@ Key named_key(Named name, int function_number, Modifiers m) {
   };
   Codes codes{};
   switch (name) {
-    case Named::Up: codes = {scan::UP, 0x8D, 0x98}; break;
-    case Named::Down: codes = {scan::DOWN, 0x91, 0xA0}; break;
-    case Named::Left: codes = {scan::LEFT, scan::CTRL_LEFT, 0x9B}; break;
-    case Named::Right: codes = {scan::RIGHT, scan::CTRL_RIGHT, 0x9D}; break;
-    case Named::Home: codes = {scan::HOME, 0x77, 0x97}; break;
-    case Named::End: codes = {scan::END, 0x75, 0x9F}; break;
-    case Named::PgUp: codes = {scan::PGUP, scan::CTRL_PGUP, 0x99}; break;
-    case Named::PgDn: codes = {scan::PGDN, scan::CTRL_PGDN, 0xA1}; break;
-    case Named::Ins: codes = {scan::INS, 0x92, 0xA2}; break;
-    case Named::Del: codes = {scan::DEL, 0x93, 0xA3}; break;
+    case Named::Up:
+      codes = {scan::UP, 0x8D, 0x98};
+      break;
+    case Named::Down:
+      codes = {scan::DOWN, 0x91, 0xA0};
+      break;
+    case Named::Left:
+      codes = {scan::LEFT, scan::CTRL_LEFT, 0x9B};
+      break;
+    case Named::Right:
+      codes = {scan::RIGHT, scan::CTRL_RIGHT, 0x9D};
+      break;
+    case Named::Home:
+      codes = {scan::HOME, 0x77, 0x97};
+      break;
+    case Named::End:
+      codes = {scan::END, 0x75, 0x9F};
+      break;
+    case Named::PgUp:
+      codes = {scan::PGUP, scan::CTRL_PGUP, 0x99};
+      break;
+    case Named::PgDn:
+      codes = {scan::PGDN, scan::CTRL_PGDN, 0xA1};
+      break;
+    case Named::Ins:
+      codes = {scan::INS, 0x92, 0xA2};
+      break;
+    case Named::Del:
+      codes = {scan::DEL, 0x93, 0xA3};
+      break;
     case Named::F: {
       int n = function_number;  // 1..12
       if (n <= 10) {
@@ -79,7 +99,8 @@ Key named_key(Named name, int function_number, Modifiers m) {
       if (m.shift) return extended_key(0x87 + base);
       return extended_key(0x85 + base);
     }
-    case Named::None: return Key{};
+    case Named::None:
+      return Key{};
   }
   if (m.ctrl) return extended_key(codes.ctrl);
   if (m.alt) return extended_key(codes.alt);
@@ -103,34 +124,62 @@ std::array<int, 2> parameters(std::string_view text) {
 // "ESC [ n ~" and rxvt's "^" (Ctrl), "$" (Shift) and "@" (Ctrl+Shift) forms.
 std::optional<Key> tilde_key(int n, Modifiers m) {
   switch (n) {
-    case 1: case 7: return named_key(Named::Home, 0, m);
-    case 2: return named_key(Named::Ins, 0, m);
-    case 3: return named_key(Named::Del, 0, m);
-    case 4: case 8: return named_key(Named::End, 0, m);
-    case 5: return named_key(Named::PgUp, 0, m);
-    case 6: return named_key(Named::PgDn, 0, m);
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return named_key(Named::Home, 0, m);
+    case 2:
+      return named_key(Named::Ins, 0, m);
+    case 3:
+      return named_key(Named::Del, 0, m);
+    case 4:
+    case 8:
+      return named_key(Named::End, 0, m);
+    case 5:
+      return named_key(Named::PgUp, 0, m);
+    case 6:
+      return named_key(Named::PgDn, 0, m);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return named_key(Named::F, n - 10, m);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return named_key(Named::F, n - 11, m);
-    case 23: case 24:
+    case 23:
+    case 24:
       return named_key(Named::F, n - 12, m);
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
 // The final letter of "ESC [ ... X" or "ESC O ... X" for cursor and function keys.
 std::optional<Key> letter_key(char final, Modifiers m) {
   switch (final) {
-    case 'A': return named_key(Named::Up, 0, m);
-    case 'B': return named_key(Named::Down, 0, m);
-    case 'C': return named_key(Named::Right, 0, m);
-    case 'D': return named_key(Named::Left, 0, m);
-    case 'H': return named_key(Named::Home, 0, m);
-    case 'F': return named_key(Named::End, 0, m);
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+      return named_key(Named::Up, 0, m);
+    case 'B':
+      return named_key(Named::Down, 0, m);
+    case 'C':
+      return named_key(Named::Right, 0, m);
+    case 'D':
+      return named_key(Named::Left, 0, m);
+    case 'H':
+      return named_key(Named::Home, 0, m);
+    case 'F':
+      return named_key(Named::End, 0, m);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       return named_key(Named::F, final - 'P' + 1, m);
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -138,17 +187,30 @@ std::optional<Key> csi_key(std::string_view params, char final) {
   auto p = parameters(params);
   Modifiers m = modifiers_from(p[1]);
   switch (final) {
-    case '~': return tilde_key(p[0], m);
-    case '^': m.ctrl = true; return tilde_key(p[0], m);
-    case '$': m.shift = true; return tilde_key(p[0], m);
-    case '@': m.ctrl = m.shift = true; return tilde_key(p[0], m);
-    case 'Z': return extended_key(scan::SHIFT_TAB);
+    case '~':
+      return tilde_key(p[0], m);
+    case '^':
+      m.ctrl = true;
+      return tilde_key(p[0], m);
+    case '$':
+      m.shift = true;
+      return tilde_key(p[0], m);
+    case '@':
+      m.ctrl = m.shift = true;
+      return tilde_key(p[0], m);
+    case 'Z':
+      return extended_key(scan::SHIFT_TAB);
     // rxvt's Shift with the arrows: the PC gives the plain arrows.
-    case 'a': return named_key(Named::Up, 0, {});
-    case 'b': return named_key(Named::Down, 0, {});
-    case 'c': return named_key(Named::Right, 0, {});
-    case 'd': return named_key(Named::Left, 0, {});
-    default: return letter_key(final, m);
+    case 'a':
+      return named_key(Named::Up, 0, {});
+    case 'b':
+      return named_key(Named::Down, 0, {});
+    case 'c':
+      return named_key(Named::Right, 0, {});
+    case 'd':
+      return named_key(Named::Left, 0, {});
+    default:
+      return letter_key(final, m);
   }
 }
 
@@ -159,21 +221,34 @@ std::optional<Key> ss3_key(std::string_view params, char final) {
   ctrl.ctrl = true;
   switch (final) {
     // rxvt's Ctrl with the arrows.
-    case 'a': return named_key(Named::Up, 0, ctrl);
-    case 'b': return named_key(Named::Down, 0, ctrl);
-    case 'c': return named_key(Named::Right, 0, ctrl);
-    case 'd': return named_key(Named::Left, 0, ctrl);
+    case 'a':
+      return named_key(Named::Up, 0, ctrl);
+    case 'b':
+      return named_key(Named::Down, 0, ctrl);
+    case 'c':
+      return named_key(Named::Right, 0, ctrl);
+    case 'd':
+      return named_key(Named::Left, 0, ctrl);
     // The numeric keypad in application mode types what its keys show.
-    case 'M': return ordinary_key(13);
-    case 'X': return ordinary_key('=');
-    case 'j': return ordinary_key('*');
-    case 'k': return ordinary_key('+');
-    case 'l': return ordinary_key(',');
-    case 'm': return ordinary_key('-');
-    case 'n': return ordinary_key('.');
-    case 'o': return ordinary_key('/');
+    case 'M':
+      return ordinary_key(13);
+    case 'X':
+      return ordinary_key('=');
+    case 'j':
+      return ordinary_key('*');
+    case 'k':
+      return ordinary_key('+');
+    case 'l':
+      return ordinary_key(',');
+    case 'm':
+      return ordinary_key('-');
+    case 'n':
+      return ordinary_key('.');
+    case 'o':
+      return ordinary_key('/');
     default:
-      if (final >= 'p' && final <= 'y') return ordinary_key(static_cast<std::uint8_t>('0' + final - 'p'));
+      if (final >= 'p' && final <= 'y')
+        return ordinary_key(static_cast<std::uint8_t>('0' + final - 'p'));
       return letter_key(final, m);
   }
 }
@@ -186,7 +261,9 @@ std::uint8_t alt_letter_scan(char letter) {
   return 0;
 }
 
-void KeyDecoder::feed(std::string_view bytes) { buffer_.append(bytes); }
+void KeyDecoder::feed(std::string_view bytes) {
+  buffer_.append(bytes);
+}
 
 namespace {
 
@@ -408,7 +485,9 @@ std::optional<Key> ScriptedKeySource::wait(double timeout_seconds) {
   return std::nullopt;
 }
 
-bool ScriptedKeySource::at_end() { return !keep_open_ && items_.empty(); }
+bool ScriptedKeySource::at_end() {
+  return !keep_open_ && items_.empty();
+}
 
 void ScriptedKeySource::discard_type_ahead() {
   if (!interactive_) return;

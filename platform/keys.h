@@ -43,8 +43,12 @@ inline constexpr std::uint8_t CTRL_PGUP = 0x84;
 // The scan code of Alt + a letter (either case), or 0 for anything else. Alt+C is 0x2E.
 std::uint8_t alt_letter_scan(char letter);
 
-inline constexpr Key ordinary_key(std::uint8_t code) { return Key{code, 0}; }
-inline constexpr Key extended_key(std::uint8_t scan_code) { return Key{0, scan_code}; }
+inline constexpr Key ordinary_key(std::uint8_t code) {
+  return Key{code, 0};
+}
+inline constexpr Key extended_key(std::uint8_t scan_code) {
+  return Key{0, scan_code};
+}
 
 // Turns terminal bytes into keys. Covers the common xterm, VT220, rxvt and Linux-console
 // sequences; Enter is 13 (a line feed counts as Enter too, and CR LF is one Enter),
@@ -111,7 +115,7 @@ class ScriptedKeySource : public KeySource {
   explicit ScriptedKeySource(VirtualClock* clock = nullptr, bool interactive = false)
       : clock_(clock), interactive_(interactive) {}
   ScriptedKeySource& key(Key k);
-  ScriptedKeySource& text(std::string_view chars);  // ordinary keys, one per byte
+  ScriptedKeySource& text(std::string_view chars);            // ordinary keys, one per byte
   ScriptedKeySource& bytes(std::string_view terminal_bytes);  // decoded as a terminal sends them
   ScriptedKeySource& pause(double seconds);
   // When true, the source never reaches its end: once the script is used up it behaves

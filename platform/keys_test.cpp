@@ -19,8 +19,12 @@ std::vector<Key> decode_all(std::string_view bytes) {
   return keys;
 }
 
-Key ext(std::uint8_t s) { return extended_key(s); }
-Key ord(std::uint8_t c) { return ordinary_key(c); }
+Key ext(std::uint8_t s) {
+  return extended_key(s);
+}
+Key ord(std::uint8_t c) {
+  return ordinary_key(c);
+}
 
 TEST(KeyDecoder, TerminalSequencesBecomeThePcsKeys) {
   struct Case {
@@ -70,10 +74,19 @@ TEST(KeyDecoder, TerminalSequencesBecomeThePcsKeys) {
       {"rxvt ctrl pgdn", "\x1b[6^", ext(scan::CTRL_PGDN)},
       {"rxvt shift del", "\x1b[3$", ext(scan::DEL)},
       // Alt with letters and digits
-      {"alt c", "\x1b" "c", ext(0x2E)},
-      {"alt C", "\x1b" "C", ext(0x2E)},
+      {"alt c",
+       "\x1b"
+       "c",
+       ext(0x2E)},
+      {"alt C",
+       "\x1b"
+       "C",
+       ext(0x2E)},
       {"alt x", "\x1bx", ext(0x2D)},
-      {"alt 1", "\x1b" "1", ext(0x78)},
+      {"alt 1",
+       "\x1b"
+       "1",
+       ext(0x78)},
       // controls
       {"enter", "\r", ord(13)},
       {"line feed", "\n", ord(13)},
@@ -157,10 +170,12 @@ TEST(KeyDecoder, EscFollowedByOtherBytes) {
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   std::vector<Key> just_a{ord('a')};
   EXPECT_EQ(decode_all("\x1b[99~a"), just_a);
-  EXPECT_EQ(decode_all("\x1b[I\x1b[Oa"), just_a);            // focus in and out
-  EXPECT_EQ(decode_all("\x1b[<0;12;5Ma"), just_a);           // a mouse report
-  EXPECT_EQ(decode_all("\x1b[E" "a"), just_a);               // keypad 5
-  EXPECT_EQ(decode_all("\x1b[200~a\x1b[201~"), just_a);      // pasted text
+  EXPECT_EQ(decode_all("\x1b[I\x1b[Oa"), just_a);   // focus in and out
+  EXPECT_EQ(decode_all("\x1b[<0;12;5Ma"), just_a);  // a mouse report
+  EXPECT_EQ(decode_all("\x1b[E"
+                       "a"),
+            just_a);                                     // keypad 5
+  EXPECT_EQ(decode_all("\x1b[200~a\x1b[201~"), just_a);  // pasted text
   EXPECT_EQ(decode_all(std::string("\x1b[") + std::string(100, '1') + "~a"), just_a);
   // A control byte inside a sequence ends it and counts as a key of its own.
   std::vector<Key> enter{ord(13)};

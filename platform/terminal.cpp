@@ -59,7 +59,9 @@ void on_signal(int sig) {
   errno = saved_errno;
 }
 
-void restore_at_exit() { restore_terminal(); }
+void restore_at_exit() {
+  restore_terminal();
+}
 
 void install_handlers() {
   if (handlers_set) return;
@@ -80,9 +82,13 @@ void install_handlers() {
 
 }  // namespace
 
-bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool stdin_is_terminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
 
-bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+bool stdout_is_terminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
 
 std::optional<WindowSize> window_size() {
   for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
