@@ -103,7 +103,7 @@ std::uint8_t run_escape_value(std::uint8_t d);
 
 // One run of a run line: its character drawn `count` times. `has_attribute` is false on a line of
 // plain runs, which take the normal text attribute of the colour scheme.
-struct Run {
+struct CharacterRun {
     std::uint8_t attribute = 0;
     std::uint8_t character = 0;
     std::uint8_t count = 0;
@@ -115,7 +115,7 @@ struct Run {
 class RunReader {
 public:
     explicit RunReader(std::string_view raw_line);
-    bool next(Run& run);  // false when the line has no further run
+    bool next(CharacterRun& run);  // false when the line has no further run
 
 private:
     bool read_value(std::uint8_t& value);
