@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
 
   TerminalOpening terminal = open_terminal_screen();
   if (!terminal.ready()) {
-    std::string message = "orvuman: " + terminal.message() + "\n";
+    // A full-screen viewer cannot run through a pipe or in a window too small for its page.
+    std::string message = terminal.message() + "\n";
     std::fputs(message.c_str(), stderr);
     return 1;
   }

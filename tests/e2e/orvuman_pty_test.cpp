@@ -1,0 +1,283 @@
+// ORVUMAN on a pseudo-terminal of 80 x 25, as a person sees it: the bytes it writes are
+// played on a small model of a terminal, and the tests read the model's rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string ORVUMAN = std::string(ORVU_BIN_DIR) + "/orvuman";
+
+// The part of a VT terminal the viewer uses: cursor positioning and moves, erasing the
+// screen, scroll regions with line insert and delete, the alternate screen, cursor
+// visibility. Characters are kept as UTF-8 strings, one per cell; colours are ignored.
+class TerminalModel {
+ public:
+  TerminalModel(int rows, int cols) : rows_(rows), cols_(cols) { clear(); }
+
+  void play(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      unsigned char b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b) {
+        i = escape(bytes, i + 1);
+      } else if (b == '\r') {
+        x_ = 0;
+        ++i;
+      } else if (b == '\n') {
+        if (y_ < rows_ - 1) ++y_;
+        ++i;
+      } else if (b == '\a') {
+        ++bells;
+        ++i;
+      } else if (b < 0x20) {
+        ++i;
+      } else {
+        std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        put(std::string(bytes.substr(i, n)));
+        i += n;
+      }
+    }
+  }
+  std::string row(int y) const {  // 1-based
+    std::string s;
+    for (const std::string& c : cells_[static_cast<std::size_t>(y - 1)]) s += c;
+    return s;
+  }
+  std::string screen() const {
+    std::string s;
+    for (int y = 1; y <= rows_; ++y) s += row(y) + "\n";
+    return s;
+  }
+  bool alternate = false;
+  bool cursor_visible = true;
+  int bells = 0;
+
+ private:
+  void clear() {
+    cells_.assign(static_cast<std::size_t>(rows_), std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
+  }
+  void put(const std::string& glyph) {
+    if (x_ >= cols_) x_ = cols_ - 1;  // automatic wrap is off: the last column is rewritten
+    cells_[static_cast<std::size_t>(y_)][static_cast<std::size_t>(x_)] = glyph;
+    if (x_ < cols_) ++x_;
+  }
+  std::size_t escape(std::string_view b, std::size_t i) {
+    if (i >= b.size()) return i;
+    if (b[i] != '[') return i + 1;  // ESC 7, ESC 8 and the like: nothing the viewer needs
+    ++i;
+    bool priv = i < b.size() && b[i] == '?';
+    if (priv) ++i;
+    std::vector<int> params;
+    int value = -1;
+    std::string intermediate;
+    while (i < b.size()) {
+      char c = b[i];
+      if (c >= '0' && c <= '9') {
+        value = (value < 0 ? 0 : value * 10) + (c - '0');
+      } else if (c == ';') {
+        params.push_back(value);
+        value = -1;
+      } else if (c == ' ') {
+        intermediate += c;
+      } else {
+        break;
+      }
+      ++i;
+    }
+    params.push_back(value);
+    if (i >= b.size()) return i;
+    char final_byte = b[i];
+    auto p = [&](std::size_t k, int def) { return k < params.size() && params[k] > 0 ? params[k] : def; };
+    if (priv) {
+      bool on = final_byte == 'h';
+      if (p(0, 0) == 1049) {
+        alternate = on;
+        if (on) clear();
+      }
+      if (p(0, 0) == 25) cursor_visible = on;
+      return i + 1;
+    }
+    if (!intermediate.empty()) return i + 1;  // cursor shape
+    switch (final_byte) {
+      case 'H':
+      case 'f':
+        y_ = std::min(p(0, 1), rows_) - 1;
+        x_ = std::min(p(1, 1), cols_) - 1;
+        break;
+      case 'C':
+        x_ = std::min(x_ + p(0, 1), cols_ - 1);
+        break;
+      case 'J':
+        if (p(0, 0) == 2) clear();
+        break;
+      case 'K':
+        for (int x = x_; x < cols_; ++x) cells_[static_cast<std::size_t>(y_)][static_cast<std::size_t>(x)] = " ";
+        break;
+      case 'r':
+        top_ = p(0, 1) - 1;
+        bottom_ = p(1, rows_) - 1;
+        x_ = y_ = 0;
+        break;
+      case 'L':
+      case 'M':
+        if (y_ >= top_ && y_ <= bottom_) {
+          for (int n = 0; n < p(0, 1); ++n) {
+            auto first = cells_.begin() + y_;
+            auto last = cells_.begin() + bottom_ + 1;
+            if (final_byte == 'L') {
+              cells_.insert(first, std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
+              cells_.erase(cells_.begin() + bottom_ + 1);
+            } else {
+              cells_.erase(first);
+              cells_.insert(last - 1, std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
+            }
+          }
+        }
+        break;
+      default:
+        break;  // colours
+    }
+    return i + 1;
+  }
+
+  int rows_, cols_;
+  int x_ = 0, y_ = 0;
+  int top_ = 0, bottom_ = 24;
+  std::vector<std::vector<std::string>> cells_;
+};
+
+class OrvumanOnATerminal : public ::testing::Test {
+ protected:
+  // Starts ORVUMAN and waits until its topic menu is complete.
+  void start(const std::vector<std::string>& args = {}) {
+    session_ = std::make_unique<PtySession>(ORVUMAN, args, "", 25, 80);
+    ASSERT_TRUE(session_->started());
+    ASSERT_TRUE(session_->read_until("Q to quit", 10)) << strip_escapes(session_->output());
+    settle();
+  }
+  // Sends a key and lets the frame arrive.
+  void press(std::string_view bytes) {
+    std::size_t from = session_->output().size();
+    ASSERT_TRUE(session_->send(bytes));
+    // Every key is answered by one frame; a key that changes nothing may send nothing.
+    session_->read_until("\x1b", 1, from);
+    settle();
+  }
+  void settle() {
+    session_->read_for(0.15);
+    model_ = TerminalModel(25, 80);
+    model_.play(session_->output());
+  }
+  std::string row(int y) const { return model_.row(y); }
+
+  std::unique_ptr<PtySession> session_;
+  TerminalModel model_{25, 80};
+};
+
+TEST_F(OrvumanOnATerminal, OpensOnTheTopicMenuAndPagesThroughTheManual) {
+  start();
+  EXPECT_TRUE(model_.alternate);
+  EXPECT_FALSE(model_.cursor_visible);
+  EXPECT_NE(row(25).find("Select with arrow keys, Enter to accept, Esc to cancel, Q to quit"),
+            std::string::npos)
+      << model_.screen();
+  EXPECT_EQ(row(25).substr(0, 3), "└");  // the frame's corner
+  EXPECT_NE(model_.screen().find("Welcome to ORVU"), std::string::npos) << model_.screen();
+
+  press("\r");  // the first topic
+  EXPECT_NE(row(1).find("<I>nfo, <M>enu"), std::string::npos) << model_.screen();
+  EXPECT_NE(row(1).find("§-Welcome to ORVU"), std::string::npos) << model_.screen();
+  EXPECT_EQ(row(25).substr(0, 9), " L:   23 ") << model_.screen();
+  EXPECT_EQ(row(25).substr(12, 2), "% ");
+  EXPECT_NE(row(25).find("↑/↓, PgUp/Dn,Hm,End, <F>ind, <R>epeat,"), std::string::npos);
+  EXPECT_NE(row(25).find("<Q>uit"), std::string::npos);
+  const std::string line_23 = row(24);
+  EXPECT_EQ(row(2).substr(0, 6), "      ");  // the margin
+
+  press("\x1b[6~");  // PgDn: 22 lines on, so the last line of the page comes to the top
+  EXPECT_EQ(row(25).substr(0, 9), " L:   45 ") << model_.screen();
+  EXPECT_EQ(row(2), line_23);
+
+  press("\x1b[B");  // Down: one line scrolls in at the bottom
+  EXPECT_EQ(row(25).substr(0, 9), " L:   46 ");
+  press("\x1b[A");  // and back
+  EXPECT_EQ(row(2), line_23);
+
+  press("\x1b[F");  // End
+  EXPECT_NE(row(25).find("100%"), std::string::npos) << model_.screen();
+  const std::string last_page = model_.screen();
+  press("\x1b[6~");  // nothing further down
+  EXPECT_EQ(model_.screen(), last_page);
+
+  press("\x1b[H");  // Home
+  EXPECT_EQ(row(25).substr(0, 9), " L:   23 ");
+}
+
+TEST_F(OrvumanOnATerminal, EscOpensTheMenuAgainAndQQuitsCleanly) {
+  start();
+  press("\r");
+  press("\x1b[6~");
+  press("\x1b");  // Esc alone: the topic menu, with the last choice still selected
+  EXPECT_NE(row(25).find("Q to quit"), std::string::npos) << model_.screen();
+  press("\x1b[B\r");  // the second topic
+  EXPECT_NE(row(1).find("§-"), std::string::npos);
+  EXPECT_EQ(row(1).find("§-Welcome to ORVU"), std::string::npos) << row(1);
+
+  std::size_t before_quit = session_->output().size();
+  ASSERT_TRUE(session_->send("q"));
+  EXPECT_EQ(session_->wait_exit(5), 0);
+  model_ = TerminalModel(25, 80);
+  model_.play(session_->output());
+  // The user's own screen is back, with its cursor, and nothing is drawn after that.
+  EXPECT_FALSE(model_.alternate);
+  EXPECT_TRUE(model_.cursor_visible);
+  const std::string tail = session_->output().substr(before_quit);
+  const std::size_t leave = tail.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_EQ(tail.substr(leave), "\x1b[?1049l");
+  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b[r"), std::string::npos);    // whole-screen scrolling
+  EXPECT_NE(tail.find("\x1b[?7h"), std::string::npos);  // automatic wrap back on
+}
+
+TEST_F(OrvumanOnATerminal, QuitsFromTheMenuAndShowsTheInfoWindow) {
+  start({"5"});  // colour scheme 5
+  press("\r");
+  press("i");
+  EXPECT_NE(row(6).find("┌"), std::string::npos) << model_.screen();
+  EXPECT_NE(row(20).find("┘"), std::string::npos) << model_.screen();
+  press("x");  // any key closes it
+  EXPECT_EQ(row(6).find("┌"), std::string::npos) << model_.screen();
+  press("m");
+  EXPECT_NE(row(25).find("Q to quit"), std::string::npos);
+  ASSERT_TRUE(session_->send("Q"));
+  EXPECT_EQ(session_->wait_exit(5), 0);
+}
+
+TEST(Orvuman, AnInvalidColourSchemeNamesTheValidOnes) {
+  for (const char* arg : {"19", "x"}) {
+    Captured run = run_captured(ORVUMAN, {arg}, "", "");
+    EXPECT_EQ(run.status, 0) << arg;
+    EXPECT_EQ(run.out, "\nValid colours 0..18\n") << arg;
+  }
+}
+
+TEST(Orvuman, RefusesAPipeAndANarrowTerminalWithAClearMessage) {
+  Captured piped = run_captured(ORVUMAN, {}, "", "q");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out, "");
+  EXPECT_NE(piped.err.find("needs a terminal"), std::string::npos) << piped.err;
+
+  PtySession narrow(ORVUMAN, {}, "", 25, 60);
+  ASSERT_TRUE(narrow.started());
+  EXPECT_EQ(narrow.wait_exit(5), 1);
+  EXPECT_NE(narrow.output().find("at least 80 columns"), std::string::npos) << narrow.output();
+  EXPECT_EQ(narrow.output().find("\x1b[?1049h"), std::string::npos);  // the screen was never taken
+}
+
+}  // namespace
+}  // namespace e2e
