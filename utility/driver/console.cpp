@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "utility/driver/console_helpers.h"
 
 namespace orvu {
 namespace {
@@ -85,7 +86,15 @@ void PlainConsole::end_line() {
 }
 
 std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platform::Clock& clock) {
-  const ConsoleWriter to_stdout = [](std::string_view bytes) { return platform::write_stdout(bytes); };
+  // Output that cannot be written (the reader of a pipe has gone, a full disk) ends the
+  // run: nobody would see another question or message.
+  auto lost = std::make_shared<bool>(false);
+  const ConsoleWriter to_stdout = [lost](std::string_view bytes) {
+    if (*lost) return false;
+    if (platform::write_stdout(bytes)) return true;
+    *lost = true;
+    throw RunEnded{EXIT_TRAPPED};
+  };
   if (platform::stdout_is_terminal()) {
     platform::set_restore_sequence(TERMINAL_RESTORE_SEQUENCE);
     platform::enter_raw_mode();

@@ -11,14 +11,12 @@ namespace {
 
 constexpr double SECONDS_PER_DAY = 86400.0;
 
-// Ctrl+C typed at a terminal ends the run, as Ctrl+Break did on the PC (a terminal in raw
-// mode sends it as a key, not as a signal). Piped bytes are answers and never interrupt.
+}  // namespace
+
 void end_on_interrupt(Console& console, const platform::Key& key) {
   if (!key.extended() && key.code == KEY_CTRL_C && console.keys().interactive())
     end_run(console, EXIT_INTERRUPTED);
 }
-
-}  // namespace
 
 double seconds_since(platform::Clock& clock, double start) {
   double elapsed = clock.seconds_since_midnight() - start;

@@ -63,6 +63,10 @@ std::optional<platform::Key> next_key(Console& console);
 // The same with another exit status (the error trap, an interrupt).
 [[noreturn]] void end_run(Console& console, int exit_status);
 
+// Ctrl+C typed at a terminal ends the run (exit status 130), as Ctrl+Break did on the PC:
+// a terminal in raw mode sends it as a key, not as a signal. Piped bytes never interrupt.
+void end_on_interrupt(Console& console, const platform::Key& key);
+
 // Seconds since `start` on the time of day of `clock`, across midnight too.
 double seconds_since(platform::Clock& clock, double start);
 

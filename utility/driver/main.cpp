@@ -1,1 +1,25 @@
-int main() { return 0; }
+// ORVU's entry: the real keyboard, clock, screen and disk around run_orvu.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "utility/driver/console.h"
+#include "utility/driver/run_orvu.h"
+
+int main(int argc, char** argv) {
+  // Output that can no longer be written (a closed pipe) ends the run through the console,
+  // so that the terminal is restored and incomplete targets are removed.
+  std::signal(SIGPIPE, SIG_IGN);
+  const auto keys = platform::make_stdin_key_source();
+  platform::SystemClock clock;
+  const auto console = orvu::make_standard_console(*keys, clock);
+  platform::DiskFileSystem files;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int status = orvu::run_orvu(args, *console, files, orvu::standard_stages());
+  platform::restore_terminal();
+  return status;
+}

@@ -1,0 +1,182 @@
+#include "utility/driver/collection.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/file_system.h"
+#include "utility/driver/console_helpers.h"
+#include "utility/driver/format.h"
+#include "utility/driver/problem_display.h"
+
+namespace orvu {
+namespace {
+
+constexpr std::size_t LISTING_COLUMN = 16;  // a wide listing's column, as DOS had it
+constexpr std::size_t LISTING_WIDTH = 80;
+
+bool has_wild_cards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::string last_four(const std::string& name) { return name.size() < 4 ? name : name.substr(name.size() - 4); }
+
+std::string class_name(const std::string& name) { return name.substr(0, name.find('.')); }
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string shown_dir(const std::string& dir) { return dir.empty() ? "the current directory" : dir; }
+
+// What the search found: the named files, or the matches of the pattern.
+platform::FindResult search(RunContext& ctx) {
+  const RunSettings& s = ctx.settings;
+  if (s.named_files.empty()) return ctx.files.find(s.source_dir, s.file_spec);
+  platform::FindResult result;
+  for (const std::string& name : s.named_files) {
+    const platform::FindResult one = ctx.files.find(s.source_dir, name);
+    for (const platform::DirEntry& entry : one.entries) {
+      const bool twice = std::any_of(result.entries.begin(), result.entries.end(),
+                                     [&](const platform::DirEntry& e) { return e.name == entry.name; });
+      if (!twice && platform::dos_upper(entry.name) == platform::dos_upper(name))
+        result.entries.push_back(entry);
+    }
+  }
+  return result;
+}
+
+// Names given without wild cards that exist but are no 8.3 names: said so, since ORVU
+// cannot select them.
+std::vector<std::string> long_names(RunContext& ctx) {
+  const RunSettings& s = ctx.settings;
+  std::vector<std::string> names = s.named_files;
+  if (names.empty() && !has_wild_cards(s.file_spec)) names.push_back(s.file_spec);
+  std::vector<std::string> found;
+  for (const std::string& name : names)
+    if (!platform::is_8_3_name(name) && ctx.files.exists(s.source_dir + name)) found.push_back(name);
+  return found;
+}
+
+// Nothing qualified: the two lines, then what the directory holds.
+[[noreturn]] void no_match(RunContext& ctx, platform::FindStatus status) {
+  const RunSettings& s = ctx.settings;
+  ProblemLines& lines = ctx.problem_lines;
+  lines.clear();
+  lines.add(std::string(is_roster_import(s.job) ? "No .ROS" : "No ORV") +
+            " data files found that match this file specification");
+  lines.add("or you have tried to perform an invalid operation.");
+  if (status == platform::FindStatus::NoDirectory) {
+    lines.add("(The directory " + s.source_dir + " does not exist.)");
+  } else if (status == platform::FindStatus::Unreadable) {
+    lines.add("(The directory " + shown_dir(s.source_dir) + " cannot be read.)");
+  } else {
+    for (const std::string& name : long_names(ctx))
+      lines.add("(" + name + " is not a DOS name of up to 8 characters, a dot and 3 more;" +
+                " ORVU cannot select it.)");
+  }
+  ProblemKind kind = ProblemKind::None;
+  report_problem(ctx.console, lines, kind, /*last_file=*/true, /*any_file_selected=*/false);
+  if (status != platform::FindStatus::Ok) finish_run(ctx.console);
+  flush_keyboard(ctx.console);
+  wait_for_key(ctx.console);
+  list_directory(ctx, s.source_dir);
+  finish_run(ctx.console);
+}
+
+}  // namespace
+
+std::vector<std::string> qualifying_suffixes(Job job, const std::string& file_spec) {
+  const int code = job_code(job);
+  const bool conversion_or_import = code >= 4 && code <= 8;
+  for (const char* suffix : {".ORX", ".ORP", ".ROS"}) {
+    if (std::string_view(suffix) == ".ROS" && !conversion_or_import) continue;
+    if (file_spec.ends_with(suffix)) return {suffix};
+  }
+  if (conversion_or_import) return {".ORX", ".ORP", ".ROS"};
+  return {".ORX", ".ORP"};
+}
+
+void collect_files(RunContext& ctx) {
+  RunSettings& s = ctx.settings;
+  const bool keep_dates = s.job != Job::FinalReport;
+  const std::vector<std::string> suffixes = qualifying_suffixes(s.job, s.file_spec);
+  s.file_list.clear();
+  s.file_dates.clear();
+
+  const platform::FindResult found = search(ctx);
+  for (const platform::DirEntry& entry : found.entries) {
+    if (entry.name.size() > 12) continue;
+    if (std::find(suffixes.begin(), suffixes.end(), last_four(entry.name)) == suffixes.end()) continue;
+    if (s.file_list.size() >= static_cast<std::size_t>(ctx.limits.max_courses)) {
+      ctx.problem_lines.clear();
+      ctx.problem_lines.add("Cannot proceed -- more than " + format_number(ctx.limits.max_courses) +
+                            " classes.");
+      ProblemKind kind = ProblemKind::None;
+      report_problem(ctx.console, ctx.problem_lines, kind, /*last_file=*/false, /*any_file_selected=*/true);
+      finish_run(ctx.console);
+    }
+    // Into ascending byte order: before the first entry that is greater; the date moves
+    // along with its name.
+    const auto at = std::upper_bound(s.file_list.begin(), s.file_list.end(), entry.name);
+    const auto index = at - s.file_list.begin();
+    s.file_list.insert(at, entry.name);
+    if (keep_dates) s.file_dates.insert(s.file_dates.begin() + index, entry.date);
+  }
+
+  if (s.job == Job::FinalReport) {
+    for (std::size_t i = 0; i + 1 < s.file_list.size(); ++i) {
+      if (class_name(s.file_list[i]) != class_name(s.file_list[i + 1])) continue;
+      Console& console = ctx.console;
+      console.print_line("Aborting -- ");
+      console.print_line(" " + s.source_dir + s.file_list[i] + " and " + s.source_dir + s.file_list[i + 1] +
+                         " have the same class name.");
+      console.beep();
+      finish_run(console);
+    }
+  }
+  if (s.file_list.empty()) no_match(ctx, found.status);
+}
+
+void list_directory(RunContext& ctx, const std::string& dir) {
+  Console& console = ctx.console;
+  const auto names = ctx.files.list_names(dir);
+  console.end_line();
+  if (!names) {
+    console.print_line("The directory " + shown_dir(dir) + " cannot be read.");
+    return;
+  }
+  // A screenful leaves a row for the pause line; through a pipe nothing pauses.
+  const int page_rows = console.is_screen() ? std::max(2, console.screen_rows() - 1) : 0;
+  int rows_shown = 0;
+  auto line = [&](const std::string& text) {
+    if (page_rows > 0 && rows_shown == page_rows) {
+      console.print("Press any key to continue . . .");
+      wait_for_key(console);
+      console.end_line();
+      rows_shown = 0;
+    }
+    console.print_line(text);
+    ++rows_shown;
+  };
+
+  line(" Directory of " + (dir.empty() ? std::string(".") : dir));
+  line("");
+  std::string current;
+  int files = 0, folders = 0;
+  for (const std::string& raw : *names) {
+    // Names on the disk are UTF-8; the console shows code page 437.
+    const std::string name = platform::utf8_to_cp437(raw);
+    (name.starts_with("[") ? folders : files) += 1;
+    // Each name takes one column, or as many as it needs with a blank after it.
+    const std::size_t width = (name.size() / LISTING_COLUMN + 1) * LISTING_COLUMN;
+    if (!current.empty() && current.size() + name.size() > LISTING_WIDTH) {
+      line(trimmed(current));
+      current.clear();
+    }
+    current += name + std::string(width - name.size(), ' ');
+  }
+  if (!current.empty()) line(trimmed(current));
+  line("");
+  line("    " + std::to_string(files) + " file(s)    " + std::to_string(folders) + " dir(s)");
+}
+
+}  // namespace orvu

@@ -1,0 +1,72 @@
+#include "utility/driver/run_orvu.h"
+
+#include "utility/driver/collection.h"
+#include "utility/driver/command_line.h"
+#include "utility/driver/console_helpers.h"
+#include "utility/driver/error_trap.h"
+
+namespace orvu {
+namespace {
+
+// Start-up to the closing message; ends by throwing RunEnded (or a failure for the trap).
+[[noreturn]] void run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
+                      const RunStages& stages, const std::string& limits_text) {
+  const Limits limits = parse_limits(limits_text);
+  console.seconds_pause = limits.seconds_pause;
+  if (!limits_fit_tables(limits)) raise_failure(FAILURE_TABLE_SIZE);
+  RunContext ctx(console, files, limits);
+  // The per-file tables are sized for the most files a run may select; lack of memory
+  // shows here, before any work is done.
+  ctx.settings.file_list.reserve(static_cast<std::size_t>(limits.max_courses));
+  ctx.settings.file_dates.reserve(static_cast<std::size_t>(limits.max_courses));
+
+  console.clear_screen();
+  console.set_colour(COLOUR_LIGHT_BLUE);
+  console.move_cursor(1, 1);
+  console.show_cursor(false);
+
+  parse_command_line(ctx, args);
+  if (ctx.settings.job == Job::None) choose_job_from_menu(ctx);
+  if (ctx.settings.job == Job::FinalReport) {
+    // The final report names no targets and keeps no dates.
+    ctx.settings.file_dates = {};
+  }
+  check_before_collecting(ctx);
+  collect_files(ctx);
+  if (stages.prepare) stages.prepare(ctx);
+  if (stages.process) ctx.work_done = stages.process(ctx);
+
+  console.end_line();
+  console.set_colour(COLOUR_WHITE);
+  if (ctx.work_done) {
+    console.print_line("Done!");
+    console.end_line();
+  }
+  finish_run(console);
+}
+
+}  // namespace
+
+int run_orvu(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
+             const RunStages& stages, const std::string& limits_text) {
+  try {
+    try {
+      run(args, console, files, stages, limits_text);
+    } catch (const RunEnded&) {
+      throw;
+    } catch (...) {
+      error_trap(console, failure_code(std::current_exception()));
+    }
+  } catch (const RunEnded& ended) {
+    return ended.exit_status;
+  } catch (...) {
+    return EXIT_TRAPPED;  // the trap itself could not finish (no console left)
+  }
+}
+
+int run_orvu(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
+             const RunStages& stages) {
+  return run_orvu(args, console, files, stages, limits_block());
+}
+
+}  // namespace orvu
