@@ -2,6 +2,8 @@
 // played on a small model of a terminal, and the tests read the model's rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
