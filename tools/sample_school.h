@@ -1,0 +1,45 @@
+// A school's worth of gradebook files, made up for the demo, the end-to-end tests and the
+// benchmarks: course files of both editions, the set-up file, REPORT.CFG and roster files.
+// The same call always gives the same bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "utility/gradebook/course_data.h"
+
+namespace orvu::samples {
+
+struct SampleCourse {
+  std::string file_name;  // e.g. "CHE-3A1!.ORX"
+  CourseData course;      // written in its own edition
+};
+
+struct SampleFile {
+  std::string file_name;  // e.g. "SET_UP.ORV"
+  std::string bytes;
+};
+
+struct SampleSchool {
+  std::vector<SampleCourse> courses;
+  std::vector<SampleFile> other_files;  // set-up file, REPORT.CFG, rosters
+};
+
+// The sample gradebook of one school: ten course files of both editions whose students
+// overlap, SET_UP.ORV, REPORT.CFG and two rosters, one in each form.
+SampleSchool sample_school();
+
+// `count` course files for a benchmark, B0001.ORX, P0002.ORP, B0003.ORX, ... (half of each
+// edition), with SET_UP.ORV and REPORT.CFG. Up to 500 files (the most one run takes) the
+// students stay within the final report's default limits.
+SampleSchool bench_school(int count);
+
+// Writes every file of the school into `dir` ("" or ending with "/"); course files go through
+// the course file writer. A message naming the file when one cannot be written.
+std::optional<std::string> write_school(platform::FileSystem& files, std::string_view dir,
+                                        const SampleSchool& school);
+
+}  // namespace orvu::samples
