@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_fixtures.h"
@@ -13,16 +14,11 @@
 namespace orvu {
 namespace {
 
-// A small generator of our own, so the same seed gives the same files everywhere.
+// The raw numbers of this generator are the same on every machine (unlike the library's
+// distributions), so a seed always gives the same files.
 struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
+  std::mt19937_64 engine;
+  std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(engine() % n); }
   bool one_in(std::size_t n) { return below(n) == 0; }
 };
 
@@ -85,7 +81,7 @@ TEST(CourseFileFuzz, DamagedFilesAreRefusedOrReadSafely) {
       fixtures::small_course_file(Edition::Plus),
   };
 
-  Random random{20240611};
+  Random random{std::mt19937_64(20240611)};
   int accepted = 0;
   int rewritten = 0;
   platform::MemoryFileSystem files;
