@@ -7,6 +7,7 @@
 #include "utility/driver/console_helpers.h"
 #include "utility/driver/format.h"
 #include "utility/driver/problem_display.h"
+#include "utility/driver/run_context.h"
 #include "utility/exports/asc_sdf_export.h"
 #include "utility/exports/export_record.h"
 #include "utility/gradebook/course_data.h"
@@ -68,13 +69,14 @@ bool same_name(std::string_view a, std::string_view b) { return platform::dos_up
 
 class ProcessingPass {
  public:
-  ProcessingPass(platform::FileSystem& files, Console& console, const PassSettings& settings,
-                 FinalReportSteps* report)
-      : files_(files),
-        console_(console),
-        s_(settings),
+  ProcessingPass(RunContext& run, std::string_view teacher_name, FinalReportSteps* report)
+      : files_(run.files),
+        console_(run.console),
+        s_(run.settings),
+        teacher_name_(teacher_name),
         report_(report),
-        used_(settings.file_list.size()) {}
+        lines_(run.problem_lines),
+        used_(run.settings.file_list.size()) {}
 
   bool run() {
     if (!job_available(s_.job, report_)) {
@@ -149,7 +151,7 @@ class ProcessingPass {
     if (!read(i, course)) return;
 
     const std::string& name = s_.file_list[i];
-    ExportCourseInfo info{"", s_.teacher_name, i < s_.file_dates.size() ? s_.file_dates[i] : ""};
+    ExportCourseInfo info{"", teacher_name_, i < s_.file_dates.size() ? s_.file_dates[i] : ""};
     if (s_.job == Job::SdfExport || s_.job == Job::DbfExport) {
       // A fixed-width export stops before anything is named or created when a number does
       // not fit its column.
@@ -219,10 +221,11 @@ class ProcessingPass {
 
   platform::FileSystem& files_;
   Console& console_;
-  const PassSettings& s_;
+  const RunSettings& s_;
+  std::string teacher_name_;
   FinalReportSteps* report_;
+  ProblemLines& lines_;
   UsedTargets used_;
-  ProblemLines lines_;
   bool work_done_ = false;
 };
 
@@ -240,9 +243,9 @@ bool job_available(Job job, const FinalReportSteps* report) {
   }
 }
 
-bool process_files(platform::FileSystem& files, Console& console, const PassSettings& settings,
-                   FinalReportSteps* report) {
-  return ProcessingPass(files, console, settings, report).run();
+bool process_files(RunContext& run, std::string_view teacher_name, FinalReportSteps* report) {
+  if (ProcessingPass(run, teacher_name, report).run()) run.work_done = true;
+  return run.work_done;
 }
 
 }  // namespace orvu

@@ -5,23 +5,17 @@
 // target that cannot be written completely never stays on disk.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "utility/driver/job.h"
 #include "utility/driver/target_naming.h"
 
-namespace platform {
-class FileSystem;
-}
-
 namespace orvu {
 
-class Console;
 struct CourseData;
+struct RunContext;
 
 // The final report reads every course file twice: once to collect the students, once to
 // gather their marks; then it writes the report files.
@@ -38,17 +32,6 @@ class FinalReportSteps {
   virtual bool report_finish() = 0;
 };
 
-// What the processing pass needs of the run.
-struct PassSettings {
-  Job job = Job::None;
-  std::array<std::string, TARGET_COUNT> target_suffixes;
-  std::int32_t required_space = 0;  // free bytes needed before each file
-  std::string source_dir;           // "" or ending in a separator
-  std::vector<std::string> file_list;
-  std::vector<std::string> file_dates;  // parallel to file_list (not kept for the final report)
-  std::string teacher_name;             // for the exports' INSTRUCTOR field
-};
-
 inline constexpr std::string_view JOB_NOT_AVAILABLE = "This job is not available yet.";
 // At or below this many free bytes a failed write is blamed on a full drive.
 inline constexpr std::uint64_t LOW_SPACE_BYTES = 2048;
@@ -57,11 +40,10 @@ inline constexpr std::uint64_t LOW_SPACE_BYTES = 2048;
 // its steps).
 bool job_available(Job job, const FinalReportSteps* report);
 
-// Runs the processing pass over `settings.file_list`. Returns `work_done`: whether at
-// least one target was written completely. May end the run (RunEnded) where a problem or
-// the user's answer stops it; a job this build cannot do ends the run before any file is
-// read, with JOB_NOT_AVAILABLE.
-bool process_files(platform::FileSystem& files, Console& console, const PassSettings& settings,
-                   FinalReportSteps* report = nullptr);
+// Runs the processing pass over the run's `file_list`, with `teacher_name` for the exports'
+// INSTRUCTOR field. Sets the run's `work_done` when a target was written completely, and
+// returns it. May end the run (RunEnded) where a problem or the user's answer stops it; a
+// job this build cannot do ends the run before any file is read, with JOB_NOT_AVAILABLE.
+bool process_files(RunContext& run, std::string_view teacher_name, FinalReportSteps* report = nullptr);
 
 }  // namespace orvu

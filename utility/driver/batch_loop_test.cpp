@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "utility/driver/console_helpers.h"
 #include "utility/driver/console_recording.h"
+#include "utility/driver/run_context.h"
 #include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
@@ -45,7 +46,9 @@ struct Pass {
   platform::ScriptedKeySource keys{&clock};
   RecordingConsole console{keys, clock};
   FillingDisk files;
-  PassSettings settings;
+  RunContext context{console, files};
+  RunSettings& settings = context.settings;
+  std::string teacher_name;
 
   explicit Pass(Job job = Job::AscExport, std::string suffix = "ASC") {
     settings.job = job;
@@ -61,7 +64,7 @@ struct Pass {
   // Runs the pass; false when the run ended inside it.
   bool run(FinalReportSteps* report = nullptr) {
     try {
-      work_done = process_files(files, console, settings, report);
+      work_done = process_files(context, teacher_name, report);
       return true;
     } catch (const RunEnded&) {
       return false;
@@ -75,7 +78,7 @@ TEST(ProcessFiles, ExportsEveryFileWithItsLinesAndColours) {
   Pass p;
   p.add_course("ALG.ORX", Edition::Base);
   p.add_course("GEO.ORP", Edition::Plus);
-  p.settings.teacher_name = "Ms. Rivera";
+  p.teacher_name = "Ms. Rivera";
   const std::string sources = *p.files.contents("G/ALG.ORX") + *p.files.contents("G/GEO.ORP");
   ASSERT_TRUE(p.run());
   EXPECT_TRUE(p.work_done);

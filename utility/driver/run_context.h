@@ -9,6 +9,7 @@
 #include "utility/driver/limits.h"
 #include "utility/driver/problem.h"
 #include "utility/driver/run_settings.h"
+#include "utility/report/set_up_file.h"
 
 namespace platform {
 class FileSystem;
@@ -24,7 +25,9 @@ struct RunContext {
   Limits limits;
   RunSettings settings;
   ProblemLines problem_lines;
-  // The teacher's name for the exports, settled by the preparation step.
+  // The set-up file as the preparation step read it, and the teacher's name for the
+  // exports (from the file or typed in at the prompt).
+  SetUpData set_up;
   std::string teacher_name;
   // Set when a target file has been written completely; decides the closing "Done!".
   bool work_done = false;

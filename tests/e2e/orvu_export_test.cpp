@@ -1,0 +1,420 @@
+// ORVU's ASC and SDF exports as a teacher runs them: on the sample gradebook and on small
+// hand-made courses, with answers on standard input or typed at a terminal. The expected
+// files are worked out here from the course files' bytes, apart from ORVU's own code.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string ORVU = std::string(ORVU_BIN_DIR) + "/orvu";
+
+// --- Course files, decoded and made by hand -----------------------------------------------
+
+struct Student {
+  std::string name, homeroom, number;
+  int absences = 0, unauthorised = 0, lates = 0, average = 0;
+};
+
+struct Course {
+  std::vector<std::string> header;  // lines 1 to 9
+  std::vector<Student> online;      // the online students, in slot order
+};
+
+int slots_of(const std::string& signature) { return signature.rfind("orvp", 0) == 0 ? 120 : 55; }
+int tests_of(const std::string& signature) { return signature.rfind("orvp", 0) == 0 ? 90 : 40; }
+
+std::string trim_right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+int int16_at(const std::string& bytes, std::size_t at) {
+  const auto lo = static_cast<unsigned char>(bytes[at]);
+  const auto hi = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
+}
+
+Course decode(const std::string& bytes) {
+  Course c;
+  std::size_t pos = 0;
+  for (int i = 0; i < 9; ++i) {
+    const std::size_t end = bytes.find("\r\n", pos);
+    c.header.push_back(bytes.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  const int s = slots_of(c.header[0]);
+  const long count = std::lround(std::strtod(c.header[4].c_str(), nullptr));
+  for (int i = 0; i < count; ++i) {
+    Student st;
+    st.name = trim_right(bytes.substr(pos + 22 * i, 22));
+    st.homeroom = trim_right(bytes.substr(pos + 22 * s + 12 * i, 12));
+    st.number = trim_right(bytes.substr(pos + 34 * s + 12 * i, 12));
+    st.absences = int16_at(bytes, pos + 46 * s + 2 * i);
+    st.unauthorised = int16_at(bytes, pos + 48 * s + 2 * i);
+    st.lates = int16_at(bytes, pos + 50 * s + 2 * i);
+    st.average = int16_at(bytes, pos + 52 * s + 2 * i);
+    c.online.push_back(st);
+  }
+  return c;
+}
+
+std::string int16_bytes(int v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  return {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+}
+
+// A course file of the edition that `signature` names, with these students online.
+std::string encode(const std::string& signature, const std::string& school, const std::string& description,
+                   const std::vector<Student>& students) {
+  const int s = slots_of(signature), n = tests_of(signature);
+  std::string bytes;
+  for (const std::string& line : {signature, school, std::string("555-0199"), description,
+                                  std::to_string(students.size()), std::string("0"), std::string("0"),
+                                  std::string("0"), std::string("0")}) {
+    bytes += line + "\r\n";
+  }
+  auto text_block = [&](int width, auto field) {
+    for (int i = 0; i < s; ++i) {
+      std::string t = i < static_cast<int>(students.size()) ? field(students[i]) : "";
+      t.resize(width, ' ');
+      bytes += t;
+    }
+  };
+  auto number_block = [&](auto field) {
+    for (int i = 0; i < s; ++i) bytes += int16_bytes(i < static_cast<int>(students.size()) ? field(students[i]) : 0);
+  };
+  text_block(22, [](const Student& st) { return st.name; });
+  text_block(12, [](const Student& st) { return st.homeroom; });
+  text_block(12, [](const Student& st) { return st.number; });
+  number_block([](const Student& st) { return st.absences; });
+  number_block([](const Student& st) { return st.unauthorised; });
+  number_block([](const Student& st) { return st.lates; });
+  number_block([](const Student& st) { return st.average; });
+  bytes += std::string(static_cast<std::size_t>(58 * n), ' ');  // test names, descriptions, extras
+  bytes += std::string(static_cast<std::size_t>(8 * n), '\0');  // weights, maximum scores, values
+  bytes += std::string(static_cast<std::size_t>(4 * (s + 1) * (n + 1)), '\0');  // marks
+  return bytes;
+}
+
+const std::vector<Student> CHEMISTRY = {
+    {"O\"Hara, Sean", "A-309", "12345678", 3, 1, 2, 85},
+    {"Young, Ann", "B-1", "555", 0, 0, 0, -1},
+    {"Zhou, Li", "", "", 12, 4, 100, 100},
+};
+
+// --- The expected exports ----------------------------------------------------------------
+
+std::string apostrophes(std::string s) {
+  for (char& c : s)
+    if (c == '"') c = '\'';
+  return s;
+}
+
+std::string file_date(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "";
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
+
+struct Export {
+  std::string course_name, teacher, date;
+};
+
+std::string expected_asc(const Course& c, const Export& e) {
+  std::string out;
+  for (const Student& st : c.online) {
+    out += "0,\"" + apostrophes(st.name) + "\",\"" + apostrophes(st.number) + "\",\"" + apostrophes(st.homeroom) +
+           "\",\"" + apostrophes(c.header[1].substr(0, 50)) + "\",\"" + apostrophes(c.header[2]) + "\",\"" +
+           e.course_name + "\",\"" + apostrophes(e.teacher) + "\",\"" + e.date + "\",\"" +
+           apostrophes(c.header[3]) + "\"," + std::to_string(st.average) + "," + std::to_string(st.absences) + "," +
+           std::to_string(st.unauthorised) + "," + std::to_string(st.lates) + "\r\n";
+  }
+  return out + "\x1a";
+}
+
+std::string expected_sdf(const Course& c, const Export& e) {
+  std::string out;
+  for (const Student& st : c.online) {
+    char line[300];
+    std::snprintf(line, sizeof line, "%10s%-22.22s%-12.12s%-12.12s%-50.50s%-14.14s%-8.8s%-26.26s%-8.8s%-60.60s%3d%3d%3d%3d\r\n",
+                  "0", apostrophes(st.name).c_str(), apostrophes(st.number).c_str(),
+                  apostrophes(st.homeroom).c_str(), apostrophes(c.header[1]).c_str(),
+                  apostrophes(c.header[2]).c_str(), e.course_name.c_str(), apostrophes(e.teacher).c_str(),
+                  e.date.c_str(), apostrophes(c.header[3]).c_str(), st.average, st.absences, st.unauthorised,
+                  st.lates);
+    EXPECT_EQ(std::string(line).size(), 236u);
+    out += line;
+  }
+  return out + "\x1a";
+}
+
+// --- Folders ------------------------------------------------------------------------------
+
+// Every file of a folder with its bytes, to show that the sources stayed as they were.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path().string());
+  }
+  return files;
+}
+
+std::string samples_copy(const std::string& name) {
+  const std::string dir = make_scratch_dir(name);
+  for (const auto& entry : fs::directory_iterator(ORVU_SAMPLES_DIR)) {
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
+  }
+  return dir;
+}
+
+std::vector<std::string> names_with_suffix(const std::string& dir, const std::string& suffix) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.size() > 4 && name.substr(name.size() - 4) == suffix) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The teacher's name on line 13 of the folder's set-up file, as an export carries it.
+std::string teacher_of(const std::string& dir) {
+  const std::string bytes = read_file(dir + "/SET_UP.ORV");
+  std::size_t pos = 0;
+  for (int line = 1; line < 13; ++line) pos = bytes.find("\r\n", pos) + 2;
+  const std::string name = bytes.substr(pos, bytes.find("\r\n", pos) - pos);
+  return name.empty() || static_cast<unsigned char>(name[0]) < 32 ? "" : name;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// --- The tests ----------------------------------------------------------------------------
+
+void export_samples(const std::string& pattern, const std::string& sw, const std::string& suffix,
+                    const std::string& target_suffix) {
+  const std::string dir = samples_copy("export_samples_" + sw);
+  const auto sources = names_with_suffix(dir, suffix);
+  ASSERT_FALSE(sources.empty()) << "no " << suffix << " files among the samples";
+  const auto before = snapshot(dir);
+  const std::string teacher = teacher_of(dir);
+
+  const Captured run = run_captured(ORVU, {pattern, sw}, dir, "");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\nDone!\n"), std::string::npos) << run.out;
+
+  std::size_t at = 0;
+  for (const std::string& name : sources) {
+    const std::string base = name.substr(0, name.find('.'));
+    const std::string target = base + "." + target_suffix;
+    for (const std::string& line : {"Reading " + name + "...", std::string("Processing..."),
+                                    "Writing " + target + "..."}) {
+      const std::size_t found = run.out.find("\n" + line + "\n", at);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << run.out;
+      at = found + 1;
+    }
+    const Course course = decode(before.at(name));
+    const Export e{base, teacher, file_date(dir + "/" + name)};
+    const std::string expected = target_suffix == "ASC" ? expected_asc(course, e) : expected_sdf(course, e);
+    EXPECT_EQ(read_file(dir + "/" + target), expected) << target;
+  }
+  // The sources, and everything else that was there, are as they were.
+  auto after = snapshot(dir);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
+}
+
+TEST(OrvuExport, SamplesToCommaDelimited) { export_samples("*.ORX", "a", ".ORX", "ASC"); }
+
+TEST(OrvuExport, SamplesToSystemDataFormat) { export_samples("*.ORP", "s", ".ORP", "SDF"); }
+
+// A folder with the chemistry course and a set-up file naming the teacher.
+std::string chemistry_folder(const std::string& name, const std::string& teacher = "Dr. \"Doc\" Brown") {
+  const std::string dir = make_scratch_dir(name);
+  write_file(dir + "/CHE-3A1!.ORX", encode("ab", "Northfield \"North\" School", "Chemistry 11", CHEMISTRY));
+  std::string set_up = "0\r\n";
+  for (int line = 2; line <= 23; ++line) set_up += (line == 13 ? teacher : "x") + "\r\n";
+  write_file(dir + "/SET_UP.ORV", set_up);
+  return dir;
+}
+
+TEST(OrvuExport, HandMadeCourseWithQuotesBothWays) {
+  const std::string dir = chemistry_folder("export_quotes");
+  const auto before = snapshot(dir);
+  const Course course = decode(before.at("CHE-3A1!.ORX"));
+  const Export e{"CHE-3A1!", "Dr. \"Doc\" Brown", file_date(dir + "/CHE-3A1!.ORX")};
+
+  Captured run = run_captured(ORVU, {"che-3a1!.orx", "a"}, dir, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::string asc = read_file(dir + "/CHE-3A1!.ASC");
+  EXPECT_EQ(asc, expected_asc(course, e));
+  EXPECT_EQ(asc.substr(0, 40), "0,\"O'Hara, Sean\",\"12345678\",\"A-309\",\"Nor");
+  EXPECT_NE(asc.find("\"Dr. 'Doc' Brown\""), std::string::npos);  // the set-up file's quotes
+
+  run = run_captured(ORVU, {"CHE-3A1!.ORX", "/s"}, dir, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::string sdf = read_file(dir + "/CHE-3A1!.SDF");
+  EXPECT_EQ(sdf, expected_sdf(course, e));
+  EXPECT_EQ(sdf.size(), 236u * 3 + 1);
+  EXPECT_EQ(read_file(dir + "/SET_UP.ORV"), before.at("SET_UP.ORV"));
+  EXPECT_EQ(read_file(dir + "/CHE-3A1!.ORX"), before.at("CHE-3A1!.ORX"));
+}
+
+TEST(OrvuExport, RenamingAnExistingTargetAsksOnce) {
+  for (const char* answer : {"y", ""}) {  // typed, or the default when no answer comes
+    const std::string dir = chemistry_folder(std::string("export_rename_") + (*answer ? "typed" : "default"));
+    write_file(dir + "/CHE-3A1!.ASC", "older export");
+    write_file(dir + "/CHE-3A1!.AS0", "oldest export");
+    const auto before = snapshot(dir);
+
+    const Captured run = run_captured(ORVU, {"CHE-3A1!.ORX", "a"}, dir, answer);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("CHE-3A1!.ASC already exists.\n"
+                           "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y\n"
+                           "Renaming to CHE-3A1!.AS0...\n"
+                           "Renaming to CHE-3A1!.AS1...\n"
+                           "Writing CHE-3A1!.AS1...\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(count_of(run.out, "Create a new target file"), 1u);
+    const Export e{"CHE-3A1!", "Dr. \"Doc\" Brown", file_date(dir + "/CHE-3A1!.ORX")};
+    EXPECT_EQ(read_file(dir + "/CHE-3A1!.AS1"), expected_asc(decode(before.at("CHE-3A1!.ORX")), e));
+    auto after = snapshot(dir);
+    for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
+  }
+
+  // Answered No: nothing is written and there is no closing "Done!".
+  const std::string dir = chemistry_folder("export_rename_no");
+  write_file(dir + "/CHE-3A1!.ASC", "older export");
+  const Captured run = run_captured(ORVU, {"CHE-3A1!.ORX", "a"}, dir, "n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("Done!"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(dir + "/CHE-3A1!.AS0"));
+}
+
+TEST(OrvuExport, TwoEditionsOfOneCourseInOneRun) {
+  const std::string dir = make_scratch_dir("export_math_twice");
+  write_file(dir + "/MATH.ORX", encode("ab", "Base School", "Math base", CHEMISTRY));
+  write_file(dir + "/MATH.ORP", encode("orvp22", "Plus School", "Math plus", {CHEMISTRY[1]}));
+  const auto before = snapshot(dir);
+  const Captured run = run_captured(ORVU, {"MATH.*", "a"}, dir, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  // MATH.ORP comes first in name order and takes MATH.ASC; MATH.ORX then asks and renames.
+  EXPECT_NE(run.out.find("Reading MATH.ORX...\nProcessing...\nMATH.ASC already exists.\n"), std::string::npos)
+      << run.out;
+  const Export e{"MATH", "", ""};
+  Export plus = e, base = e;
+  plus.date = file_date(dir + "/MATH.ORP");
+  base.date = file_date(dir + "/MATH.ORX");
+  EXPECT_EQ(read_file(dir + "/MATH.ASC"), expected_asc(decode(before.at("MATH.ORP")), plus));
+  EXPECT_EQ(read_file(dir + "/MATH.AS0"), expected_asc(decode(before.at("MATH.ORX")), base));
+}
+
+TEST(OrvuExport, AFolderWithoutSetUpFileAsksForTheTeacherOnce) {
+  const std::string dir = make_scratch_dir("export_ask_teacher");
+  write_file(dir + "/A.ORX", encode("ab", "School", "First", CHEMISTRY));
+  write_file(dir + "/B.ORX", encode("ab", "School", "Second", {CHEMISTRY[2]}));
+  const Captured run = run_captured(ORVU, {"*.ORX", "a"}, dir, "Mr. Typed\r");
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::string prompt = "Teacher name not found. Type in a name or press Esc/Enter to leave blank:";
+  EXPECT_EQ(count_of(run.out, prompt), 1u) << run.out;
+  EXPECT_LT(run.out.find(prompt), run.out.find("Reading A.ORX..."));
+  for (const char* name : {"A", "B"}) {
+    const std::string path = dir + "/" + name + ".ORX";
+    EXPECT_EQ(read_file(dir + "/" + name + ".ASC"),
+              expected_asc(decode(read_file(path)), {name, "Mr. Typed", file_date(path)}));
+  }
+  EXPECT_FALSE(fs::exists(dir + "/SET_UP.ORV"));  // ORVU never writes the set-up file
+}
+
+TEST(OrvuExport, EscEnterAndTheDefaultLeaveTheInstructorEmpty) {
+  for (const char* keys : {"\x1b", "\r", "Typed\x1b", ""}) {
+    const std::string dir = make_scratch_dir("export_no_teacher");
+    write_file(dir + "/A.ORX", encode("ab", "School", "First", CHEMISTRY));
+    const Captured run = run_captured(ORVU, {"A.ORX", "s"}, dir, keys);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\nNo teacher name.\n"), std::string::npos) << run.out;
+    const std::string sdf = read_file(dir + "/A.SDF");
+    ASSERT_EQ(sdf.size(), 236u * 3 + 1);
+    EXPECT_EQ(sdf.substr(10 + 22 + 12 + 12 + 50 + 14 + 8, 26), std::string(26, ' '));
+  }
+}
+
+TEST(OrvuExport, APipeWithNoInputLeftNeverWaitsOnACountdown) {
+  // A teacher prompt, an unreadable file and a rename question: three countdowns of 20
+  // seconds each, all answered at once by their defaults.
+  const std::string dir = make_scratch_dir("export_no_waiting");
+  write_file(dir + "/A.ORX", "not a course file\r\n");
+  write_file(dir + "/B.ORX", encode("ab", "School", "Second", CHEMISTRY));
+  write_file(dir + "/B.ASC", "old");
+  const auto start = std::chrono::steady_clock::now();
+  const Captured run = run_captured(ORVU, {"*.ORX", "a"}, dir, "", {}, 15);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Try the next file? (Y/N) Y"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Writing B.AS0..."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nDone!\n"), std::string::npos);
+  EXPECT_EQ(read_file(dir + "/A.ORX"), "not a course file\r\n");
+  EXPECT_EQ(read_file(dir + "/B.ASC"), "old");
+  EXPECT_FALSE(fs::exists(dir + "/A.ASC"));
+}
+
+TEST(OrvuExport, ANumberTooWideForItsColumnStopsTheSdfFile) {
+  const std::string dir = chemistry_folder("export_too_wide");
+  std::vector<Student> students = CHEMISTRY;
+  students[1].absences = 1000;
+  write_file(dir + "/WIDE.ORX", encode("ab", "School", "Wide", students));
+  const Captured sdf = run_captured(ORVU, {"WIDE.ORX", "s"}, dir, "");
+  EXPECT_NE(sdf.out.find("Cannot export WIDE.ORX:\nYoung, Ann has ABSENCES 1000, which does not fit its 3 columns."),
+            std::string::npos)
+      << sdf.out;
+  EXPECT_FALSE(fs::exists(dir + "/WIDE.SDF"));
+  EXPECT_EQ(sdf.out.find("Done!"), std::string::npos);
+  // ASC has no columns: the number is written whole.
+  const Captured asc = run_captured(ORVU, {"WIDE.ORX", "a"}, dir, "");
+  EXPECT_EQ(asc.status, 0);
+  EXPECT_NE(read_file(dir + "/WIDE.ASC").find(",-1,1000,0,0\r\n"), std::string::npos);
+}
+
+TEST(OrvuExport, TypingTheTeacherNameAtATerminal) {
+  const std::string dir = make_scratch_dir("export_terminal");
+  write_file(dir + "/A.ORX", encode("ab", "School", "First", CHEMISTRY));
+  PtySession tty(ORVU, {"A.ORX", "a"}, dir);
+  ASSERT_TRUE(tty.started());
+  ASSERT_TRUE(tty.read_until("leave blank:"));
+  tty.read_for(0.2);
+  ASSERT_TRUE(tty.send("Ms. Pty"));
+  tty.read_for(0.2);
+  ASSERT_TRUE(tty.send("\x7f" "y\r"));  // Backspace, then the last letter again
+  EXPECT_EQ(tty.wait_exit(), 0);
+  EXPECT_NE(strip_escapes(tty.output()).find("Done!"), std::string::npos);
+  EXPECT_EQ(read_file(dir + "/A.ASC"),
+            expected_asc(decode(read_file(dir + "/A.ORX")), {"A", "Ms. Pty", file_date(dir + "/A.ORX")}));
+}
+
+}  // namespace
+}  // namespace e2e
