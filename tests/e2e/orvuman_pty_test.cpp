@@ -1,9 +1,14 @@
 // ORVUMAN on a pseudo-terminal of 80 x 25, as a person sees it: the bytes it writes are
 // played on a small model of a terminal, and the tests read the model's rows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +24,7 @@ const std::string ORVUMAN = std::string(ORVU_BIN_DIR) + "/orvuman";
 // visibility. Characters are kept as UTF-8 strings, one per cell; colours are ignored.
 class TerminalModel {
  public:
-  TerminalModel(int rows, int cols) : rows_(rows), cols_(cols) { clear(); }
+  TerminalModel(int rows, int cols) : rows_(rows), cols_(cols), bottom_(rows - 1) { clear(); }
 
   void play(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -148,15 +153,44 @@ class TerminalModel {
 
   int rows_, cols_;
   int x_ = 0, y_ = 0;
-  int top_ = 0, bottom_ = 24;
+  int top_ = 0, bottom_;
   std::vector<std::vector<std::string>> cells_;
 };
 
+// The process of ours running `name` (a pseudo-terminal's child).
+pid_t child_named(const std::string& name) {
+  std::ifstream list("/proc/self/task/" + std::to_string(getpid()) + "/children");
+  pid_t pid = 0;
+  while (list >> pid) {
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string first;
+    std::getline(cmdline, first, '\0');
+    if (first.size() >= name.size() && first.substr(first.size() - name.size()) == name) return pid;
+  }
+  return 0;
+}
+
+// Gives the terminal of a child a new size, as a user dragging the window does: the child
+// is sent SIGWINCH by the kernel.
+bool resize_terminal_of(pid_t pid, int rows, int cols) {
+  const int fd = open(("/proc/" + std::to_string(pid) + "/fd/1").c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  const bool ok = ioctl(fd, TIOCSWINSZ, &size) == 0;
+  close(fd);
+  return ok;
+}
+
 class OrvumanOnATerminal : public ::testing::Test {
  protected:
-  // Starts ORVUMAN and waits until its topic menu is complete.
-  void start(const std::vector<std::string>& args = {}) {
-    session_ = std::make_unique<PtySession>(ORVUMAN, args, "", 25, 80);
+  // Starts ORVUMAN on a terminal of the given size and waits until its topic menu is
+  // complete.
+  void start(const std::vector<std::string>& args = {}, int rows = 25, int cols = 80) {
+    rows_ = rows;
+    cols_ = cols;
+    session_ = std::make_unique<PtySession>(ORVUMAN, args, "", rows, cols);
     ASSERT_TRUE(session_->started());
     ASSERT_TRUE(session_->read_until("Q to quit", 10)) << strip_escapes(session_->output());
     settle();
@@ -171,12 +205,26 @@ class OrvumanOnATerminal : public ::testing::Test {
   }
   void settle() {
     session_->read_for(0.15);
-    model_ = TerminalModel(25, 80);
+    model_ = TerminalModel(rows_, cols_);
+    model_.play(session_->output());
+  }
+  // The terminal changes size; the model is played again from where the new size began.
+  void resize(int rows, int cols) {
+    const pid_t pid = child_named("/orvuman");
+    ASSERT_GT(pid, 0);
+    resized_at_ = session_->output().size();
+    ASSERT_TRUE(resize_terminal_of(pid, rows, cols));
+    rows_ = rows;
+    cols_ = cols;
+    session_->read_for(0.6);  // the viewer looks at the size at least every quarter second
+    model_ = TerminalModel(rows_, cols_);
     model_.play(session_->output());
   }
   std::string row(int y) const { return model_.row(y); }
 
   std::unique_ptr<PtySession> session_;
+  int rows_ = 25, cols_ = 80;
+  std::size_t resized_at_ = 0;
   TerminalModel model_{25, 80};
 };
 
@@ -260,6 +308,90 @@ TEST_F(OrvumanOnATerminal, QuitsFromTheMenuAndShowsTheInfoWindow) {
   EXPECT_EQ(session_->wait_exit(5), 0);
 }
 
+// The common default terminal of 80 x 24, and a large one: the page takes the height there
+// is, with the status row on top and the key line at the bottom.
+TEST_F(OrvumanOnATerminal, TheLayoutFollowsTheTerminalsHeight) {
+  start({}, 24, 80);
+  EXPECT_NE(row(24).find("Q to quit"), std::string::npos) << model_.screen();
+  EXPECT_EQ(row(24).substr(0, 3), "└");
+  press("\r");
+  EXPECT_NE(row(1).find("<I>nfo, <M>enu"), std::string::npos) << model_.screen();
+  EXPECT_EQ(row(24).substr(0, 9), " L:   22 ") << model_.screen();
+  const std::string last_of_page = row(23);
+  press("\x1b[6~");  // a page is 21 lines: the last line comes to the top
+  EXPECT_EQ(row(24).substr(0, 9), " L:   43 ") << model_.screen();
+  EXPECT_EQ(row(2), last_of_page);
+  press("i");  // the info window still fits
+  EXPECT_NE(row(6).find("┌"), std::string::npos) << model_.screen();
+  EXPECT_NE(row(20).find("┘"), std::string::npos) << model_.screen();
+  press(" ");
+  ASSERT_TRUE(session_->send("q"));
+  EXPECT_EQ(session_->wait_exit(5), 0);
+
+  start({}, 40, 100);
+  EXPECT_NE(row(40).find("Q to quit"), std::string::npos) << model_.screen();
+  press("\r");
+  EXPECT_EQ(row(40).substr(0, 9), " L:   38 ") << model_.screen();
+  EXPECT_NE(row(1).find("<M>enu"), std::string::npos);
+  // The page is 80 columns wide: the status row ends at column 80.
+  EXPECT_TRUE(row(1).ends_with("<I>nfo, <M>enu " + std::string(20, ' '))) << row(1);
+  press("\x1b[F");  // End
+  EXPECT_NE(row(40).find("100%"), std::string::npos) << model_.screen();
+  ASSERT_TRUE(session_->send("q"));
+  EXPECT_EQ(session_->wait_exit(5), 0);
+}
+
+TEST_F(OrvumanOnATerminal, AResizedTerminalIsDrawnAgainAtItsNewSize) {
+  start();
+  press("\r");
+  press("\x1b[6~");
+  EXPECT_EQ(row(25).substr(0, 9), " L:   45 ");
+  resize(30, 90);  // line 23 stays on top
+  EXPECT_EQ(row(30).substr(0, 9), " L:   50 ") << model_.screen();
+  EXPECT_NE(row(1).find("<I>nfo, <M>enu"), std::string::npos) << model_.screen();
+  press("\x1b[6~");  // pages are 27 lines now
+  EXPECT_EQ(row(30).substr(0, 9), " L:   77 ") << model_.screen();
+
+  resize(15, 80);  // too small for the page: the viewer asks for room and waits
+  EXPECT_NE(strip_escapes(session_->output().substr(resized_at_)).find("Please enlarge the window"),
+            std::string::npos);
+  press("\x1b[B");  // keys still work meanwhile: line 51 on top
+  resize(24, 80);
+  EXPECT_EQ(row(24).substr(0, 9), " L:   72 ") << model_.screen();
+  EXPECT_NE(row(1).find("<I>nfo, <M>enu"), std::string::npos) << model_.screen();
+
+  press("m");  // the menu is laid out again too
+  resize(25, 80);
+  EXPECT_NE(row(25).find("Q to quit"), std::string::npos) << model_.screen();
+  EXPECT_EQ(row(25).substr(0, 3), "└");
+  ASSERT_TRUE(session_->send("q"));
+  EXPECT_EQ(session_->wait_exit(5), 0);
+}
+
+// What the user's shell finds after ORVUMAN: its own screen, the cursor, and a terminal that
+// echoes and edits lines again.
+TEST(Orvuman, LeavesTheTerminalAsItFoundIt) {
+  PtySession session("/bin/sh", {"-c", "\"$0\"; echo status $?; stty -a", ORVUMAN}, "", 25, 80);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.read_until("Q to quit", 10)) << strip_escapes(session.output());
+  ASSERT_TRUE(session.send("\r"));
+  ASSERT_TRUE(session.read_until("<Q>uit", 5));
+  ASSERT_TRUE(session.send("q"));
+  EXPECT_EQ(session.wait_exit(5), 0);
+  const std::string& out = session.output();
+  const std::size_t status = out.find("status 0");
+  ASSERT_NE(status, std::string::npos) << strip_escapes(out);
+  const std::string before = out.substr(0, status);
+  EXPECT_NE(before.rfind("\x1b[?1049l"), std::string::npos);
+  EXPECT_GT(before.rfind("\x1b[?25h"), before.rfind("\x1b[?25l"));
+  std::istringstream settings(out.substr(status));
+  std::vector<std::string> words;
+  for (std::string w; settings >> w;) words.push_back(w);
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"}) {
+    EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode << "\n" << out.substr(status);
+  }
+}
+
 TEST(Orvuman, AnInvalidColourSchemeNamesTheValidOnes) {
   for (const char* arg : {"19", "x"}) {
     Captured run = run_captured(ORVUMAN, {arg}, "", "");
@@ -279,6 +411,12 @@ TEST(Orvuman, RefusesAPipeAndANarrowTerminalWithAClearMessage) {
   EXPECT_EQ(narrow.wait_exit(5), 1);
   EXPECT_NE(narrow.output().find("at least 80 columns"), std::string::npos) << narrow.output();
   EXPECT_EQ(narrow.output().find("\x1b[?1049h"), std::string::npos);  // the screen was never taken
+
+  PtySession low(ORVUMAN, {}, "", 21, 80);
+  ASSERT_TRUE(low.started());
+  EXPECT_EQ(low.wait_exit(5), 1);
+  EXPECT_NE(low.output().find("at least 22 rows high; this one has 21"), std::string::npos)
+      << low.output();
 }
 
 }  // namespace

@@ -495,6 +495,90 @@ TEST(Presenter, ResizeDrawsEverythingAgain) {
   EXPECT_GT(f.size(), 2000u);
 }
 
+TEST(Presenter, ResizingKeepsTheRowsThatStayAndRefusesWhileAWindowIsOpen) {
+  Presented p;
+  fill_page(p.screen, 'a');
+  const std::string row_3 = p.screen.row_text(3);
+  p.present();
+  p.screen.goto_xy(5, 25);
+  ASSERT_TRUE(p.screen.open_window(10, 5, 30, 10, 15, 1, 1));
+  EXPECT_FALSE(p.screen.resize(24));
+  EXPECT_EQ(p.screen.rows(), 25);
+  p.screen.close_window();
+
+  ASSERT_TRUE(p.screen.resize(24));
+  EXPECT_EQ(p.screen.rows(), 24);
+  EXPECT_EQ(p.screen.row_text(3), row_3);
+  EXPECT_EQ(p.screen.where_y(), 24);  // the cursor stays on the screen
+  const std::string f = p.present();
+  EXPECT_NE(f.find("\x1b[2J"), std::string::npos);  // everything drawn at the new size
+  EXPECT_EQ(f.find("\x1b[25"), std::string::npos);
+
+  ASSERT_TRUE(p.screen.resize(40));
+  EXPECT_EQ(p.screen.row_text(3), row_3);
+  EXPECT_EQ(p.screen.row_text(40), std::string(80, ' '));
+  EXPECT_EQ(p.screen.read_attr(1, 40), 0x07);
+  EXPECT_NE(p.out.take().size() + p.present().size(), 0u);
+}
+
+// The screen follows the terminal's height at a key wait, through the program's handler,
+// which may put it off while a prompt is up; a terminal too small for the layout is asked
+// to grow instead of being drawn on.
+TEST(Presenter, TerminalHeightChangesReachTheResizeHandler) {
+  platform::ScriptedKeySource keys;
+  keys.pause(1).text("a").pause(1).text("b").pause(1).text("c").pause(1).text("d");
+  MemoryOutput out;
+  out.rows_now = 25;
+  Screen screen(25, DisplayKind::EgaVga, &keys);
+  screen.attach_output(out);
+  screen.set_minimum_rows(22);
+  std::vector<int> asked;
+  bool accept = false;
+  screen.set_resize_handler([&](int rows) {
+    asked.push_back(rows);
+    if (accept) screen.resize(rows);
+    return accept;
+  });
+  screen.present();
+  out.take();
+
+  out.resized = true;
+  out.rows_now = 24;
+  ASSERT_TRUE(screen.get_key());  // "a": the handler declined; the size waits
+  EXPECT_EQ(screen.rows(), 25);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), 24);
+  accept = true;
+  ASSERT_TRUE(screen.get_key());  // "b"
+  EXPECT_EQ(screen.rows(), 24);
+
+  out.take();
+  out.resized = true;
+  out.rows_now = 20;  // below what the layout needs
+  ASSERT_TRUE(screen.get_key());  // "c"
+  EXPECT_EQ(screen.rows(), 24);
+  EXPECT_TRUE(screen.terminal_too_small());
+  const std::string request = out.take();
+  EXPECT_NE(request.find("Please enlarge the window"), std::string::npos) << request;
+  EXPECT_NE(request.find("80 x 22 or more"), std::string::npos);
+  screen.put_text(1, 1, 0x07, "changed");
+  EXPECT_TRUE(screen.present());
+  EXPECT_EQ(out.take(), "");  // nothing is drawn on a terminal that cannot show it
+
+  out.resized = true;
+  out.columns_now = 60;
+  out.rows_now = 30;
+  screen.present();
+  EXPECT_TRUE(screen.terminal_too_small());  // too narrow now
+  out.take();
+  out.resized = true;
+  out.columns_now = 100;
+  ASSERT_TRUE(screen.get_key());  // "d"
+  EXPECT_FALSE(screen.terminal_too_small());
+  EXPECT_EQ(screen.rows(), 30);
+  EXPECT_NE(out.take().find("changed"), std::string::npos);
+}
+
 TEST(Presenter, ReleasedTerminalGetsNothingAndIsDrawnAnewWhenTaken) {
   Presented p;
   fill_page(p.screen, 'a');
@@ -535,14 +619,14 @@ TEST(Presenter, CountingOnlyOutputForBenchmarks) {
 }
 
 TEST(TerminalScreen, MessagesAndTheSequencesThatRestore) {
-  EXPECT_EQ(terminal_status_message(TerminalStatus::TooNarrow, 72, 30),
+  EXPECT_EQ(terminal_status_message(TerminalStatus::TooNarrow, 72, 30, 22),
             "ORVUMAN needs a terminal at least 80 columns wide; this one has 72. Please widen the "
             "window and start ORVUMAN again.");
-  EXPECT_EQ(terminal_status_message(TerminalStatus::TooFewRows, 80, 24),
-            "ORVUMAN needs a terminal at least 25 rows high; this one has 24. Please enlarge the "
+  EXPECT_EQ(terminal_status_message(TerminalStatus::TooFewRows, 80, 20, 22),
+            "ORVUMAN needs a terminal at least 22 rows high; this one has 20. Please enlarge the "
             "window and start ORVUMAN again.");
-  EXPECT_EQ(terminal_status_message(TerminalStatus::Ready, 80, 25), "");
-  EXPECT_FALSE(terminal_status_message(TerminalStatus::NotATerminal, 0, 0).empty());
+  EXPECT_EQ(terminal_status_message(TerminalStatus::Ready, 80, 25, 22), "");
+  EXPECT_FALSE(terminal_status_message(TerminalStatus::NotATerminal, 0, 0, 22).empty());
   EXPECT_NE(TERMINAL_ENTER_SEQUENCE.find("\x1b[?1049h"), std::string::npos);
   for (std::string_view part : {"\x1b[0m", "\x1b[?25h", "\x1b[?7h", "\x1b[0 q", "\x1b[?1049l"}) {
     EXPECT_NE(TERMINAL_LEAVE_SEQUENCE.find(part), std::string::npos) << part;

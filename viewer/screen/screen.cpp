@@ -83,6 +83,21 @@ Screen::Screen(int rows, DisplayKind kind, platform::KeySource* keys)
 
 Screen::~Screen() = default;
 
+bool Screen::resize(int rows) {
+  if (!windows_.empty()) return false;
+  rows = clamp_int(rows, 1, MAX_SCREEN_ROWS);
+  if (rows != rows_) {
+    cells_.resize(static_cast<std::size_t>(rows) * SCREEN_COLUMNS, Cell{});
+    rows_ = rows;
+    cursor_y_ = std::min(cursor_y_, rows_);
+    if (presenter_) presenter_ = std::make_unique<Presenter>(rows_, output_->monochrome());
+  }
+  scrolls_.clear();
+  if (pending_rows_ == rows_) pending_rows_ = 0;
+  repaint_all();
+  return true;
+}
+
 Cell* Screen::at(int x, int y) {
   if (x < 1 || x > SCREEN_COLUMNS || y < 1 || y > rows_) return nullptr;
   return &cells_[static_cast<std::size_t>(y - 1) * SCREEN_COLUMNS + (x - 1)];
@@ -264,14 +279,35 @@ void Screen::set_blink(DisplayKind kind, bool on) {
 // ---- keys
 
 std::optional<platform::Key> Screen::get_key() {
+  check_terminal_size();
+  offer_pending_resize();
   present();
   if (!keys_) return std::nullopt;
   for (;;) {
     std::optional<platform::Key> k = keys_->wait(output_ ? KEY_WAIT_SLICE : -1.0);
     if (k) return k;
     if (keys_->at_end()) return std::nullopt;
-    present();  // draws everything again when the terminal was resized meanwhile
+    // A resized terminal is drawn again, at its new height when the layout allows.
+    check_terminal_size();
+    offer_pending_resize();
+    present();
   }
+}
+
+void Screen::check_terminal_size() {
+  if (!output_ || !presenter_ || released_ || !output_->size_changed()) return;
+  presenter_->forget();
+  too_small_shown_ = false;
+  const int columns = output_->columns();
+  const int rows = output_->rows();
+  too_small_ = columns < SCREEN_COLUMNS || (rows > 0 && rows < minimum_rows_);
+  pending_rows_ = (!too_small_ && rows > 0) ? std::min(rows, MAX_SCREEN_ROWS) : 0;
+  if (pending_rows_ == rows_) pending_rows_ = 0;
+}
+
+void Screen::offer_pending_resize() {
+  if (pending_rows_ == 0 || !resize_handler_) return;
+  if (resize_handler_(pending_rows_)) pending_rows_ = 0;
 }
 
 std::optional<platform::Key> Screen::poll_key() {
@@ -309,7 +345,22 @@ bool Screen::present() {
     last_present_bytes_ = 0;
     return true;
   }
-  if (output_->size_changed()) presenter_->forget();
+  check_terminal_size();
+  if (too_small_) {
+    // Nothing of the screen would show properly: ask for room instead, once, and keep the
+    // screen for when the terminal is large enough again.
+    scrolls_.clear();
+    bell_pending_ = false;
+    last_present_bytes_ = 0;
+    if (too_small_shown_) return true;
+    std::string request = "\x1b[0m\x1b[H\x1b[2J\x1b[?25lPlease enlarge the window\r\nto " +
+                          std::to_string(SCREEN_COLUMNS) + " x " + std::to_string(minimum_rows_) +
+                          " or more.";
+    too_small_shown_ = output_->write(request);
+    last_present_bytes_ = request.size();
+    bytes_presented_ += request.size();
+    return too_small_shown_;
+  }
   std::string frame = presenter_->frame(*this, scrolls_, bell_pending_);
   scrolls_.clear();
   bell_pending_ = false;

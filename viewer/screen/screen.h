@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@
 namespace orvuman {
 
 inline constexpr int SCREEN_COLUMNS = 80;
-inline constexpr int MIN_SCREEN_ROWS = 25;
+inline constexpr int PC_SCREEN_ROWS = 25;  // the PC's screen, and a terminal that tells no size
 inline constexpr int MAX_SCREEN_ROWS = 255;
 inline constexpr int MAX_SAVED_WINDOWS = 10;
 
@@ -77,6 +78,9 @@ class ScreenOutput {
   virtual bool enter() { return true; }
   // True once after the terminal's size changed, so the whole screen is drawn again.
   virtual bool size_changed() { return false; }
+  // The terminal's size as last found: columns, and rows (0 when it does not tell).
+  virtual int columns() const { return SCREEN_COLUMNS; }
+  virtual int rows() const { return 0; }
   // Presents the buffer in monochrome (bright, underline, reverse) instead of colours.
   virtual bool monochrome() const { return false; }
 };
@@ -99,6 +103,10 @@ class MemoryOutput : public ScreenOutput {
   bool left = false;              // between leave() and enter()
   bool fail_writes = false;       // when set, every write fails
   bool resized = false;           // reported once by size_changed()
+  int columns_now = SCREEN_COLUMNS;  // the size columns() and rows() report
+  int rows_now = 0;
+  int columns() const override { return columns_now; }
+  int rows() const override { return rows_now; }
   std::string take();             // returns and clears `bytes`
 
  private:
@@ -124,6 +132,24 @@ class Screen {
   bool is_colour_display() const { return kind_ != DisplayKind::Monochrome; }
   bool has_ega_vga() const { return kind_ == DisplayKind::EgaVga; }
   int video_mode() const { return kind_ == DisplayKind::Monochrome ? 7 : 3; }
+
+  // --- the size
+  // Makes the buffer `rows` rows high (1..MAX_SCREEN_ROWS): rows that stay keep their
+  // cells, new rows are light grey spaces, the cursor stays on the screen, and the next
+  // present() draws everything. Refused (false) while a saved window is open.
+  bool resize(int rows);
+  // The fewest rows the program's layout can use. A terminal below it, or narrower than 80
+  // columns, is shown a short request to enlarge it instead of the screen, until it grows.
+  void set_minimum_rows(int rows) { minimum_rows_ = rows; }
+  int minimum_rows() const { return minimum_rows_; }
+  // Called from get_key() when the terminal's height changed to one the layout can use:
+  // the handler resizes the screen and draws it anew, and returns true; it returns false
+  // to be asked again at the next key wait (while a prompt or window is up). Without a
+  // handler the screen keeps its size.
+  using ResizeHandler = std::function<bool(int rows)>;
+  void set_resize_handler(ResizeHandler handler) { resize_handler_ = std::move(handler); }
+  // True while the terminal is too small to show the screen.
+  bool terminal_too_small() const { return too_small_; }
 
   // --- cells
   Cell cell(int x, int y) const;  // a blank light grey cell outside the buffer
@@ -234,6 +260,8 @@ class Screen {
   };
   Cell* at(int x, int y);
   void scroll(int y1, int y2, std::uint8_t attr, bool up);
+  void check_terminal_size();
+  void offer_pending_resize();
 
   int rows_;
   DisplayKind kind_;
@@ -247,6 +275,11 @@ class Screen {
   bool bell_pending_ = false;
   bool released_ = false;
   std::vector<Scroll> scrolls_;
+  int minimum_rows_ = 1;
+  int pending_rows_ = 0;        // a height the terminal has and the buffer not yet
+  bool too_small_ = false;      // the terminal cannot show the screen now
+  bool too_small_shown_ = false;  // the request to enlarge it is on the terminal
+  ResizeHandler resize_handler_;
 
   platform::KeySource* keys_;
   std::unique_ptr<platform::KeySource> owned_keys_;

@@ -46,6 +46,8 @@ class TerminalOutput : public ScreenOutput {
     return true;
   }
 
+  int columns() const override { return columns_; }
+  int rows() const override { return rows_; }
   bool monochrome() const override { return monochrome_; }
 
  private:
@@ -61,7 +63,8 @@ bool no_color_requested() {
 
 }  // namespace
 
-std::string terminal_status_message(TerminalStatus status, int columns, int rows) {
+std::string terminal_status_message(TerminalStatus status, int columns, int rows,
+                                    int minimum_rows) {
   switch (status) {
     case TerminalStatus::Ready:
       return "";
@@ -72,7 +75,7 @@ std::string terminal_status_message(TerminalStatus status, int columns, int rows
       return "ORVUMAN needs a terminal at least 80 columns wide; this one has " +
              std::to_string(columns) + ". Please widen the window and start ORVUMAN again.";
     case TerminalStatus::TooFewRows:
-      return "ORVUMAN needs a terminal at least " + std::to_string(MIN_SCREEN_ROWS) +
+      return "ORVUMAN needs a terminal at least " + std::to_string(minimum_rows) +
              " rows high; this one has " + std::to_string(rows) +
              ". Please enlarge the window and start ORVUMAN again.";
     case TerminalStatus::WriteFailed:
@@ -81,10 +84,13 @@ std::string terminal_status_message(TerminalStatus status, int columns, int rows
   return "";
 }
 
-std::string TerminalOpening::message() const { return terminal_status_message(status, columns, rows); }
+std::string TerminalOpening::message() const {
+  return terminal_status_message(status, columns, rows, minimum_rows);
+}
 
-TerminalOpening open_terminal_screen() {
+TerminalOpening open_terminal_screen(int minimum_rows) {
   TerminalOpening r;
+  r.minimum_rows = std::clamp(minimum_rows, 1, MAX_SCREEN_ROWS);
   if (!platform::stdout_is_terminal()) {
     r.status = TerminalStatus::NotATerminal;
     return r;
@@ -95,13 +101,13 @@ TerminalOpening open_terminal_screen() {
   if (r.columns <= 0 || r.rows <= 0) {
     // A terminal that does not tell its size is taken to be the PC's screen.
     r.columns = SCREEN_COLUMNS;
-    r.rows = MIN_SCREEN_ROWS;
+    r.rows = PC_SCREEN_ROWS;
   }
   if (r.columns < SCREEN_COLUMNS) {
     r.status = TerminalStatus::TooNarrow;
     return r;
   }
-  if (r.rows < MIN_SCREEN_ROWS) {
+  if (r.rows < r.minimum_rows) {
     r.status = TerminalStatus::TooFewRows;
     return r;
   }
@@ -114,6 +120,7 @@ TerminalOpening open_terminal_screen() {
   auto screen = std::make_unique<Screen>(std::min(r.rows, MAX_SCREEN_ROWS),
                                          mono ? DisplayKind::Monochrome : DisplayKind::EgaVga,
                                          nullptr);
+  screen->set_minimum_rows(r.minimum_rows);
   screen->own_key_source(platform::make_stdin_key_source());
   screen->attach_output(std::move(output));
   r.screen = std::move(screen);

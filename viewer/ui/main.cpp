@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  TerminalOpening terminal = open_terminal_screen();
+  DocumentStore store = embedded_manual();
+  TerminalOpening terminal = open_terminal_screen(minimum_rows(store));
   if (!terminal.ready()) {
     // A full-screen viewer cannot run through a pipe or in a window too small for its page.
     std::string message = terminal.message() + "\n";
@@ -32,7 +33,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  DocumentStore store = embedded_manual();
   Commands commands;
   std::optional<int> scheme;
   if (colour.kind == ColourRequest::Kind::Scheme) scheme = colour.scheme;

@@ -44,6 +44,11 @@ MenuLayout menu_layout(int count, int width) {
   return m;
 }
 
+int menu_bottom_row(const MenuLayout& m) {
+  const int first_column = m.columns == 1 ? m.count : m.columns == 2 ? m.split_a : m.split_c1;
+  return m.y0 + first_column;
+}
+
 MenuPosition menu_item_position(const MenuLayout& m, int i) {
   switch (m.columns) {
     case 1:

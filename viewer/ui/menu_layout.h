@@ -26,10 +26,14 @@ struct MenuPosition {
   int y = 0;
 };
 
-// The layout for N topics of width W on a screen of at least 25 rows.
+// The layout for N topics of width W. Rows do not depend on the screen's height.
 // For three columns the caller cuts the names to 22 characters first and passes 22 when
 // W is wider.
 MenuLayout menu_layout(int count, int width);
+
+// The lowest row a name of the layout takes (the first column is never shorter than the
+// others). The frame's bottom edge and the key hint need the row below it.
+int menu_bottom_row(const MenuLayout& layout);
 
 // Screen position of item i (1..N).
 MenuPosition menu_item_position(const MenuLayout& layout, int item);

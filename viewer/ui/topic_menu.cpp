@@ -68,6 +68,11 @@ void draw_menu(Viewer& viewer, const MenuLayout& layout, MenuColours colours) {
 
 }  // namespace
 
+void draw_topic_menu(Viewer& viewer) {
+  const MenuColours colours = menu_colours(viewer.store().menu_style(), viewer.monochrome());
+  draw_menu(viewer, layout_for(viewer), colours);
+}
+
 MenuResult open_topic_menu(Viewer& viewer) {
   Screen& screen = viewer.screen();
   DocumentStore& store = viewer.store();

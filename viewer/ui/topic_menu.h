@@ -16,4 +16,8 @@ enum class MenuResult {
 // redraws the page afterwards. The selection is kept in the view between openings.
 MenuResult open_topic_menu(Viewer& viewer);
 
+// Draws the whole menu again with its current selection (after the terminal's height
+// changed while it was open).
+void draw_topic_menu(Viewer& viewer);
+
 }  // namespace orvuman

@@ -4,6 +4,7 @@
 
 #include "viewer/screen/line_editor.h"
 #include "viewer/ui/commands.h"
+#include "viewer/ui/menu_layout.h"
 #include "viewer/ui/topic_menu.h"
 
 namespace orvuman {
@@ -51,10 +52,34 @@ std::string key_line_text(int output_options) {
          "PgUp/Dn,Hm,End, <F>ind, <R>epeat, " + pad_right(output, 19) + " <Q>uit ";
 }
 
+int minimum_rows(const DocumentStore& store) {
+  constexpr int INFO_WINDOW_BOTTOM = 20;
+  int rows = INFO_WINDOW_BOTTOM + 1;
+  if (store.topic_count() >= 2) {
+    rows = std::max(rows, menu_bottom_row(menu_layout(store.topic_count(), 0)) + 1);
+  }
+  return rows;
+}
+
 Viewer::Viewer(DocumentStore& store, Screen& screen, Commands& commands)
     : store_(store), screen_(screen), commands_(commands) {
   state_.rows = screen.rows();
   state_.display = screen.display_kind();
+  screen_.set_resize_handler([this](int rows) { return fit_to_terminal(rows); });
+}
+
+Viewer::~Viewer() { screen_.set_resize_handler(nullptr); }
+
+bool Viewer::fit_to_terminal(int rows) {
+  if (busy_ > 0 || !screen_.resize(rows)) return false;
+  state_.rows = screen_.rows();
+  if (in_menu_) {
+    draw_topic_menu(*this);
+  } else {
+    draw_status_rows();
+    redraw_text();
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- start and end
@@ -440,7 +465,10 @@ bool Viewer::handle_ordinary(std::uint8_t code) {
 // ---------------------------------------------------------------- windows and prompts
 
 bool Viewer::open_menu() {
-  if (open_topic_menu(*this) == MenuResult::Quit) return false;
+  in_menu_ = true;
+  const MenuResult result = open_topic_menu(*this);
+  in_menu_ = false;
+  if (result == MenuResult::Quit) return false;
   draw_status_rows();
   redraw_text();
   return true;
@@ -449,6 +477,7 @@ bool Viewer::open_menu() {
 void Viewer::show_info() {
   const int f = screen_.is_colour_display() ? 15 : 7;
   const int b = screen_.is_colour_display() ? 1 : 0;
+  Busy busy(*this);
   if (!screen_.open_window(8, 6, 72, 20, f, b, 1)) return;
   for (int i = 1; i <= store_.info_line_count(); ++i) {
     screen_.put_centred(10, 70, 7 + i, f, b, store_.info_line(i));
@@ -458,6 +487,7 @@ void Viewer::show_info() {
 }
 
 bool Viewer::quit_prompt() {
+  Busy busy(*this);
   screen_.put_text(1, state_.rows, 0x07, QUIT_PROMPT);
   screen_.goto_xy(QUIT_ANSWER_COLUMN, state_.rows);
   screen_.cursor_normal();
@@ -475,6 +505,7 @@ bool Viewer::quit_prompt() {
 }
 
 void Viewer::show_message(std::string_view text) {
+  Busy busy(*this);
   // The text is shortened where needed so that "Press Esc" always shows on the row.
   const std::size_t room = SCREEN_COLUMNS - 2 - MESSAGE_END.size();
   std::string message = "  ";
@@ -488,6 +519,7 @@ void Viewer::show_message(std::string_view text) {
 }
 
 PromptAnswer Viewer::prompt_line(std::string_view prompt, std::string_view text) {
+  Busy busy(*this);
   const int row = state_.rows;
   screen_.put_text(1, row, state_.prompt_attr, std::string(SCREEN_COLUMNS, ' '));
   screen_.set_text_attr(state_.prompt_attr);
@@ -504,6 +536,7 @@ PromptAnswer Viewer::prompt_line(std::string_view prompt, std::string_view text)
 }
 
 bool Viewer::ask_yes_no(std::string_view question, bool answer) {
+  Busy busy(*this);
   const int row = state_.rows;
   std::string shown = " ";
   shown += question;

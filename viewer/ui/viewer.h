@@ -53,9 +53,17 @@ struct PromptAnswer {
   bool escaped = false;  // Esc ended the input (or the keys ran out): the text is the old one
 };
 
+// The fewest terminal rows the page, the info window and the topic menu of `store` can
+// be shown in: the info window needs rows 6..20 above the key line, the menu its names
+// above the frame's bottom edge.
+int minimum_rows(const DocumentStore& store);
+
 class Viewer {
  public:
   Viewer(DocumentStore& store, Screen& screen, Commands& commands);
+  ~Viewer();
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
 
   // Start-up up to the first page: blinking off, cursor hidden, the colour scheme (the
   // store's on a colour display, 0 on monochrome, or `scheme` when the command line gave
@@ -88,6 +96,10 @@ class Viewer {
   void restore_screen();
   // Sets the screen up again as at start (after another program ran).
   void set_up_screen();
+  // Takes a new terminal height: the page (or the open topic menu) is laid out for R =
+  // `rows` and drawn anew. Declined (false) while a prompt or window waits for a key; the
+  // screen asks again once it is gone.
+  bool fit_to_terminal(int rows);
 
   // ---- Prompts on the key line, shared by the commands
   // "  text.  Press Esc.  " in the prompt colour; waits for Esc, then the status rows.
@@ -126,10 +138,19 @@ class Viewer {
   void next_colour_scheme();
   std::optional<platform::Key> wait_key();
 
+  // Marks the time a prompt or window waits on the key line or over the page.
+  struct Busy {
+    explicit Busy(Viewer& v) : viewer(v) { ++viewer.busy_; }
+    ~Busy() { --viewer.busy_; }
+    Viewer& viewer;
+  };
+
   DocumentStore& store_;
   Screen& screen_;
   Commands& commands_;
   ViewState state_;
+  int busy_ = 0;         // prompts and windows now waiting for a key
+  bool in_menu_ = false;  // the topic menu is on the screen
 };
 
 // The whole program after the command line is read: start-up, the first page, the key

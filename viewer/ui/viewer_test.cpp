@@ -199,6 +199,55 @@ TEST_F(ViewerTest, TheViewFollowsTheTerminalHeight) {
   EXPECT_EQ(row(40).substr(0, 14), " L:  200 100% ");
 }
 
+TEST_F(ViewerTest, ANewTerminalHeightLaysThePageOutAgainButWaitsForAPrompt) {
+  open_lines(200);
+  press_ext(scan::PGDN);
+  ASSERT_EQ(top(), 23);
+  ASSERT_TRUE(viewer_->fit_to_terminal(24));
+  EXPECT_EQ(screen_->rows(), 24);
+  EXPECT_EQ(row(2), numbered_row(23));
+  EXPECT_EQ(row(23), numbered_row(44));
+  EXPECT_EQ(row(24).substr(0, 14), " L:   44  22% ");
+  EXPECT_TRUE(row(1).starts_with("TEST MANUAL")) << row(1);
+  EXPECT_TRUE(row(1).ends_with("<I>nfo ")) << row(1);
+  press_ext(scan::PGDN);  // pages of 21 lines now
+  EXPECT_EQ(top(), 44);
+  press_ext(scan::END);
+  EXPECT_EQ(top(), 200 - 24 + 3);
+  EXPECT_EQ(row(23), numbered_row(200));
+
+  // While a question waits on the key line the size is left for later.
+  std::vector<bool> taken;
+  keys_.on_wait = [&] { taken.push_back(viewer_->fit_to_terminal(30)); };
+  keys_.key(ordinary_key('y'));
+  EXPECT_TRUE(viewer_->ask_yes_no("Go on", false));
+  EXPECT_EQ(taken, std::vector<bool>{false});
+  EXPECT_EQ(screen_->rows(), 24);
+  keys_.key(ordinary_key(' '));
+  EXPECT_TRUE(press_char('i'));  // the info window too
+  EXPECT_EQ(taken, (std::vector<bool>{false, false}));
+  EXPECT_EQ(screen_->open_windows(), 0);
+  ASSERT_TRUE(viewer_->fit_to_terminal(30));
+  EXPECT_EQ(row(30).substr(0, 9), " L:  200 ");
+  EXPECT_EQ(row(29), std::string(80, ' '));  // past the manual's end
+}
+
+TEST(ViewerLayout, MinimumRowsComeFromTheInfoWindowAndTheMenu) {
+  auto rows_for = [](int topics) {
+    TestManual m;
+    m.lines = testing::numbered_lines(100);
+    for (int i = 1; i <= topics; ++i) m.topics.push_back("Topic " + std::to_string(i));
+    auto built = testing::make_store(m);
+    return minimum_rows(*built->store);
+  };
+  EXPECT_EQ(rows_for(0), 21);   // the info window's rows 6..20 and the key line
+  EXPECT_EQ(rows_for(1), 21);
+  EXPECT_EQ(rows_for(16), 24);  // names on rows 8..23
+  EXPECT_EQ(rows_for(28), 22);  // two columns of 14 on rows 8..21
+  EXPECT_EQ(rows_for(56), 25);  // three columns of 19 on rows 6..24
+  EXPECT_EQ(minimum_rows(embedded_manual()), 22);
+}
+
 // ---------------------------------------------------------------- shifting
 
 TEST_F(ViewerTest, ShiftStopsAt186ByRightAnd193ByCtrlRight) {
