@@ -26,6 +26,8 @@ bool reads_set_up_file(Job job) {
 RunStages standard_stages() {
   RunStages stages;
   stages.prepare = [](RunContext& ctx) {
+    // A job this build cannot do asks nothing: the processing pass says so at once.
+    if (!job_available(ctx.settings.job, nullptr)) return;
     if (!reads_set_up_file(ctx.settings.job)) return;
     ctx.set_up = read_set_up_file(ctx.files, ctx.console, ctx.settings.source_dir, ctx.settings.job);
     ctx.teacher_name = ctx.set_up.teacher_name;
