@@ -21,7 +21,9 @@ const char* const SCHOOL_TELEPHONE = "(555) 555-0142";
 struct Random {
   std::mt19937_64 engine;
   explicit Random(std::uint64_t seed) : engine(seed) {}
-  int below(int n) { return n <= 0 ? 0 : static_cast<int>(engine() % static_cast<std::uint64_t>(n)); }
+  int below(int n) {
+    return n <= 0 ? 0 : static_cast<int>(engine() % static_cast<std::uint64_t>(n));
+  }
   int between(int low, int high) { return low + below(high - low + 1); }
   double unit() { return static_cast<double>(engine() >> 11) / 9007199254740992.0; }  // [0, 1)
   bool chance(double p) { return unit() < p; }
@@ -58,25 +60,82 @@ struct CourseSpec {
 // Students of the sample school. Some names are there for what they show: a double quote,
 // code page 437 letters, exactly 22 characters.
 const char* const SCHOOL_STUDENTS[] = {
-    "Abbott, Mary",        "Acheampong, Kwame",  "Ahmed, Omar",         "Anderson, Leah",
-    "Bains, Harpreet",     "Beaulieu, Marc",     "Bergstrom, Erik",     "Bianchi, Giulia",
-    "Boateng, Ama",        "Brennan, Siobhan",   "Campbell, Duncan",    "Chen, Wei",
-    "Chowdhury, Rafiq",    "C\x93t\x82, \x90milie", "D'Souza, Andre",   "Delgado, Sofia",
-    "Dubois, Chantal",     "Edwards, Tyler",     "Fernandes, Ana",      "Fitzgerald, Liam",
-    "Gauthier, Luc",       "Gill, Simran",       "Goldberg, Noah",      "Haddad, Rania",
-    "Hamilton, Grace",     "Henderson, Kyle",    "Ibrahim, Yusuf",      "Jackson, Tamika",
-    "Jankowski, Piotr",    "Kaur, Jasleen",      "Kim, Min-jun",        "Kowalczyk, Anna",
-    "Lam, Jenny",          "Landry, Pierre",     "Lee, Daniel",         "MacDonald, Ian",
-    "MacLeod, Fiona",      "Martin, Olivia",     "Mendes, Rui",         "Morrison, Ethan",
-    "Nakamura, Kenji",     "Nguyen, Linh",       "Novak, Tomas",        "O'Brien, Connor",
-    "Okafor, Chidi",       "Olsen, Ingrid",      "Osei, Kofi",          "Papadopoulos, Eleni",
-    "Patel, Priya",        "Pereira, Lucas",     "Petrov, Dmitri",      "Quinn, Morgan",
-    "Rahman, Ayesha",      "Reid, Hannah",       "Robichaud, Julie",    "Rossi, Marco",
-    "Santos, Isabella",    "Sato, Yuki",         "Schmidt, Lukas",      "Shah, Arjun",
-    "Singh, Manpreet",     "Smith, John",        "Sokolov, Irina",      "Tan, Mei Ling",
-    "Thompson, Jacob",     "Tremblay, Sophie",   "Vandenberghe-Ross, Kim", "Vargas, Diego",
-    "Walker, Emma",        "Wilson, Noah",       "Wong, Li \"Lily\"",   "Wright, Jordan",
-    "Yilmaz, Emre",        "Young, Chloe",       "Zhang, Hao",          "Zielinski, Marta",
+    "Abbott, Mary",
+    "Acheampong, Kwame",
+    "Ahmed, Omar",
+    "Anderson, Leah",
+    "Bains, Harpreet",
+    "Beaulieu, Marc",
+    "Bergstrom, Erik",
+    "Bianchi, Giulia",
+    "Boateng, Ama",
+    "Brennan, Siobhan",
+    "Campbell, Duncan",
+    "Chen, Wei",
+    "Chowdhury, Rafiq",
+    "C\x93t\x82, \x90milie",
+    "D'Souza, Andre",
+    "Delgado, Sofia",
+    "Dubois, Chantal",
+    "Edwards, Tyler",
+    "Fernandes, Ana",
+    "Fitzgerald, Liam",
+    "Gauthier, Luc",
+    "Gill, Simran",
+    "Goldberg, Noah",
+    "Haddad, Rania",
+    "Hamilton, Grace",
+    "Henderson, Kyle",
+    "Ibrahim, Yusuf",
+    "Jackson, Tamika",
+    "Jankowski, Piotr",
+    "Kaur, Jasleen",
+    "Kim, Min-jun",
+    "Kowalczyk, Anna",
+    "Lam, Jenny",
+    "Landry, Pierre",
+    "Lee, Daniel",
+    "MacDonald, Ian",
+    "MacLeod, Fiona",
+    "Martin, Olivia",
+    "Mendes, Rui",
+    "Morrison, Ethan",
+    "Nakamura, Kenji",
+    "Nguyen, Linh",
+    "Novak, Tomas",
+    "O'Brien, Connor",
+    "Okafor, Chidi",
+    "Olsen, Ingrid",
+    "Osei, Kofi",
+    "Papadopoulos, Eleni",
+    "Patel, Priya",
+    "Pereira, Lucas",
+    "Petrov, Dmitri",
+    "Quinn, Morgan",
+    "Rahman, Ayesha",
+    "Reid, Hannah",
+    "Robichaud, Julie",
+    "Rossi, Marco",
+    "Santos, Isabella",
+    "Sato, Yuki",
+    "Schmidt, Lukas",
+    "Shah, Arjun",
+    "Singh, Manpreet",
+    "Smith, John",
+    "Sokolov, Irina",
+    "Tan, Mei Ling",
+    "Thompson, Jacob",
+    "Tremblay, Sophie",
+    "Vandenberghe-Ross, Kim",
+    "Vargas, Diego",
+    "Walker, Emma",
+    "Wilson, Noah",
+    "Wong, Li \"Lily\"",
+    "Wright, Jordan",
+    "Yilmaz, Emre",
+    "Young, Chloe",
+    "Zhang, Hao",
+    "Zielinski, Marta",
 };
 
 const char* const HOMEROOMS[] = {"A-101", "A-104", "B-112", "B-207", "C-215", "C-309"};
@@ -85,7 +144,8 @@ std::vector<Student> make_students(const std::vector<std::string>& names, Random
   std::vector<Student> students;
   for (std::size_t k = 0; k < names.size(); ++k) {
     char number[16];
-    std::snprintf(number, sizeof number, "%09u", 304100000u + static_cast<unsigned>((k * 7919) % 90000));
+    std::snprintf(number, sizeof number, "%09u",
+                  304100000u + static_cast<unsigned>((k * 7919) % 90000));
     const char* homeroom = HOMEROOMS[random.below(static_cast<int>(std::size(HOMEROOMS)))];
     students.push_back({names[k], homeroom, number, 0.48 + 0.48 * random.unit()});
   }
@@ -96,7 +156,9 @@ std::string count_line(int count, bool blank_before) {
   return (blank_before ? " " : "") + std::to_string(count);
 }
 
-float on_step(double mark, double step) { return static_cast<float>(std::round(mark / step) * step); }
+float on_step(double mark, double step) {
+  return static_cast<float>(std::round(mark / step) * step);
+}
 
 // A course with these students online and offline, its tests, and marks that look like a
 // term's work: mostly scores, a few no scores and excused no scores, and averages to match.
@@ -110,9 +172,11 @@ CourseData build_course(const CourseSpec& spec, const std::vector<const Student*
   course.set_header_line(SCHOOL_NAME_LINE, SCHOOL_NAME);
   course.set_header_line(SCHOOL_TELEPHONE_LINE, SCHOOL_TELEPHONE);
   course.set_header_line(COURSE_DESCRIPTION_LINE, spec.description);
-  course.set_header_line(STUDENTS_ONLINE_LINE, count_line(static_cast<int>(online.size()), spec.blank_before_counts));
+  course.set_header_line(STUDENTS_ONLINE_LINE,
+                         count_line(static_cast<int>(online.size()), spec.blank_before_counts));
   course.set_header_line(TEST_COUNT_LINE, count_line(tests, spec.blank_before_counts));
-  course.set_header_line(STUDENTS_OFFLINE_LINE, count_line(static_cast<int>(offline.size()), spec.blank_before_counts));
+  course.set_header_line(STUDENTS_OFFLINE_LINE,
+                         count_line(static_cast<int>(offline.size()), spec.blank_before_counts));
   course.set_header_line(HEADER_VALUE_8_LINE, spec.value_8);
   course.set_header_line(HEADER_VALUE_9_LINE, spec.value_9);
 
@@ -120,7 +184,11 @@ CourseData build_course(const CourseSpec& spec, const std::vector<const Student*
     TestSlot& test = *course.edit_test(j);
     if (j <= tests) {
       const TestSpec& t = spec.tests[static_cast<std::size_t>(j - 1)];
-      test = {t.name, t.description, t.extra, t.weight, static_cast<std::int16_t>(t.max_score),
+      test = {t.name,
+              t.description,
+              t.extra,
+              t.weight,
+              static_cast<std::int16_t>(t.max_score),
               static_cast<std::int16_t>(t.value)};
     } else {
       test.max_score = NO_TEST;
@@ -137,8 +205,10 @@ CourseData build_course(const CourseSpec& spec, const std::vector<const Student*
     student.student_name = who.name;
     student.homeroom = who.homeroom;
     student.student_number = who.number;
-    student.absences = static_cast<std::int16_t>(random.chance(0.3) ? random.between(0, 2) : random.between(0, 12));
-    student.unauthorised_absences = static_cast<std::int16_t>(random.between(0, student.absences / 2));
+    student.absences = static_cast<std::int16_t>(random.chance(0.3) ? random.between(0, 2)
+                                                                    : random.between(0, 12));
+    student.unauthorised_absences =
+        static_cast<std::int16_t>(random.between(0, student.absences / 2));
     student.lates = static_cast<std::int16_t>(random.between(0, 6));
     double weighted = 0, weights = 0;
     for (int j = 1; j <= last_test; ++j) {
@@ -149,7 +219,8 @@ CourseData build_course(const CourseSpec& spec, const std::vector<const Student*
       } else if (random.chance(0.03)) {
         mark = EXCUSED_NO_SCORE;
       } else {
-        const double share = std::clamp(who.ability + course_shift + (random.unit() - 0.5) * 0.3, 0.15, 1.0);
+        const double share =
+            std::clamp(who.ability + course_shift + (random.unit() - 0.5) * 0.3, 0.15, 1.0);
         mark = on_step(t.max_score * share, spec.mark_step);
         weighted += t.weight * mark / t.max_score;
         weights += t.weight;
@@ -157,7 +228,8 @@ CourseData build_course(const CourseSpec& spec, const std::vector<const Student*
       course.set_mark(slot, j, mark);
     }
     student.student_average =
-        weights > 0 ? static_cast<std::int16_t>(round_whole(100.0 * weighted / weights)) : NO_AVERAGE;
+        weights > 0 ? static_cast<std::int16_t>(round_whole(100.0 * weighted / weights))
+                    : NO_AVERAGE;
   };
   for (std::size_t k = 0; k < online.size(); ++k) place(static_cast<int>(k + 1), *online[k], tests);
   // Offline students left during the term: marks for the first tests only.
@@ -173,18 +245,21 @@ void choose_students(const std::vector<Student>& pool, int online_count, int off
                      std::vector<const Student*>& online, std::vector<const Student*>& offline) {
   std::vector<const Student*> order;
   for (const Student& student : pool) order.push_back(&student);
-  for (std::size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[static_cast<std::size_t>(random.below(static_cast<int>(k)))]);
+  for (std::size_t k = order.size(); k > 1; --k)
+    std::swap(order[k - 1], order[static_cast<std::size_t>(random.below(static_cast<int>(k)))]);
   std::stable_partition(order.begin(), order.end(), [&](const Student* student) {
     return std::find(forced.begin(), forced.end(), student->name) != forced.end();
   });
   online.assign(order.begin(), order.begin() + online_count);
   offline.assign(order.begin() + online_count, order.begin() + online_count + offline_count);
-  std::sort(online.begin(), online.end(), [](const Student* a, const Student* b) { return a->name < b->name; });
+  std::sort(online.begin(), online.end(),
+            [](const Student* a, const Student* b) { return a->name < b->name; });
 }
 
-std::vector<TestSpec> numbered_tests(const std::vector<std::pair<std::string, std::string>>& names_and_descriptions,
-                                     const std::vector<int>& max_scores, const std::vector<float>& weights,
-                                     const std::vector<std::string>& extras = {}) {
+std::vector<TestSpec> numbered_tests(
+    const std::vector<std::pair<std::string, std::string>>& names_and_descriptions,
+    const std::vector<int>& max_scores, const std::vector<float>& weights,
+    const std::vector<std::string>& extras = {}) {
   std::vector<TestSpec> tests;
   for (std::size_t k = 0; k < names_and_descriptions.size(); ++k) {
     tests.push_back({names_and_descriptions[k].first, names_and_descriptions[k].second,
@@ -196,18 +271,19 @@ std::vector<TestSpec> numbered_tests(const std::vector<std::pair<std::string, st
 
 std::vector<CourseSpec> school_courses() {
   std::vector<CourseSpec> courses;
-  courses.push_back({"ENG-2G2.ORX", "ab", Edition::Base, "English, Grade 10 Academic",
-                     numbered_tests({{"Poem", "Poetry analysis: Frost and Atwood"},
-                                     {"Quiz1", "Quiz 1: short story terms"},
-                                     {"Essay1", "Essay: To Kill a Mockingbird"},
-                                     {"Oral", "Oral presentation: a Canadian author"},
-                                     {"Quiz2", "Quiz 2: grammar and usage"},
-                                     {"Journ", "Reading journal, term 1"},
-                                     {"Shake", "Romeo and Juliet: scene study"},
-                                     {"Essay2", "Essay: persuasive writing"},
-                                     {"Exam", "Final examination"}},
-                                    {20, 10, 40, 25, 10, 30, 50, 40, 100}, {1, 0.5f, 2, 1.5f, 0.5f, 1, 2, 2, 4}),
-                     "0", "0", true});
+  courses.push_back(
+      {"ENG-2G2.ORX", "ab", Edition::Base, "English, Grade 10 Academic",
+       numbered_tests({{"Poem", "Poetry analysis: Frost and Atwood"},
+                       {"Quiz1", "Quiz 1: short story terms"},
+                       {"Essay1", "Essay: To Kill a Mockingbird"},
+                       {"Oral", "Oral presentation: a Canadian author"},
+                       {"Quiz2", "Quiz 2: grammar and usage"},
+                       {"Journ", "Reading journal, term 1"},
+                       {"Shake", "Romeo and Juliet: scene study"},
+                       {"Essay2", "Essay: persuasive writing"},
+                       {"Exam", "Final examination"}},
+                      {20, 10, 40, 25, 10, 30, 50, 40, 100}, {1, 0.5f, 2, 1.5f, 0.5f, 1, 2, 2, 4}),
+       "0", "0", true});
   courses.push_back({"HIS-AOC1.ORX", "ab", Edition::Base, "Canadian History since World War I",
                      numbered_tests({{"Map", "Map of Canada, 1914"},
                                      {"Test1", "Unit test: the Great War"},
@@ -218,24 +294,25 @@ std::vector<CourseSpec> school_courses() {
                                      {"Exam", "Final examination"}},
                                     {20, 50, 40, 15, 25, 50, 100}, {1, 2, 2, 1, 1, 2, 3}),
                      "1", "2"});
-  courses.push_back({"MATH1G1.ORX", "ab", Edition::Base, "Principles of Mathematics, Grade 9",
-                     numbered_tests({{"Q1", "Quiz: integers"},
-                                     {"Test1", "Unit test: number sense"},
-                                     {"Q2", "Quiz: exponent laws"},
-                                     {"HW", "Homework completion, term 1"},
-                                     {"Q3", "Quiz: polynomials"},
-                                     {"Test2", "Unit test: algebra"},
-                                     {"Q4", "Quiz: solving equations"},
-                                     {"Proj", "Project: linear relations in sport"},
-                                     {"Q5", "Quiz: slope"},
-                                     {"Test3", "Unit test: linear relations"},
-                                     {"Q6", "Quiz: angles"},
-                                     {"Test4", "Unit test: measurement and geometry"},
-                                     {"Summ", "Summative: problem solving"},
-                                     {"Exam", "Final examination"}},
-                                    {10, 50, 10, 20, 10, 50, 10, 30, 10, 50, 10, 50, 40, 100},
-                                    {0.5f, 2, 0.5f, 0.5f, 0.5f, 2, 0.5f, 1.5f, 0.5f, 2, 0.5f, 2, 2, 4}),
-                     "0.5", "0", false, 0.25});
+  courses.push_back(
+      {"MATH1G1.ORX", "ab", Edition::Base, "Principles of Mathematics, Grade 9",
+       numbered_tests({{"Q1", "Quiz: integers"},
+                       {"Test1", "Unit test: number sense"},
+                       {"Q2", "Quiz: exponent laws"},
+                       {"HW", "Homework completion, term 1"},
+                       {"Q3", "Quiz: polynomials"},
+                       {"Test2", "Unit test: algebra"},
+                       {"Q4", "Quiz: solving equations"},
+                       {"Proj", "Project: linear relations in sport"},
+                       {"Q5", "Quiz: slope"},
+                       {"Test3", "Unit test: linear relations"},
+                       {"Q6", "Quiz: angles"},
+                       {"Test4", "Unit test: measurement and geometry"},
+                       {"Summ", "Summative: problem solving"},
+                       {"Exam", "Final examination"}},
+                      {10, 50, 10, 20, 10, 50, 10, 30, 10, 50, 10, 50, 40, 100},
+                      {0.5f, 2, 0.5f, 0.5f, 0.5f, 2, 0.5f, 1.5f, 0.5f, 2, 0.5f, 2, 2, 4}),
+       "0.5", "0", false, 0.25});
   std::vector<TestSpec> chemistry =
       numbered_tests({{"Lab1", "Lab: density of solids"},
                       {"Quiz1", "Quiz: significant figures"},
@@ -249,15 +326,22 @@ std::vector<CourseSpec> school_courses() {
                       {"Lab4", "Lab: gas laws"},
                       {"ISU", "Independent study: green chemistry"},
                       {"Exam", "Final examination"}},
-                     {25, 10, 60, 25, 10, 60, 25, 10, 60, 25, 50, 100}, {1, 0.5f, 2, 1, 0.5f, 2, 1, 0.5f, 2, 1, 2, 3});
-  for (std::size_t k = 0; k < chemistry.size(); ++k) chemistry[k].value = static_cast<int>(k / 3 + 1);  // unit
-  courses.push_back({"CHE-3A1!.ORX", "ab", Edition::Base, "Chemistry, Grade 11 University", chemistry, "0", "3"});
+                     {25, 10, 60, 25, 10, 60, 25, 10, 60, 25, 50, 100},
+                     {1, 0.5f, 2, 1, 0.5f, 2, 1, 0.5f, 2, 1, 2, 3});
+  for (std::size_t k = 0; k < chemistry.size(); ++k)
+    chemistry[k].value = static_cast<int>(k / 3 + 1);  // unit
+  courses.push_back(
+      {"CHE-3A1!.ORX", "ab", Edition::Base, "Chemistry, Grade 11 University", chemistry, "0", "3"});
   courses.push_back({"FRE-1D1.ORX", "cp", Edition::Base, "Core French, Grade 9 Academic",
-                     numbered_tests({{"Dict1", "Dict\x82" "e 1"},
+                     numbered_tests({{"Dict1",
+                                      "Dict\x82"
+                                      "e 1"},
                                      {"Oral1", "Pr\x82sentation orale"},
                                      {"Vocab", "Vocabulaire: la famille"},
                                      {"Test1", "Test: le pr\x82sent"},
-                                     {"Dict2", "Dict\x82" "e 2"},
+                                     {"Dict2",
+                                      "Dict\x82"
+                                      "e 2"},
                                      {"Lect", "Compr\x82hension de lecture"},
                                      {"Test2", "Test: le pass\x82 compos\x82"},
                                      {"Exam", "Examen final"}},
@@ -273,31 +357,33 @@ std::vector<CourseSpec> school_courses() {
                                     {20, 25, 30, 25, 40, 20}, {1, 1, 1.5f, 1, 1.5f, 1}),
                      "0", "1"});
   const std::vector<std::string> categories = {"K/U", "T/I", "COM", "APP"};
-  courses.push_back({"GEOG101.ORP", "orvp22", Edition::Plus, "Issues in Canadian Geography",
-                     numbered_tests({{"Map1", "Map skills: Canada's regions"},
-                                     {"Quiz1", "Quiz: landform regions"},
-                                     {"Climat", "Climate graphs and analysis"},
-                                     {"Quiz2", "Quiz: weather and climate"},
-                                     {"Soils", "Soils and vegetation report"},
-                                     {"Field", "Field study: the Lakeview watershed"},
-                                     {"Test1", "Unit test: physical geography"},
-                                     {"Pop", "Population pyramids"},
-                                     {"Quiz3", "Quiz: immigration patterns"},
-                                     {"Urban", "Urban land use survey"},
-                                     {"Test2", "Unit test: human geography"},
-                                     {"Resour", "Resource case study"},
-                                     {"Quiz4", "Quiz: primary industries"},
-                                     {"Energy", "Energy choices debate notes"},
-                                     {"Water", "Water use diary"},
-                                     {"Test3", "Unit test: resources"},
-                                     {"GIS", "Mapping project with GIS"},
-                                     {"Debate", "Debate: pipelines and communities"},
-                                     {"ISU", "Independent study: a sustainable city"},
-                                     {"Exam", "Final examination"}},
-                                    {20, 10, 25, 10, 30, 40, 50, 20, 10, 30, 50, 40, 10, 20, 15, 50, 40, 25, 60, 100},
-                                    {1, 0.5f, 1, 0.5f, 1, 2, 2, 1, 0.5f, 1, 2, 1.5f, 0.5f, 1, 0.5f, 2, 2, 1, 3, 4},
-                                    categories),
-                     "2.5", "1995", true});
+  courses.push_back(
+      {"GEOG101.ORP", "orvp22", Edition::Plus, "Issues in Canadian Geography",
+       numbered_tests(
+           {{"Map1", "Map skills: Canada's regions"},
+            {"Quiz1", "Quiz: landform regions"},
+            {"Climat", "Climate graphs and analysis"},
+            {"Quiz2", "Quiz: weather and climate"},
+            {"Soils", "Soils and vegetation report"},
+            {"Field", "Field study: the Lakeview watershed"},
+            {"Test1", "Unit test: physical geography"},
+            {"Pop", "Population pyramids"},
+            {"Quiz3", "Quiz: immigration patterns"},
+            {"Urban", "Urban land use survey"},
+            {"Test2", "Unit test: human geography"},
+            {"Resour", "Resource case study"},
+            {"Quiz4", "Quiz: primary industries"},
+            {"Energy", "Energy choices debate notes"},
+            {"Water", "Water use diary"},
+            {"Test3", "Unit test: resources"},
+            {"GIS", "Mapping project with GIS"},
+            {"Debate", "Debate: pipelines and communities"},
+            {"ISU", "Independent study: a sustainable city"},
+            {"Exam", "Final examination"}},
+           {20, 10, 25, 10, 30, 40, 50, 20, 10, 30, 50, 40, 10, 20, 15, 50, 40, 25, 60, 100},
+           {1, 0.5f, 1, 0.5f, 1, 2, 2, 1, 0.5f, 1, 2, 1.5f, 0.5f, 1, 0.5f, 2, 2, 1, 3, 4},
+           categories),
+       "2.5", "1995", true});
   courses.push_back({"PHYS-4U1.ORP", "orvp22", Edition::Plus, "Physics, Grade 12 University",
                      numbered_tests({{"Kin", "Kinematics problem set"},
                                      {"Lab1", "Lab: projectile motion"},
@@ -310,18 +396,22 @@ std::vector<CourseSpec> school_courses() {
                                      {"Waves", "Wave nature of light"},
                                      {"Test2", "Unit test: fields and waves"},
                                      {"Exam", "Final examination"}},
-                                    {30, 25, 30, 25, 20, 60, 30, 25, 30, 60, 100}, {1, 1, 1, 1, 0.5f, 2, 1, 1, 1, 2, 4},
-                                    categories),
+                                    {30, 25, 30, 25, 20, 60, 30, 25, 30, 60, 100},
+                                    {1, 1, 1, 1, 0.5f, 2, 1, 1, 1, 2, 4}, categories),
                      "0", "0"});
   std::vector<std::pair<std::string, std::string>> law;
-  const char* areas[] = {"contract law", "torts", "criminal law", "the Charter", "family law", "property law"};
+  const char* areas[] = {"contract law", "torts",      "criminal law",
+                         "the Charter",  "family law", "property law"};
   for (int k = 1; k <= 30; ++k)
-    law.push_back({"Case" + std::to_string(k), "Case brief " + std::to_string(k) + ": " + areas[(k - 1) % 6]});
-  for (int k = 1; k <= 6; ++k) law.push_back({"Test" + std::to_string(k), std::string("Unit test: ") + areas[k - 1]});
+    law.push_back({"Case" + std::to_string(k),
+                   "Case brief " + std::to_string(k) + ": " + areas[(k - 1) % 6]});
+  for (int k = 1; k <= 6; ++k)
+    law.push_back({"Test" + std::to_string(k), std::string("Unit test: ") + areas[k - 1]});
   law.push_back({"Moot", "Moot court"});
   law.push_back({"Brief1", "Legal brief: a Supreme Court decision"});
   law.push_back({"Brief2", "Legal brief: an international treaty"});
-  for (int k = 1; k <= 4; ++k) law.push_back({"Jour" + std::to_string(k), "Law in the news, journal " + std::to_string(k)});
+  for (int k = 1; k <= 4; ++k)
+    law.push_back({"Jour" + std::to_string(k), "Law in the news, journal " + std::to_string(k)});
   law.push_back({"Exam", "Final examination"});
   courses.push_back({"LAW-4M1.ORP", "orvp21", Edition::Plus, "Canadian and International Law",
                      numbered_tests(law, {10, 10, 10, 10, 10, 10}, {0.5f}), "0", "0"});
@@ -332,26 +422,27 @@ std::vector<CourseSpec> school_courses() {
   }
   law_tests.back().max_score = 100;
   law_tests.back().weight = 4;
-  courses.push_back({"BIO-3U1.ORP", "orvp22", Edition::Plus, "Biology, Grade 11 University",
-                     numbered_tests({{"Cell", "Cell structure diagrams"},
-                                     {"Lab1", "Lab: microscopy"},
-                                     {"Quiz1", "Quiz: cell division"},
-                                     {"Genet", "Genetics problem set"},
-                                     {"Lab2", "Lab: DNA extraction"},
-                                     {"Test1", "Unit test: cells and genetics"},
-                                     {"Evol", "Evolution case study"},
-                                     {"Quiz2", "Quiz: natural selection"},
-                                     {"Lab3", "Lab: dichotomous keys"},
-                                     {"Test2", "Unit test: diversity of life"},
-                                     {"Plants", "Plant growth experiment"},
-                                     {"Lab4", "Lab: fetal pig dissection"},
-                                     {"Anat", "Anatomy and physiology project"},
-                                     {"Test3", "Unit test: systems of the body"},
-                                     {"ISU", "Independent study: a local ecosystem"},
-                                     {"Exam", "Final examination"}},
-                                    {20, 25, 10, 30, 25, 60, 30, 10, 25, 60, 30, 25, 40, 60, 50, 100},
-                                    {1, 1, 0.5f, 1, 1, 2, 1, 0.5f, 1, 2, 1, 1, 1.5f, 2, 2, 4}, categories),
-                     "1.5", "0"});
+  courses.push_back(
+      {"BIO-3U1.ORP", "orvp22", Edition::Plus, "Biology, Grade 11 University",
+       numbered_tests({{"Cell", "Cell structure diagrams"},
+                       {"Lab1", "Lab: microscopy"},
+                       {"Quiz1", "Quiz: cell division"},
+                       {"Genet", "Genetics problem set"},
+                       {"Lab2", "Lab: DNA extraction"},
+                       {"Test1", "Unit test: cells and genetics"},
+                       {"Evol", "Evolution case study"},
+                       {"Quiz2", "Quiz: natural selection"},
+                       {"Lab3", "Lab: dichotomous keys"},
+                       {"Test2", "Unit test: diversity of life"},
+                       {"Plants", "Plant growth experiment"},
+                       {"Lab4", "Lab: fetal pig dissection"},
+                       {"Anat", "Anatomy and physiology project"},
+                       {"Test3", "Unit test: systems of the body"},
+                       {"ISU", "Independent study: a local ecosystem"},
+                       {"Exam", "Final examination"}},
+                      {20, 25, 10, 30, 25, 60, 30, 10, 25, 60, 30, 25, 40, 60, 50, 100},
+                      {1, 1, 0.5f, 1, 1, 2, 1, 0.5f, 1, 2, 1, 1, 1.5f, 2, 2, 4}, categories),
+       "1.5", "0"});
   return courses;
 }
 
@@ -379,12 +470,17 @@ std::string set_up_file(const std::string& teacher) {
       "\x1bW0",
       "\x0f",
       "\x12",
-      "\x1b" "4",
-      "\x1b" "5",
+      "\x1b"
+      "4",
+      "\x1b"
+      "5",
       teacher,
-      "\x1b" "0",
-      "\x1b" "E",
-      "\x1b" "F",
+      "\x1b"
+      "0",
+      "\x1b"
+      "E",
+      "\x1b"
+      "F",
       "\x1b-1",
       "\x1b-0",
       "50",
@@ -457,7 +553,8 @@ std::string sdf_roster(const std::vector<Student>& pool) {
     if (s.name.find('"') != std::string::npos) continue;
     lines.push_back(pad_right(s.name, 22) + pad_right(s.homeroom, 12) + pad_right(s.number, 12));
   }
-  lines.push_back(pad_right("Ferreira, Bruno", 22) + pad_right("B-207", 12) + pad_right("304199001", 12));
+  lines.push_back(pad_right("Ferreira, Bruno", 22) + pad_right("B-207", 12) +
+                  pad_right("304199001", 12));
   lines.push_back("Lindqvist, Astrid");
   lines.push_back("Moreau, Camille");
   lines.push_back("");
@@ -490,23 +587,24 @@ SampleSchool sample_school() {
     std::vector<std::string> forced;
   };
   const Plan plans[] = {
-      {27, 2, {"Wong, Li \"Lily\"", "Smith, John", "MacDonald, Ian"}},          // ENG-2G2
-      {24, 0, {"Wong, Li \"Lily\"", "Smith, John", "MacDonald, Ian"}},          // HIS-AOC1
-      {30, 1, {"MacDonald, Ian", "Smith, John"}},                               // MATH1G1
-      {22, 3, {"Smith, John", "Chen, Wei"}},                                    // CHE-3A1!
-      {20, 0, {"C\x93t\x82, \x90milie", "Smith, John"}},                        // FRE-1D1
-      {40, 4, {"Smith, John", "MacDonald, Ian"}},                               // PHE-2O1
-      {52, 3, {"Vandenberghe-Ross, Kim", "Smith, John", "MacDonald, Ian"}},     // GEOG101
-      {18, 1, {"Chen, Wei", "Smith, John"}},                                    // PHYS-4U1
-      {26, 0, {"Smith, John", "MacDonald, Ian"}},                               // LAW-4M1
-      {35, 2, {"Smith, John", "Chen, Wei", "C\x93t\x82, \x90milie"}},           // BIO-3U1
+      {27, 2, {"Wong, Li \"Lily\"", "Smith, John", "MacDonald, Ian"}},       // ENG-2G2
+      {24, 0, {"Wong, Li \"Lily\"", "Smith, John", "MacDonald, Ian"}},       // HIS-AOC1
+      {30, 1, {"MacDonald, Ian", "Smith, John"}},                            // MATH1G1
+      {22, 3, {"Smith, John", "Chen, Wei"}},                                 // CHE-3A1!
+      {20, 0, {"C\x93t\x82, \x90milie", "Smith, John"}},                     // FRE-1D1
+      {40, 4, {"Smith, John", "MacDonald, Ian"}},                            // PHE-2O1
+      {52, 3, {"Vandenberghe-Ross, Kim", "Smith, John", "MacDonald, Ian"}},  // GEOG101
+      {18, 1, {"Chen, Wei", "Smith, John"}},                                 // PHYS-4U1
+      {26, 0, {"Smith, John", "MacDonald, Ian"}},                            // LAW-4M1
+      {35, 2, {"Smith, John", "Chen, Wei", "C\x93t\x82, \x90milie"}},        // BIO-3U1
   };
 
   SampleSchool school;
   const std::vector<CourseSpec> specs = school_courses();
   for (std::size_t c = 0; c < specs.size(); ++c) {
     std::vector<const Student*> online, offline;
-    choose_students(pool, plans[c].online, plans[c].offline, plans[c].forced, random, online, offline);
+    choose_students(pool, plans[c].online, plans[c].offline, plans[c].forced, random, online,
+                    offline);
     CourseData course = build_course(specs[c], online, offline, random);
     school.courses.push_back({specs[c].file_name, std::move(course)});
   }
@@ -520,7 +618,8 @@ SampleSchool sample_school() {
   // two students.
   CourseData& math = course_named("MATH1G1.ORX");
   for (int i = 1; i <= math.students_online; ++i)
-    if (math.edit_student(i)->student_name == "MacDonald, Ian") math.edit_student(i)->student_name = "Macdonald, Ian";
+    if (math.edit_student(i)->student_name == "MacDonald, Ian")
+      math.edit_student(i)->student_name = "Macdonald, Ian";
   // History keeps the class average of each test in student slot 0, as the gradebook left it.
   CourseData& history = course_named("HIS-AOC1.ORX");
   for (int j = 1; j <= history.test_count; ++j) {
@@ -551,19 +650,21 @@ SampleSchool sample_school() {
 
 SampleSchool bench_school(int count) {
   Random random(2024);
-  const char* first[] = {"Adam", "Ava", "Ben", "Cara", "Dev", "Ella", "Finn", "Gia", "Hugo", "Ines",
-                         "Jack", "Kai", "Lena", "Max", "Nia", "Omar", "Pia", "Raj", "Sara", "Theo",
-                         "Uma", "Vik", "Will", "Xena", "Yara", "Zoe", "Amir", "Bea", "Cole", "Dana",
-                         "Eli", "Faye", "Gus", "Hana", "Ivan", "Jade", "Kofi", "Lia", "Milo", "Nora"};
-  const char* last[] = {"Adams", "Baker", "Clark", "Davis", "Evans", "Foster", "Garcia", "Hall", "Irwin",
-                        "Jones", "King", "Lopez", "Moore", "Nash", "Ortiz", "Price", "Quinn", "Reyes",
-                        "Scott", "Turner", "Usher", "Vance", "White", "Young", "Zhou", "Ali", "Brooks",
-                        "Chan", "Dunn", "Ellis", "Ford", "Grant", "Hayes", "Ito", "James", "Khan", "Lane",
-                        "Mills", "Ng", "Owens", "Park", "Ross", "Shaw", "Tran", "Upton", "Vogel", "Wells",
-                        "Xu", "Yates", "Zane"};
+  const char* first[] = {"Adam", "Ava",  "Ben",  "Cara", "Dev",  "Ella", "Finn", "Gia",
+                         "Hugo", "Ines", "Jack", "Kai",  "Lena", "Max",  "Nia",  "Omar",
+                         "Pia",  "Raj",  "Sara", "Theo", "Uma",  "Vik",  "Will", "Xena",
+                         "Yara", "Zoe",  "Amir", "Bea",  "Cole", "Dana", "Eli",  "Faye",
+                         "Gus",  "Hana", "Ivan", "Jade", "Kofi", "Lia",  "Milo", "Nora"};
+  const char* last[] = {
+      "Adams", "Baker", "Clark", "Davis", "Evans", "Foster", "Garcia", "Hall",  "Irwin", "Jones",
+      "King",  "Lopez", "Moore", "Nash",  "Ortiz", "Price",  "Quinn",  "Reyes", "Scott", "Turner",
+      "Usher", "Vance", "White", "Young", "Zhou",  "Ali",    "Brooks", "Chan",  "Dunn",  "Ellis",
+      "Ford",  "Grant", "Hayes", "Ito",   "James", "Khan",   "Lane",   "Mills", "Ng",    "Owens",
+      "Park",  "Ross",  "Shaw",  "Tran",  "Upton", "Vogel",  "Wells",  "Xu",    "Yates", "Zane"};
   std::vector<std::string> names;
   for (std::size_t k = 0; names.size() < 1900; ++k)
-    names.push_back(std::string(last[k % std::size(last)]) + ", " + first[(k / std::size(last)) % std::size(first)]);
+    names.push_back(std::string(last[k % std::size(last)]) + ", " +
+                    first[(k / std::size(last)) % std::size(first)]);
   const std::vector<Student> pool = make_students(names, random);
 
   SampleSchool school;
@@ -573,8 +674,12 @@ SampleSchool bench_school(int count) {
     const bool base = c % 2 == 1;
     const Edition edition = base ? Edition::Base : Edition::Plus;
     char file_name[16];
-    std::snprintf(file_name, sizeof file_name, "%c%04d.%s", base ? 'B' : 'P', c, base ? "ORX" : "ORP");
-    CourseSpec spec{file_name, base ? "ab" : "orvp22", edition, "Benchmark course " + std::to_string(c), {}, "0", "0"};
+    std::snprintf(file_name, sizeof file_name, "%c%04d.%s", base ? 'B' : 'P', c,
+                  base ? "ORX" : "ORP");
+    CourseSpec spec{file_name, base ? "ab" : "orvp22",
+                    edition,   "Benchmark course " + std::to_string(c),
+                    {},        "0",
+                    "0"};
     const int tests = base ? random.between(8, 20) : random.between(10, 40);
     for (int j = 1; j <= tests; ++j) {
       spec.tests.push_back({"T" + std::to_string(j), "Assignment " + std::to_string(j),
@@ -587,7 +692,8 @@ SampleSchool bench_school(int count) {
     for (int k = 0; k < online + offline; ++k) in_class.push_back(&pool[cursor++ % pool.size()]);
     std::vector<const Student*> on(in_class.begin(), in_class.begin() + online);
     std::vector<const Student*> off(in_class.begin() + online, in_class.end());
-    std::sort(on.begin(), on.end(), [](const Student* a, const Student* b) { return a->name < b->name; });
+    std::sort(on.begin(), on.end(),
+              [](const Student* a, const Student* b) { return a->name < b->name; });
     school.courses.push_back({file_name, build_course(spec, on, off, random)});
   }
   school.other_files.push_back({"SET_UP.ORV", set_up_file("Mr. B. Enchmark")});

@@ -38,11 +38,14 @@ void expect_readable(const SampleSchool& school) {
     SCOPED_TRACE(sample.file_name);
     const std::string bytes = files.contents("SAMPLES/" + sample.file_name).value();
     EXPECT_EQ(bytes, course_file_image(sample.course, sample.course.edition));
-    for (Job job : {Job::AscExport, Job::RawExport, Job::PlusToBase, Job::RosterExport, Job::FinalReport}) {
+    for (Job job :
+         {Job::AscExport, Job::RawExport, Job::PlusToBase, Job::RosterExport, Job::FinalReport}) {
       CourseData course;
-      const CourseReadResult result = read_course_file(files, "SAMPLES/", sample.file_name, job, course);
+      const CourseReadResult result =
+          read_course_file(files, "SAMPLES/", sample.file_name, job, course);
       if (sample.course.header_line(1) == "cp" && job_code(job) >= 5) {  // a version 2.0 file
-        EXPECT_EQ(result.problem.lines, std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"});
+        EXPECT_EQ(result.problem.lines,
+                  std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"});
         continue;
       }
       ASSERT_TRUE(result.ok()) << job_code(job) << ": " << result.problem.lines.front();
@@ -56,7 +59,9 @@ void expect_readable(const SampleSchool& school) {
     EXPECT_EQ(files.contents("SAMPLES/" + other.file_name), other.bytes) << other.file_name;
 }
 
-TEST(SampleSchool, EveryCourseFileReadsBack) { expect_readable(sample_school()); }
+TEST(SampleSchool, EveryCourseFileReadsBack) {
+  expect_readable(sample_school());
+}
 
 TEST(SampleSchool, ShowsWhatTheGradebookHolds) {
   const SampleSchool school = sample_school();
@@ -72,7 +77,8 @@ TEST(SampleSchool, ShowsWhatTheGradebookHolds) {
     EXPECT_TRUE(platform::is_8_3_name(sample.file_name)) << sample.file_name;
     EXPECT_TRUE(class_names.insert(sample.file_name.substr(0, sample.file_name.find('.'))).second)
         << "two files of one class: " << sample.file_name;
-    EXPECT_EQ(sample.file_name.substr(sample.file_name.size() - 3), edition_sizes(course.edition).suffix);
+    EXPECT_EQ(sample.file_name.substr(sample.file_name.size() - 3),
+              edition_sizes(course.edition).suffix);
     EXPECT_FALSE(count_problem(course)) << sample.file_name;
     EXPECT_GT(course.students_online, 0);
     EXPECT_GT(course.test_count, 0);
@@ -83,7 +89,8 @@ TEST(SampleSchool, ShowsWhatTheGradebookHolds) {
       over_100 = over_100 || course.student(i).student_average > 100;
       for (int j = 1; j <= course.test_count; ++j) {
         const float mark = course.mark(i, j);
-        fractions = fractions || (is_score(mark) && mark != static_cast<float>(static_cast<int>(mark)));
+        fractions =
+            fractions || (is_score(mark) && mark != static_cast<float>(static_cast<int>(mark)));
         no_scores = no_scores || mark == NO_SCORE;
         excused = excused || is_excused_no_score(mark);
       }
@@ -96,7 +103,9 @@ TEST(SampleSchool, ShowsWhatTheGradebookHolds) {
 
   // The final report matches students by name across courses.
   EXPECT_EQ(courses_of["Smith, John"], static_cast<int>(school.courses.size()));
-  EXPECT_GE(std::count_if(courses_of.begin(), courses_of.end(), [](const auto& e) { return e.second >= 3; }), 20);
+  EXPECT_GE(std::count_if(courses_of.begin(), courses_of.end(),
+                          [](const auto& e) { return e.second >= 3; }),
+            20);
   EXPECT_GE(courses_of["Wong, Li \"Lily\""], 1);
   EXPECT_EQ(courses_of["Macdonald, Ian"], 1);  // typed differently once: another student
   EXPECT_GE(courses_of["MacDonald, Ian"], 3);
@@ -151,7 +160,8 @@ TEST(SampleSchool, TheCommittedSamplesAreUpToDate) {
     EXPECT_EQ(on_disk(sample.file_name), course_file_image(sample.course, sample.course.edition))
         << sample.file_name << " differs: run `make samples`";
   for (const SampleFile& other : school.other_files)
-    EXPECT_EQ(on_disk(other.file_name), other.bytes) << other.file_name << " differs: run `make samples`";
+    EXPECT_EQ(on_disk(other.file_name), other.bytes)
+        << other.file_name << " differs: run `make samples`";
 }
 
 TEST(BenchSchool, AlternatesTheEditionsUnderShortNames) {

@@ -17,16 +17,28 @@ const std::string NO_LINE{};
 
 std::int16_t clamp_to_16_bits(double value) {
   if (std::isnan(value)) return 0;
-  if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
-  if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
+  if (value < std::numeric_limits<std::int16_t>::min())
+    return std::numeric_limits<std::int16_t>::min();
+  if (value > std::numeric_limits<std::int16_t>::max())
+    return std::numeric_limits<std::int16_t>::max();
   return static_cast<std::int16_t>(value);
 }
 
 std::int32_t clamp_to_32_bits(double value) {
   if (std::isnan(value)) return 0;
-  if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (value < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  if (value > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(value);
+}
+
+// A line 8 value as the course keeps it: a single real, never beyond the largest one.
+float to_single_real(double value) {
+  if (std::isnan(value)) return 0.0f;
+  return static_cast<float>(std::clamp(value,
+                                       -static_cast<double>(std::numeric_limits<float>::max()),
+                                       static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 std::string count_text(double count) {
@@ -42,13 +54,14 @@ Marks::Marks(int student_slots, int test_slots, float fill) {
   if (student_slots < 0 || test_slots < 0) return;
   student_slots_ = student_slots;
   test_slots_ = test_slots;
-  values_.assign(static_cast<std::size_t>(student_slots + 1) * static_cast<std::size_t>(test_slots + 1),
-                 fill);
+  values_.assign(
+      static_cast<std::size_t>(student_slots + 1) * static_cast<std::size_t>(test_slots + 1), fill);
 }
 
 Marks::Marks(int student_slots, int test_slots, std::vector<float> test_major) {
   if (student_slots < 0 || test_slots < 0 ||
-      test_major.size() != static_cast<std::size_t>(student_slots + 1) * static_cast<std::size_t>(test_slots + 1))
+      test_major.size() !=
+          static_cast<std::size_t>(student_slots + 1) * static_cast<std::size_t>(test_slots + 1))
     return;
   student_slots_ = student_slots;
   test_slots_ = test_slots;
@@ -57,7 +70,8 @@ Marks::Marks(int student_slots, int test_slots, std::vector<float> test_major) {
 
 float Marks::at(int student_slot, int test_slot) const {
   if (!contains(student_slot, test_slot)) return NO_SCORE;
-  return values_[static_cast<std::size_t>(test_slot) * static_cast<std::size_t>(student_slots_ + 1) +
+  return values_[static_cast<std::size_t>(test_slot) *
+                     static_cast<std::size_t>(student_slots_ + 1) +
                  static_cast<std::size_t>(student_slot)];
 }
 
@@ -68,7 +82,9 @@ bool Marks::set(int student_slot, int test_slot, float mark) {
   return true;
 }
 
-double header_whole_number(std::string_view line) { return round_whole(decimal_value(line)); }
+double header_whole_number(std::string_view line) {
+  return round_whole(decimal_value(line));
+}
 
 const std::string& CourseData::header_line(int number) const {
   if (number < 1 || number > HEADER_LINE_COUNT) return NO_LINE;
@@ -78,15 +94,32 @@ const std::string& CourseData::header_line(int number) const {
 bool CourseData::set_header_line(int number, std::string text) {
   if (number < 1 || number > HEADER_LINE_COUNT) return false;
   switch (number) {
-    case SCHOOL_NAME_LINE: school_name = text.substr(0, SCHOOL_NAME_WIDTH); break;
-    case SCHOOL_TELEPHONE_LINE: school_telephone = text; break;
-    case COURSE_DESCRIPTION_LINE: course_description = text; break;
-    case STUDENTS_ONLINE_LINE: students_online = clamp_to_16_bits(header_whole_number(text)); break;
-    case TEST_COUNT_LINE: test_count = clamp_to_16_bits(header_whole_number(text)); break;
-    case STUDENTS_OFFLINE_LINE: students_offline = clamp_to_16_bits(header_whole_number(text)); break;
-    case HEADER_VALUE_8_LINE: header_value_8 = static_cast<float>(decimal_value(text)); break;
-    case HEADER_VALUE_9_LINE: header_value_9 = clamp_to_32_bits(header_whole_number(text)); break;
-    default: break;
+    case SCHOOL_NAME_LINE:
+      school_name = text.substr(0, SCHOOL_NAME_WIDTH);
+      break;
+    case SCHOOL_TELEPHONE_LINE:
+      school_telephone = text;
+      break;
+    case COURSE_DESCRIPTION_LINE:
+      course_description = text;
+      break;
+    case STUDENTS_ONLINE_LINE:
+      students_online = clamp_to_16_bits(header_whole_number(text));
+      break;
+    case TEST_COUNT_LINE:
+      test_count = clamp_to_16_bits(header_whole_number(text));
+      break;
+    case STUDENTS_OFFLINE_LINE:
+      students_offline = clamp_to_16_bits(header_whole_number(text));
+      break;
+    case HEADER_VALUE_8_LINE:
+      header_value_8 = to_single_real(decimal_value(text));
+      break;
+    case HEADER_VALUE_9_LINE:
+      header_value_9 = clamp_to_32_bits(header_whole_number(text));
+      break;
+    default:
+      break;
   }
   header_lines[static_cast<std::size_t>(number - 1)] = std::move(text);
   return true;
@@ -200,7 +233,8 @@ void clear_for_template(CourseData& course, Job job, Edition edition, int roster
     course.set_header_line(COURSE_DESCRIPTION_LINE, "<<NO COURSE DESCRIPTION YET>>");
     course.set_header_line(SCHOOL_NAME_LINE, "<<NO SCHOOL NAME YET>>");
     course.set_header_line(SCHOOL_TELEPHONE_LINE, "<<NO TEL YET>>");
-    course.set_header_line(STUDENTS_ONLINE_LINE, format_number(clamp_to_16_bits(roster_name_count)));
+    course.set_header_line(STUDENTS_ONLINE_LINE,
+                           format_number(clamp_to_16_bits(roster_name_count)));
   }
 
   for (int i = 1; i <= s; ++i) {

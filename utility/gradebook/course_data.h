@@ -38,10 +38,16 @@ constexpr EditionSizes edition_sizes(Edition edition) {
 // greater than -1 is a no score, and ORVU writes exactly -1.
 inline constexpr float NO_SCORE = -1.0f;
 inline constexpr float EXCUSED_NO_SCORE = -2.0f;
-constexpr bool is_score(float mark) { return mark > -1.0f; }
-constexpr bool is_excused_no_score(float mark) { return mark == EXCUSED_NO_SCORE; }
+constexpr bool is_score(float mark) {
+  return mark > -1.0f;
+}
+constexpr bool is_excused_no_score(float mark) {
+  return mark == EXCUSED_NO_SCORE;
+}
 // Every mark that is not a score, the excused ones included.
-constexpr bool is_no_score(float mark) { return !is_score(mark); }
+constexpr bool is_no_score(float mark) {
+  return !is_score(mark);
+}
 
 // -1 in a student's average: no average; in a maximum score: no test in the slot; in a
 // test value: none.
@@ -140,8 +146,8 @@ struct CourseData {
   Marks marks;                        // (0..S, 0..N); empty for the final report
 
   // The sizes of the course's edition.
-  int test_slots() const { return edition_sizes(edition).test_slots; }     // N
-  int online_slots() const { return edition_sizes(edition).test_slots; }   // N
+  int test_slots() const { return edition_sizes(edition).test_slots; }        // N
+  int online_slots() const { return edition_sizes(edition).test_slots; }      // N
   int student_slots() const { return edition_sizes(edition).student_slots; }  // S
   // Slot of the k-th offline student (k from 1): N + k.
   int offline_slot(int k) const { return test_slots() + k; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
@@ -71,6 +74,14 @@ TEST(CourseData, HeaderLinesKeepTheirValuesInStep) {
   EXPECT_EQ(course.students_offline, 0);
   EXPECT_EQ(course.header_value_8, 2.25f);
   EXPECT_EQ(course.header_value_9, -4);
+
+  // Numbers beyond what the values hold stop at their limits.
+  course.set_header_line(5, "99999");
+  course.set_header_line(8, std::string(39, '9'));
+  course.set_header_line(9, "-3000000000");
+  EXPECT_EQ(course.students_online, 32767);
+  EXPECT_EQ(course.header_value_8, std::numeric_limits<float>::max());
+  EXPECT_EQ(course.header_value_9, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST(CourseData, CountProblemsSayWhichCountIsOutOfRange) {
@@ -81,11 +92,14 @@ TEST(CourseData, CountProblemsSayWhichCountIsOutOfRange) {
     const char* why;  // nullptr: fits
   } cases[] = {
       {5, 40, Edition::Base, nullptr},
-      {5, 41, Edition::Base, "Its header lists 41 students online; a base-edition file has room for 40."},
+      {5, 41, Edition::Base,
+       "Its header lists 41 students online; a base-edition file has room for 40."},
       {6, 91, Edition::Plus, "Its header lists 91 tests; a Plus-edition file has room for 90."},
       {7, 15, Edition::Base, nullptr},
-      {7, 16, Edition::Base, "Its header lists 16 students offline; a base-edition file has room for 15."},
-      {7, 31, Edition::Plus, "Its header lists 31 students offline; a Plus-edition file has room for 30."},
+      {7, 16, Edition::Base,
+       "Its header lists 16 students offline; a base-edition file has room for 15."},
+      {7, 31, Edition::Plus,
+       "Its header lists 31 students offline; a Plus-edition file has room for 30."},
       {5, -1, Edition::Plus, "Its header lists a negative number of students online."},
       {6, 1e40, Edition::Base,
        "Its header lists more than 999999999 tests; a base-edition file has room for 40."},

@@ -36,10 +36,12 @@ struct CourseReadResult {
 // becomes an apostrophe; other jobs see the texts exactly as stored.
 //
 // For the roster imports the file is the existing target: `roster_name_count` is the number
-// of names the roster supplied, which replaces line 5 when the file holds no students.
+// of names the roster supplied, which replaces line 5 when the file holds no students (a
+// file with fewer online slots than that is refused).
 //
 // A refusal leaves `course` empty. A course that is read always has counts on lines 5 to 7
-// that fit its edition.
+// that fit its edition (0 up to its slots), a line 9 that fits 32 bits and a line 8 that
+// fits a single real; any other file is refused with "Cannot read " and the reason.
 CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
                                   std::string_view name, Job job, CourseData& course,
                                   int roster_name_count = 0);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
-#include <tuple>
 #include <optional>
+#include <random>
+#include <tuple>
 
 #include "utility/gradebook/course_fixtures.h"
 #include "utility/gradebook/course_layout.h"
@@ -18,24 +21,28 @@ const char* const NAME = "MATH1G1.ORX";
 const std::string PATH = std::string(DIR) + NAME;
 const std::string CANNOT_READ = "Cannot read " + PATH;
 
-const Job ALL_JOBS[] = {Job::RawExport, Job::AscExport,   Job::SdfExport,    Job::DbfExport,
-                        Job::PlusToBase, Job::BaseToPlus, Job::Template,     Job::RosterToBase,
+const Job ALL_JOBS[] = {Job::RawExport,    Job::AscExport,    Job::SdfExport,  Job::DbfExport,
+                        Job::PlusToBase,   Job::BaseToPlus,   Job::Template,   Job::RosterToBase,
                         Job::RosterToPlus, Job::RosterExport, Job::FinalReport};
 
 // The course file of `course` with header line `number` replaced as it stands (no values).
-std::string with_line(CourseData course, int number, std::string text, Edition edition = Edition::Base) {
+std::string with_line(CourseData course, int number, std::string text,
+                      Edition edition = Edition::Base) {
   course.header_lines[static_cast<std::size_t>(number - 1)] = std::move(text);
   return course_file_image(course, edition);
 }
 
-std::string base_file() { return fixtures::small_course_file(Edition::Base); }
+std::string base_file() {
+  return fixtures::small_course_file(Edition::Base);
+}
 std::size_t header_size(const std::string& file) {
   std::size_t at = 0;
   for (int k = 0; k < HEADER_LINE_COUNT; ++k) at = file.find("\r\n", at) + 2;
   return at;
 }
 
-CourseReadResult read_bytes(const std::string& bytes, Job job, CourseData& course, int roster_names = 0) {
+CourseReadResult read_bytes(const std::string& bytes, Job job, CourseData& course,
+                            int roster_names = 0) {
   platform::MemoryFileSystem files;
   files.add_file(PATH, bytes);
   return read_course_file(files, DIR, NAME, job, course, roster_names);
@@ -64,7 +71,8 @@ TEST(CourseFile, ReadAndWriteGiveBackEveryByteOfBothEditions) {
   for (Edition edition : {Edition::Base, Edition::Plus}) {
     SCOPED_TRACE(edition_sizes(edition).suffix);
     const std::string file = fixtures::small_course_file(edition);
-    ASSERT_EQ(file.size(), static_cast<std::size_t>(course_file_size(edition, header_size(file) - 18)));
+    ASSERT_EQ(file.size(),
+              static_cast<std::size_t>(course_file_size(edition, header_size(file) - 18)));
 
     CourseData course;
     // Bytes after the marks are ignored when reading and never written.
@@ -144,38 +152,71 @@ TEST(CourseFile, EveryRefusalHasItsOwnLines) {
       {"three lines", "ab\r\nSchool\r\n(555)\r\n", Job::AscExport, {CANNOT_READ}},
       {"nine lines only", header, Job::RosterExport, {CANNOT_READ}},
       {"0x1A starts line 3", eof_line, Job::AscExport, {CANNOT_READ}},
-      {"binary garbage", std::string("\x01\xff\x7f garbage \x80\x00\x1a", 14) + std::string(20000, '\xee'),
-       Job::AscExport, {"Unrecognized file format -- cannot process."}},
+      {"binary garbage",
+       std::string("\x01\xff\x7f garbage \x80\x00\x1a", 14) + std::string(20000, '\xee'),
+       Job::AscExport,
+       {"Unrecognized file format -- cannot process."}},
       {"short garbage", std::string(9 * 62 - 1, '\xee'), Job::AscExport, {CANNOT_READ}},
       {"ends inside the marks", file.substr(0, file.size() - 1), Job::Template, {CANNOT_READ}},
-      {"older format", with_line(course, 1, "rp"), Job::AscExport,
+      {"older format",
+       with_line(course, 1, "rp"),
+       Job::AscExport,
        {PATH + " is in an older format (pre-v2.0)", "and cannot be processed by ORVU."}},
-      {"version 2.0", with_line(course, 1, "cp"), Job::BaseToPlus,
+      {"version 2.0",
+       with_line(course, 1, "cp"),
+       Job::BaseToPlus,
        {"Cannot process .ORX files prior to version 2.2"}},
-      {"capital AB", with_line(course, 1, "AB"), Job::AscExport,
+      {"capital AB",
+       with_line(course, 1, "AB"),
+       Job::AscExport,
        {"Unrecognized file format -- cannot process."}},
-      {"export without students", with_line(course, 5, "0"), Job::DbfExport, {"No students in " + PATH}},
-      {"export with a fraction of a student", with_line(course, 5, ".4"), Job::RawExport,
+      {"export without students",
+       with_line(course, 5, "0"),
+       Job::DbfExport,
        {"No students in " + PATH}},
-      {"template without tests", course_file_image(no_tests, Edition::Base), Job::Template,
+      {"export with a fraction of a student",
+       with_line(course, 5, ".4"),
+       Job::RawExport,
+       {"No students in " + PATH}},
+      {"template without tests",
+       course_file_image(no_tests, Edition::Base),
+       Job::Template,
        {"No tests in " + PATH}},
-      {"template of a template", course_file_image(empty_course, Edition::Base), Job::Template,
+      {"template of a template",
+       course_file_image(empty_course, Edition::Base),
+       Job::Template,
        {PATH + " already qualifies as a template file", "(no students online or offline)."}},
-      {"roster into a course with students", file, Job::RosterToBase,
+      {"roster into a course with students",
+       file,
+       Job::RosterToBase,
        {PATH + " already contains students online/offline."}},
-      {"too many online", with_line(course, 5, "41"), Job::AscExport,
+      {"too many online",
+       with_line(course, 5, "41"),
+       Job::AscExport,
        {CANNOT_READ, "Its header lists 41 students online; a base-edition file has room for 40."}},
-      {"too many tests", with_line(course, 6, "40.5"), Job::FinalReport,
+      {"too many tests",
+       with_line(course, 6, "40.5"),
+       Job::FinalReport,
        {CANNOT_READ, "Its header lists 41 tests; a base-edition file has room for 40."}},
-      {"too many offline", with_line(course, 7, "16"), Job::RosterExport,
+      {"too many offline",
+       with_line(course, 7, "16"),
+       Job::RosterExport,
        {CANNOT_READ, "Its header lists 16 students offline; a base-edition file has room for 15."}},
-      {"negative offline", with_line(course, 7, "-1"), Job::Template,
+      {"negative offline",
+       with_line(course, 7, "-1"),
+       Job::Template,
        {CANNOT_READ, "Its header lists a negative number of students offline."}},
-      {"online beyond 16 bits", with_line(course, 5, "65539"), Job::AscExport,
-       {CANNOT_READ, "Its header lists 65539 students online; a base-edition file has room for 40."}},
-      {"line 9 beyond 32 bits", with_line(course, 9, "2147483648"), Job::AscExport,
+      {"online beyond 16 bits",
+       with_line(course, 5, "65539"),
+       Job::AscExport,
+       {CANNOT_READ,
+        "Its header lists 65539 students online; a base-edition file has room for 40."}},
+      {"line 9 beyond 32 bits",
+       with_line(course, 9, "2147483648"),
+       Job::AscExport,
        {CANNOT_READ, "Its header line 9 holds a number beyond what a course file can keep."}},
-      {"a long header line in a file to be rewritten", with_line(course, 4, std::string(61, 'x')),
+      {"a long header line in a file to be rewritten",
+       with_line(course, 4, std::string(61, 'x')),
        Job::PlusToBase,
        {CANNOT_READ,
         "Its header line 4 is longer than 60 characters; a course file written from it would be "
@@ -193,7 +234,8 @@ TEST(CourseFile, AMissingFileOrADirectoryCannotBeRead) {
   EXPECT_EQ(read_course_file(files, DIR, "NOSUCH.ORX", Job::AscExport, course).problem.lines,
             std::vector<std::string>{"Cannot read GRADES/NOSUCH.ORX"});
 
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "orvu_gradebook_dir_test";
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / "orvu_gradebook_dir_test";
   std::filesystem::create_directories(scratch / "SUB.ORX");
   platform::DiskFileSystem disk;
   const std::string dir = scratch.string() + "/";
@@ -216,7 +258,8 @@ class FailingReads : public platform::MemoryFileSystem {
  private:
   class File : public platform::File {
    public:
-    File(std::unique_ptr<platform::File> inner, std::size_t left) : inner_(std::move(inner)), left_(left) {}
+    File(std::unique_ptr<platform::File> inner, std::size_t left)
+        : inner_(std::move(inner)), left_(left) {}
     long read(char* buffer, std::size_t size) override {
       if (left_ == 0) return -1;
       const long got = inner_->read(buffer, std::min(size, left_));
@@ -267,7 +310,8 @@ TEST(CourseFile, EachJobReadsOnlyTheBlocksItNeeds) {
           const bool complete = cut == end ? b >= last : b > last;
           CourseData course;
           const CourseReadResult result = read_bytes(file.substr(0, cut), job, course);
-          ASSERT_EQ(result.ok(), complete) << "block " << b << ", cut at " << cut << ", job " << job_code(job);
+          ASSERT_EQ(result.ok(), complete)
+              << "block " << b << ", cut at " << cut << ", job " << job_code(job);
           if (!complete) {
             EXPECT_EQ(result.problem.lines, std::vector<std::string>{CANNOT_READ});
             continue;
@@ -361,7 +405,8 @@ TEST(CourseFile, VersionTwoZeroFilesServeTheExportsAndTheConversionToTheBaseEdit
       EXPECT_TRUE(result.ok()) << job_code(job);
       EXPECT_EQ(course.edition, Edition::Base);
     } else {
-      EXPECT_EQ(result.problem.lines, std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"})
+      EXPECT_EQ(result.problem.lines,
+                std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"})
           << job_code(job);
     }
   }
@@ -370,9 +415,10 @@ TEST(CourseFile, VersionTwoZeroFilesServeTheExportsAndTheConversionToTheBaseEdit
 TEST(CourseFile, TheEditionComesFromLineOneAlone) {
   CourseData course;
   // A Plus-edition file of an older version, even under a base-edition name.
-  ASSERT_TRUE(read_bytes(with_line(fixtures::small_course(Edition::Plus), 1, "orvp21", Edition::Plus),
-                         Job::AscExport, course)
-                  .ok());
+  ASSERT_TRUE(
+      read_bytes(with_line(fixtures::small_course(Edition::Plus), 1, "orvp21", Edition::Plus),
+                 Job::AscExport, course)
+          .ok());
   EXPECT_EQ(course.edition, Edition::Plus);
   EXPECT_EQ(course.students.size(), 121u);
   EXPECT_EQ(course.student(91).student_name, "Dube, Thandiwe");
@@ -404,10 +450,15 @@ TEST(CourseFile, ARosterFillsAnExistingTemplate) {
   odd.header_lines[6] = "2.4";
   EXPECT_EQ(refusal(course_file_image(odd, Edition::Base), Job::RosterToPlus),
             std::vector<std::string>{PATH + " already contains students online/offline."});
-  // Too many names for a base-edition file.
-  EXPECT_EQ(read_bytes(file, Job::RosterToPlus, course, 41).problem.lines,
-            (std::vector<std::string>{CANNOT_READ,
-                                      "Its header lists 41 students online; a base-edition file has room for 40."}));
+  // Too many names for a base-edition file (a Plus-edition roster import into an ORP file
+  // that holds a base-edition course); as many names as it has online slots fit.
+  EXPECT_EQ(
+      read_bytes(file, Job::RosterToPlus, course, 41).problem.lines,
+      (std::vector<std::string>{PATH + " is a base-edition file with room for 40 students online;",
+                                "the roster has 41 names."}));
+  EXPECT_TRUE(course.students.empty());
+  ASSERT_TRUE(read_bytes(file, Job::RosterToPlus, course, 40).ok());
+  EXPECT_EQ(course.students_online, 40);
 
   EXPECT_FALSE(read_bytes(base_file(), Job::AscExport, course).template_notice);
 }
@@ -415,7 +466,9 @@ TEST(CourseFile, ARosterFillsAnExistingTemplate) {
 TEST(CourseFile, TheExportsUseTheFirstFiftyCharactersOfTheSchoolName) {
   const std::string school(55, 'L');
   CourseData course;
-  ASSERT_TRUE(read_bytes(with_line(fixtures::small_course(Edition::Base), 2, school), Job::SdfExport, course).ok());
+  ASSERT_TRUE(read_bytes(with_line(fixtures::small_course(Edition::Base), 2, school),
+                         Job::SdfExport, course)
+                  .ok());
   EXPECT_EQ(course.school_name, school.substr(0, 50));
   EXPECT_EQ(course.header_line(2), school);
 }
@@ -439,9 +492,11 @@ TEST(CourseFile, ACourseThatWouldNotReadBackIsNotWritten) {
     Edition edition;
     const char* why;
   } cases[] = {
-      {"long line", 3, std::string(61, 't'), Edition::Plus, "Header line 3 is longer than 60 characters."},
+      {"long line", 3, std::string(61, 't'), Edition::Plus,
+       "Header line 3 is longer than 60 characters."},
       {"line end", 4, "two\r\nlines", Edition::Plus, "Header line 4 holds a line end."},
-      {"end mark", 2, "\x1aSchool", Edition::Plus, "Header line 2 starts with an end-of-file mark."},
+      {"end mark", 2, "\x1aSchool", Edition::Plus,
+       "Header line 2 starts with an end-of-file mark."},
       {"too many online for the base edition", 5, "50", Edition::Base,
        "Its header lists 50 students online; a base-edition file has room for 40."},
   };
@@ -461,6 +516,233 @@ TEST(CourseFile, ACourseThatWouldNotReadBackIsNotWritten) {
   CourseData read;
   ASSERT_TRUE(read_bytes(file, Job::Template, read).ok());
   EXPECT_EQ(read.header_line(2), sixty.header_line(2));
+}
+
+float real_in(const std::string& file, std::size_t at) {
+  std::uint32_t bits = 0;
+  for (int k = 3; k >= 0; --k)
+    bits = (bits << 8) | static_cast<unsigned char>(file[at + static_cast<std::size_t>(k)]);
+  return std::bit_cast<float>(bits);
+}
+std::int16_t int16_in(const std::string& file, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<unsigned char>(file[at]) |
+                                   (static_cast<unsigned char>(file[at + 1]) << 8));
+}
+
+TEST(CourseFile, TheWrittenFileHasTheSizesAndOffsetsOfTheLayout) {
+  for (Edition edition : {Edition::Base, Edition::Plus}) {
+    SCOPED_TRACE(edition_sizes(edition).suffix);
+    CourseData course = fixtures::small_course(edition);
+    // Nine header lines of 100 characters in all.
+    std::size_t others = 0;
+    for (int line = 1; line <= HEADER_LINE_COUNT; ++line)
+      if (line != 4) others += course.header_line(line).size();
+    course.set_header_line(4, std::string(100 - others, 'c'));
+    const int first_offline = course.offline_slot(1);
+    course.set_mark(1, 1, 12.25f);
+    course.set_mark(first_offline, 3, 33.75f);
+    course.edit_test(4)->weight = 1.5f;
+    const std::string file = write_to_memory(course, edition);
+
+    const std::size_t binary = 100 + 18;
+    EXPECT_EQ(file.size(), edition == Edition::Base ? 14912u : 56582u);
+    EXPECT_EQ(file.substr(binary - 5, 5), " 17\r\n");
+    if (edition == Edition::Base) {
+      EXPECT_EQ(real_in(file, binary + 5838), 12.25f);  // student 1, test 1
+      EXPECT_EQ(real_in(file, binary + 6446), 33.75f);  // student 41, test 3
+    } else {
+      EXPECT_EQ(real_in(file, binary + 12420 + (1 * 121 + 1) * 4), 12.25f);   // student 1, test 1
+      EXPECT_EQ(real_in(file, binary + 12420 + (3 * 121 + 91) * 4), 33.75f);  // student 91, test 3
+    }
+    // Slot k of a block lies at position k - 1; the marks include slot 0 in both directions.
+    const std::size_t s = static_cast<std::size_t>(course.student_slots());
+    const std::size_t n = static_cast<std::size_t>(course.test_slots());
+    const std::size_t tests =
+        binary + 54 * s;  // the student blocks take 22 + 12 + 12 + 4 * 2 bytes a slot
+    const std::size_t marks = tests + 66 * n;  // the test blocks 6 + 44 + 8 + 4 + 2 + 2
+    EXPECT_EQ(marks - binary, edition == Edition::Base ? 5610u : 12420u);
+    EXPECT_EQ(file.substr(binary + 22, 22), "Barros, Luis          ");
+    EXPECT_EQ(file.substr(binary + 22 * s + 12 * static_cast<std::size_t>(first_offline - 1), 12),
+              "B-110       ");
+    EXPECT_EQ(file.substr(binary + 34 * s + 12, 12), "10000002    ");
+    EXPECT_EQ(int16_in(file, binary + 46 * s + 4), 4);   // absences of student 3
+    EXPECT_EQ(int16_in(file, binary + 48 * s + 2), 1);   // unauthorised absences of student 2
+    EXPECT_EQ(int16_in(file, binary + 50 * s + 2), 2);   // lates of student 2
+    EXPECT_EQ(int16_in(file, binary + 52 * s + 2), 80);  // average of student 2
+    EXPECT_EQ(file.substr(tests + 6, 6), "Unit 1");
+    EXPECT_EQ(file.substr(tests + 6 * n, 44), "Description of Quiz 1" + std::string(23, ' '));
+    EXPECT_EQ(file.substr(tests + 50 * n + 8, 8), "KU      ");
+    EXPECT_EQ(real_in(file, tests + 58 * n + 12), 1.5f);              // weight of test 4
+    EXPECT_EQ(int16_in(file, tests + 62 * n + 2), 40);                // maximum score of test 2
+    EXPECT_EQ(int16_in(file, tests + 64 * n + 4), 7);                 // value of test 3
+    EXPECT_EQ(real_in(file, marks + (2 * (s + 1) + 0) * 4), 31.25f);  // student 0, test 2
+    EXPECT_EQ(real_in(file, marks + (0 * (s + 1) + 2) * 4), -7.0f);   // student 2, test 0
+    EXPECT_EQ(real_in(file, file.size() - 4), 0.75f);  // student S, test N: the last bytes
+  }
+}
+
+TEST(CourseFile, WhateverTheBinaryPartHoldsComesBackByteForByte) {
+  std::mt19937_64 random(7);
+  for (Edition edition : {Edition::Base, Edition::Plus}) {
+    SCOPED_TRACE(edition_sizes(edition).suffix);
+    const std::string good = fixtures::small_course_file(edition);
+    const std::size_t binary = header_size(good);
+    for (int round = 0; round < 3; ++round) {
+      // Any bytes at all: blanks, double quotes, CR, LF and 0x1A in the texts, any bit
+      // pattern in the numbers, texts that fill their fields to the last character.
+      std::string file = good.substr(0, binary);
+      const char telling[] = {' ', ' ', ' ', '"', '\r', '\n', '\x1a', '\0', '\xff'};
+      for (std::size_t k = binary; k < good.size(); ++k) {
+        const auto r = random();
+        file += (r & 3) == 0 ? telling[(r >> 8) % sizeof telling] : static_cast<char>(r >> 16);
+      }
+      for (Job job : {Job::PlusToBase, Job::BaseToPlus, Job::Template}) {
+        CourseData course;
+        ASSERT_TRUE(read_bytes(file, job, course).ok()) << job_code(job);
+        ASSERT_EQ(write_to_memory(course, edition), file) << job_code(job);
+      }
+    }
+  }
+}
+
+TEST(CourseFile, EveryCutInsideTheHeaderCannotBeRead) {
+  const std::string file = base_file();
+  for (std::size_t cut = 0; cut <= header_size(file); ++cut) {
+    for (Job job : {Job::AscExport, Job::RosterExport}) {
+      ASSERT_EQ(refusal(file.substr(0, cut), job), std::vector<std::string>{CANNOT_READ}) << cut;
+    }
+  }
+}
+
+TEST(CourseFile, AnEndOfFileByteStartingAHeaderLineEndsTheData) {
+  const CourseData course = fixtures::small_course(Edition::Base);
+  for (int line = 1; line <= HEADER_LINE_COUNT; ++line) {
+    for (const std::string& text : {std::string("\x1a"), "\x1a" + course.header_line(line)}) {
+      EXPECT_EQ(refusal(with_line(course, line, text), Job::RosterExport),
+                std::vector<std::string>{CANNOT_READ})
+          << line;
+    }
+  }
+  // Anywhere else in a line it is a character like any other.
+  CourseData read;
+  ASSERT_TRUE(read_bytes(with_line(course, 4, "Math\x1a 9"), Job::AscExport, read).ok());
+  EXPECT_EQ(read.course_description, "Math\x1a 9");
+  ASSERT_TRUE(read_bytes(with_line(course, 9, "1\x1a"), Job::AscExport, read).ok());
+  EXPECT_EQ(read.header_value_9, 1);
+}
+
+TEST(CourseFile, ALineLongerThanTheWindowShiftsTheLinesAfterIt) {
+  const CourseData course = fixtures::small_course(Edition::Base);
+  const std::string seventy = std::string(62, 'W') + "12345678";
+  const std::string file = with_line(course, 2, seventy);
+  CourseData read;
+  // Line 2 is cut after 62 bytes and its rest becomes line 3; the ninth line read is the
+  // file's eighth, so the names begin with the file's ninth line. A roster export reads it
+  // that way; an export finds no number on line 5 (the course description).
+  ASSERT_TRUE(read_bytes(file, Job::RosterExport, read).ok());
+  EXPECT_EQ(read.header_line(2), std::string(62, 'W'));
+  EXPECT_EQ(read.header_line(3), "12345678");
+  EXPECT_EQ(read.header_line(4), "(555) 555-0142");
+  EXPECT_EQ(read.header_line(9), "2.5");
+  EXPECT_EQ(read.students_online, 0);
+  EXPECT_EQ(read.test_count, 3);
+  EXPECT_EQ(read.students_offline, 4);
+  EXPECT_EQ(read.student(1).student_name, " 17\r\nAbbott, Mary");
+  EXPECT_EQ(refusal(file, Job::AscExport), std::vector<std::string>{"No students in " + PATH});
+  // The jobs that would write the shifted course back refuse it.
+  EXPECT_EQ(refusal(file, Job::Template).size(), 2u);
+  EXPECT_EQ(refusal(file, Job::Template)[1],
+            "Its header line 2 is longer than 60 characters; a course file written from it would "
+            "be damaged.");
+}
+
+TEST(CourseFile, CountsAndNumbersTheTablesCannotHoldRefuseTheFileForEveryJob) {
+  const char* const ONLINE = "students online";
+  const char* const TESTS = "tests";
+  const char* const OFFLINE = "students offline";
+  const struct {
+    Edition edition;
+    int line;
+    const char* text;
+    const char* what;  // nullptr: the file is read
+    const char* count;
+    int room;
+  } cases[] = {
+      {Edition::Base, 5, "40", nullptr, "", 0},
+      {Edition::Base, 5, "41", ONLINE, "41", 40},
+      {Edition::Base, 5, "40.5", ONLINE, "41", 40},
+      {Edition::Base, 6, "40", nullptr, "", 0},
+      {Edition::Base, 6, "41", TESTS, "41", 40},
+      {Edition::Base, 7, "15", nullptr, "", 0},
+      {Edition::Base, 7, "16", OFFLINE, "16", 15},
+      {Edition::Plus, 5, "90", nullptr, "", 0},
+      {Edition::Plus, 5, "91", ONLINE, "91", 90},
+      {Edition::Plus, 6, " 90", nullptr, "", 0},
+      {Edition::Plus, 6, "91", TESTS, "91", 90},
+      {Edition::Plus, 7, "30", nullptr, "", 0},
+      {Edition::Plus, 7, "31", OFFLINE, "31", 30},
+      {Edition::Plus, 5, "32768", ONLINE, "32768", 90},
+      {Edition::Base, 6, "65536", TESTS, "65536", 40},
+      {Edition::Plus, 7, "99999999999", OFFLINE, "more than 999999999", 30},
+      {Edition::Base, 5, "-1", ONLINE, nullptr, 0},
+      {Edition::Base, 6, "-3", TESTS, nullptr, 0},
+      {Edition::Plus, 7, "-0.6", OFFLINE, nullptr, 0},
+      {Edition::Base, 7, "-32769", OFFLINE, nullptr, 0},
+      {Edition::Base, 7, "-0.4", nullptr, "", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string file =
+        with_line(fixtures::small_course(c.edition), c.line, c.text, c.edition);
+    std::vector<std::string> expected = {"(accepted)"};
+    if (c.what && c.count) {
+      expected = {CANNOT_READ, std::string("Its header lists ") + c.count + " " + c.what + "; a " +
+                                   (c.edition == Edition::Base ? "base" : "Plus") +
+                                   "-edition file has room for " + std::to_string(c.room) + "."};
+    } else if (c.what) {
+      expected = {CANNOT_READ,
+                  std::string("Its header lists a negative number of ") + c.what + "."};
+    }
+    for (Job job : ALL_JOBS) {
+      if (is_roster_import(job)) continue;  // below: they read templates
+      EXPECT_EQ(refusal(file, job), expected)
+          << "line " << c.line << " \"" << c.text << "\", job " << job_code(job);
+    }
+  }
+
+  // Line 9 holds a 32-bit integer, line 8 a single real.
+  const std::string beyond = "Its header line 9 holds a number beyond what a course file can keep.";
+  const std::string huge(39, '9');  // above the largest single real
+  for (const auto& [line, text, ok] : {std::tuple<int, std::string, bool>{9, "2147483647", true},
+                                       {9, "-2147483648", true},
+                                       {9, "2147483647.6", false},
+                                       {9, "-2147483649", false},
+                                       {8, "340000000000000000000000000000000000000", true},
+                                       {8, huge, false},
+                                       {8, "-" + huge, false}}) {
+    const std::string file = with_line(fixtures::small_course(Edition::Base), line, text);
+    for (Job job : {Job::RawExport, Job::BaseToPlus, Job::FinalReport}) {
+      std::vector<std::string> expected = {"(accepted)"};
+      if (!ok)
+        expected = {CANNOT_READ, "Its header line " + std::to_string(line) + beyond.substr(17)};
+      EXPECT_EQ(refusal(file, job), expected) << text;
+    }
+  }
+
+  // A template that a roster would fill: its other counts are checked after line 5 takes the
+  // number of roster names.
+  CourseData template_course = fixtures::small_course(Edition::Base);
+  clear_for_template(template_course, Job::Template, Edition::Base);
+  for (const auto& [line, text, why] :
+       {std::tuple{6, "41", "Its header lists 41 tests; a base-edition file has room for 40."},
+        {7, "-1", "Its header lists a negative number of students offline."}}) {
+    CourseData odd = template_course;
+    odd.header_lines[static_cast<std::size_t>(line - 1)] = text;
+    if (line == 7) odd.header_lines[4] = "1";  // -1 and 1 add up to no students
+    CourseData course;
+    EXPECT_EQ(read_bytes(course_file_image(odd, Edition::Base), Job::RosterToBase, course, 5)
+                  .problem.lines,
+              (std::vector<std::string>{CANNOT_READ, why}));
+  }
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ inline CourseData small_course(Edition edition) {
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= s; ++i) course.set_mark(i, j, NO_SCORE);
   for (int j = 1; j <= 4; ++j) {
-    for (int i = 1; i <= 3; ++i) course.set_mark(i, j, static_cast<float>(max_scores[j - 1]) * (0.5f + 0.125f * i));
+    for (int i = 1; i <= 3; ++i)
+      course.set_mark(i, j, static_cast<float>(max_scores[j - 1]) * (0.5f + 0.125f * i));
     course.set_mark(course.offline_slot(1), j, 5.5f);
   }
   course.set_mark(2, 3, EXCUSED_NO_SCORE);
@@ -73,7 +74,7 @@ inline CourseData small_course(Edition edition) {
   course.set_mark(0, 0, 0.0f);
   course.set_mark(0, 2, 31.25f);  // slot-0 row and column carried as they are
   course.set_mark(2, 0, -7.0f);
-  course.set_mark(s, n, 0.75f);   // the very last mark
+  course.set_mark(s, n, 0.75f);  // the very last mark
   return course;
 }
 

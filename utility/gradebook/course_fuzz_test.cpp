@@ -23,7 +23,8 @@ struct Random {
 };
 
 char telling_byte(Random& random) {
-  static const char bytes[] = {'\r', '\n', '\x1a', '0', '9', '4', '-', '.', ' ', '"', 'a', 'b', 'c', 'p', 'r', 'o', 'v'};
+  static const char bytes[] = {'\r', '\n', '\x1a', '0', '9', '4', '-', '.', ' ',
+                               '"',  'a',  'b',    'c', 'p', 'r', 'o', 'v'};
   if (random.one_in(4)) return static_cast<char>(random.below(256));
   return bytes[random.below(sizeof bytes)];
 }
@@ -39,7 +40,8 @@ std::string mutate(std::string file, Random& random) {
         break;
       case 2:  // bytes put into or taken out of the header, shifting everything after
         if (random.one_in(2)) {
-          file.insert(random.below(header + 1), std::string(1 + random.below(70), telling_byte(random)));
+          file.insert(random.below(header + 1),
+                      std::string(1 + random.below(70), telling_byte(random)));
         } else if (header > 0) {
           file.erase(random.below(header), 1 + random.below(5));
         }
@@ -48,7 +50,8 @@ std::string mutate(std::string file, Random& random) {
       {
         const std::size_t at = file.find("\r\n3\r\n");
         if (at != std::string::npos) {
-          const char* counts[] = {"41", "-1", "90", "91", "121", "32768", "65536", " 2", "1.5", "99999999999"};
+          const char* counts[] = {"41",    "-1",    "90", "91",  "121",
+                                  "32768", "65536", " 2", "1.5", "99999999999"};
           file.replace(at + 2, 1, counts[random.below(std::size(counts))]);
         }
         break;
@@ -57,7 +60,8 @@ std::string mutate(std::string file, Random& random) {
         file.resize(random.below(file.size() + 1));
         break;
       case 5:  // a byte of the binary part changed
-        if (file.size() > header) file[header + random.below(file.size() - header)] = static_cast<char>(random.below(256));
+        if (file.size() > header)
+          file[header + random.below(file.size() - header)] = static_cast<char>(random.below(256));
         break;
       default:  // bytes added at the end
         file += std::string(random.below(100), telling_byte(random));
@@ -68,8 +72,8 @@ std::string mutate(std::string file, Random& random) {
 }
 
 TEST(CourseFileFuzz, DamagedFilesAreRefusedOrReadSafely) {
-  const Job jobs[] = {Job::RawExport,    Job::AscExport,    Job::SdfExport,    Job::DbfExport,
-                      Job::PlusToBase,   Job::BaseToPlus,   Job::Template,     Job::RosterToBase,
+  const Job jobs[] = {Job::RawExport,    Job::AscExport,    Job::SdfExport,  Job::DbfExport,
+                      Job::PlusToBase,   Job::BaseToPlus,   Job::Template,   Job::RosterToBase,
                       Job::RosterToPlus, Job::RosterExport, Job::FinalReport};
   CourseData template_course = fixtures::small_course(Edition::Base);
   clear_for_template(template_course, Job::Template, Edition::Base);
@@ -85,7 +89,7 @@ TEST(CourseFileFuzz, DamagedFilesAreRefusedOrReadSafely) {
   int accepted = 0;
   int rewritten = 0;
   platform::MemoryFileSystem files;
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     const std::string file = mutate(seeds[random.below(std::size(seeds))], random);
     const Job job = jobs[random.below(std::size(jobs))];
     const int roster_names = static_cast<int>(random.below(130));
@@ -118,8 +122,8 @@ TEST(CourseFileFuzz, DamagedFilesAreRefusedOrReadSafely) {
     }
   }
   // The damage is mild enough that many files still read.
-  EXPECT_GT(accepted, 200);
-  EXPECT_GT(rewritten, 50);
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(rewritten, 300);
 }
 
 }  // namespace

@@ -37,15 +37,23 @@ inline constexpr int BLOCK_COUNT = 14;
 
 constexpr int element_size(Block block) {
   switch (block) {
-    case Block::StudentName: return STUDENT_NAME_WIDTH;
-    case Block::Homeroom: return HOMEROOM_WIDTH;
-    case Block::StudentNumber: return STUDENT_NUMBER_WIDTH;
-    case Block::TestName: return TEST_NAME_WIDTH;
-    case Block::TestDescription: return TEST_DESCRIPTION_WIDTH;
-    case Block::TestExtra: return TEST_EXTRA_WIDTH;
+    case Block::StudentName:
+      return STUDENT_NAME_WIDTH;
+    case Block::Homeroom:
+      return HOMEROOM_WIDTH;
+    case Block::StudentNumber:
+      return STUDENT_NUMBER_WIDTH;
+    case Block::TestName:
+      return TEST_NAME_WIDTH;
+    case Block::TestDescription:
+      return TEST_DESCRIPTION_WIDTH;
+    case Block::TestExtra:
+      return TEST_EXTRA_WIDTH;
     case Block::Weight:
-    case Block::Marks: return 4;
-    default: return 2;
+    case Block::Marks:
+      return 4;
+    default:
+      return 2;
   }
 }
 
@@ -55,7 +63,7 @@ constexpr int element_count(Block block, Edition edition) {
   const EditionSizes sizes = edition_sizes(edition);
   if (block == Block::Marks) return (sizes.student_slots + 1) * (sizes.test_slots + 1);
   return static_cast<int>(block) <= static_cast<int>(Block::StudentAverage) ? sizes.student_slots
-                                                                              : sizes.test_slots;
+                                                                            : sizes.test_slots;
 }
 
 constexpr int block_size(Block block, Edition edition) {
@@ -65,7 +73,8 @@ constexpr int block_size(Block block, Edition edition) {
 // Offset of a block from the first byte of the binary part.
 constexpr int block_offset(Block block, Edition edition) {
   int offset = 0;
-  for (int b = 1; b < static_cast<int>(block); ++b) offset += block_size(static_cast<Block>(b), edition);
+  for (int b = 1; b < static_cast<int>(block); ++b)
+    offset += block_size(static_cast<Block>(b), edition);
   return offset;
 }
 

@@ -48,11 +48,12 @@ TEST(CourseLayout, SignaturesAreComparedExactly) {
     const char* line;
     Signature kind;
   } cases[] = {
-      {"rp", Signature::OlderFormat}, {"ab", Signature::Base},        {"cp", Signature::EarlyBase},
-      {"orvp22", Signature::Plus},    {"orvp21", Signature::Plus},    {"orvp", Signature::Plus},
-      {"AB", Signature::Unrecognised}, {"ORVP22", Signature::Unrecognised},
+      {"rp", Signature::OlderFormat},   {"ab", Signature::Base},
+      {"cp", Signature::EarlyBase},     {"orvp22", Signature::Plus},
+      {"orvp21", Signature::Plus},      {"orvp", Signature::Plus},
+      {"AB", Signature::Unrecognised},  {"ORVP22", Signature::Unrecognised},
       {"ab ", Signature::Unrecognised}, {"orv", Signature::Unrecognised},
-      {"", Signature::Unrecognised},   {"rp2", Signature::Unrecognised},
+      {"", Signature::Unrecognised},    {"rp2", Signature::Unrecognised},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_signature(c.line), c.kind) << c.line;
 }

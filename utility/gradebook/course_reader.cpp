@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -29,7 +30,8 @@ class CourseInput {
       const std::size_t wanted = count - (have - position_);
       bytes_.resize(have + wanted);
       const long got = file_.read(bytes_.data() + have, wanted);
-      bytes_.resize(have + static_cast<std::size_t>(std::clamp<long>(got, 0, static_cast<long>(wanted))));
+      bytes_.resize(have +
+                    static_cast<std::size_t>(std::clamp<long>(got, 0, static_cast<long>(wanted))));
       if (got < 0) return std::nullopt;
       if (got == 0) at_end_ = true;
     }
@@ -88,17 +90,20 @@ std::int16_t int16_at(std::string_view bytes, std::size_t offset) {
 
 float real_at(std::string_view bytes, std::size_t offset) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
-  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                             (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   return std::bit_cast<float>(bits);
 }
 
-void quotes_to_apostrophes(std::string& text) { std::replace(text.begin(), text.end(), '"', '\''); }
+void quotes_to_apostrophes(std::string& text) {
+  std::replace(text.begin(), text.end(), '"', '\'');
+}
 
 // A text field of a slot without its trailing blanks.
 std::string text_at(std::string_view block, int slot, int width, bool quotes) {
-  std::string_view field = block.substr(static_cast<std::size_t>((slot - 1) * width),
-                                        static_cast<std::size_t>(width));
+  std::string_view field =
+      block.substr(static_cast<std::size_t>((slot - 1) * width), static_cast<std::size_t>(width));
   const std::size_t last = field.find_last_not_of(' ');
   std::string text(last == std::string_view::npos ? std::string_view() : field.substr(0, last + 1));
   if (quotes) quotes_to_apostrophes(text);
@@ -140,14 +145,20 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   Edition edition = Edition::Base;
   switch (classify_signature(lines[0])) {
     case Signature::OlderFormat:
-      return refuse({path + " is in an older format (pre-v2.0)", "and cannot be processed by ORVU."});
+      return refuse(
+          {path + " is in an older format (pre-v2.0)", "and cannot be processed by ORVU."});
     case Signature::EarlyBase:
       if (job_code(job) >= 5) return refuse({"Cannot process .ORX files prior to version 2.2"});
       edition = Edition::Base;
       break;
-    case Signature::Base: edition = Edition::Base; break;
-    case Signature::Plus: edition = Edition::Plus; break;
-    case Signature::Unrecognised: return refuse({"Unrecognized file format -- cannot process."});
+    case Signature::Base:
+      edition = Edition::Base;
+      break;
+    case Signature::Plus:
+      edition = Edition::Plus;
+      break;
+    case Signature::Unrecognised:
+      return refuse({"Unrecognized file format -- cannot process."});
   }
   const EditionSizes sizes = edition_sizes(edition);
 
@@ -156,11 +167,22 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
 
   CourseReadResult result;
   if (is_roster_import(job)) {
-    if (decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) + decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]) != 0)
+    if (decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) +
+            decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]) !=
+        0)
       return refuse({path + " already contains students online/offline."});
+    // A template of the other edition than the job's may have fewer online slots than the
+    // roster has names.
+    if (roster_name_count < 0 || roster_name_count > sizes.test_slots) {
+      const std::string edition_name(sizes.name);
+      return refuse({path + " is a " + edition_name.substr(0, edition_name.find(' ')) +
+                         "-edition file with room for " + std::to_string(sizes.test_slots) +
+                         " students online;",
+                     "the roster has " + std::to_string(roster_name_count) + " names."});
+    }
     result.template_notice = true;
-    const int count = std::clamp(roster_name_count, 0, static_cast<int>(std::numeric_limits<std::int16_t>::max()));
-    course.header_lines[STUDENTS_ONLINE_LINE - 1] = format_number(static_cast<std::int16_t>(count));
+    course.header_lines[STUDENTS_ONLINE_LINE - 1] =
+        format_number(static_cast<std::int16_t>(roster_name_count));
   }
 
   const bool export_job = is_export_job(job);
@@ -180,33 +202,42 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   const double tests = header_whole_number(lines[TEST_COUNT_LINE - 1]);
   const double offline = header_whole_number(lines[STUDENTS_OFFLINE_LINE - 1]);
   const double value_9 = header_whole_number(lines[HEADER_VALUE_9_LINE - 1]);
-  for (const auto& [line, count] :
-       {std::pair{STUDENTS_ONLINE_LINE, online}, {TEST_COUNT_LINE, tests}, {STUDENTS_OFFLINE_LINE, offline}}) {
+  for (const auto& [line, count] : {std::pair{STUDENTS_ONLINE_LINE, online},
+                                    {TEST_COUNT_LINE, tests},
+                                    {STUDENTS_OFFLINE_LINE, offline}}) {
     if (auto why = header_count_problem(line, count, edition)) return refuse({cannot_read, *why});
   }
   if (!(value_9 >= std::numeric_limits<std::int32_t>::min() &&
         value_9 <= std::numeric_limits<std::int32_t>::max()))
-    return refuse({cannot_read, "Its header line 9 holds a number beyond what a course file can keep."});
+    return refuse(
+        {cannot_read, "Its header line 9 holds a number beyond what a course file can keep."});
+  const double value_8 = decimal_value(lines[HEADER_VALUE_8_LINE - 1]);
+  if (!(std::fabs(value_8) <= std::numeric_limits<float>::max()))
+    return refuse(
+        {cannot_read, "Its header line 8 holds a number beyond what a course file can keep."});
   course.students_online = static_cast<std::int16_t>(online);
   course.test_count = static_cast<std::int16_t>(tests);
   course.students_offline = static_cast<std::int16_t>(offline);
-  course.header_value_8 = static_cast<float>(decimal_value(lines[HEADER_VALUE_8_LINE - 1]));
+  course.header_value_8 = static_cast<float>(value_8);
   course.header_value_9 = static_cast<std::int32_t>(value_9);
 
   if (job == Job::Template) {
     if (course.test_count == 0) return refuse({"No tests in " + path});
     if (course.students_online + course.students_offline == 0)
-      return refuse({path + " already qualifies as a template file", "(no students online or offline)."});
+      return refuse(
+          {path + " already qualifies as a template file", "(no students online or offline)."});
   }
 
   // A header line the window split (more than 60 characters) cannot be written back as one
   // line: the course file made from it would be read with its lines shifted.
   if (writes_course_file(job)) {
     for (int number = 1; number <= HEADER_LINE_COUNT; ++number) {
-      if (lines[static_cast<std::size_t>(number - 1)].size() > static_cast<std::size_t>(MAX_HEADER_LINE_LENGTH))
-        return refuse({cannot_read, "Its header line " + std::to_string(number) +
-                                        " is longer than 60 characters; a course file written from it "
-                                        "would be damaged."});
+      if (lines[static_cast<std::size_t>(number - 1)].size() >
+          static_cast<std::size_t>(MAX_HEADER_LINE_LENGTH))
+        return refuse(
+            {cannot_read, "Its header line " + std::to_string(number) +
+                              " is longer than 60 characters; a course file written from it "
+                              "would be damaged."});
     }
   }
 
@@ -216,7 +247,8 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   std::array<std::string_view, BLOCK_COUNT + 1> blocks;  // by block number; unread ones empty
   std::array<std::size_t, BLOCK_COUNT + 1> block_at{};
   for (int b = 1; b <= static_cast<int>(last_block); ++b) {
-    const auto at = input.take(static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
+    const auto at =
+        input.take(static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
     if (!at) return refuse({cannot_read});
     block_at[static_cast<std::size_t>(b)] = *at;
   }

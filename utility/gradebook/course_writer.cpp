@@ -44,7 +44,8 @@ std::optional<std::string> header_line_problem(int number, std::string_view line
   if (line.size() > static_cast<std::size_t>(MAX_HEADER_LINE_LENGTH))
     return which + " is longer than 60 characters.";
   if (line.find("\r\n") != std::string_view::npos) return which + " holds a line end.";
-  if (!line.empty() && line.front() == END_OF_FILE_BYTE) return which + " starts with an end-of-file mark.";
+  if (!line.empty() && line.front() == END_OF_FILE_BYTE)
+    return which + " starts with an end-of-file mark.";
   return std::nullopt;
 }
 
@@ -54,7 +55,8 @@ std::optional<std::string> course_write_problem(const CourseData& course, Editio
   for (int number = 1; number <= HEADER_LINE_COUNT; ++number) {
     if (auto why = header_line_problem(number, course.header_line(number))) return why;
   }
-  if (auto why = header_count_problem(STUDENTS_ONLINE_LINE, course.students_online, edition)) return why;
+  if (auto why = header_count_problem(STUDENTS_ONLINE_LINE, course.students_online, edition))
+    return why;
   if (auto why = header_count_problem(TEST_COUNT_LINE, course.test_count, edition)) return why;
   return header_count_problem(STUDENTS_OFFLINE_LINE, course.students_offline, edition);
 }
@@ -65,7 +67,8 @@ std::string course_file_image(const CourseData& course, Edition edition) {
   const int n = sizes.test_slots;
 
   std::string out;
-  out.reserve(static_cast<std::size_t>(HEADER_LINE_COUNT * (MAX_HEADER_LINE_LENGTH + 2) + binary_part_size(edition)));
+  out.reserve(static_cast<std::size_t>(HEADER_LINE_COUNT * (MAX_HEADER_LINE_LENGTH + 2) +
+                                       binary_part_size(edition)));
   for (const std::string& line : course.header_lines) {
     out += line;
     out += "\r\n";
@@ -97,7 +100,8 @@ std::string course_file_image(const CourseData& course, Edition edition) {
 }
 
 Problem write_course_file(platform::File& target, const CourseData& course, Edition edition) {
-  if (auto why = course_write_problem(course, edition)) return Problem::write_failed({"Cannot write file.", *why});
+  if (auto why = course_write_problem(course, edition))
+    return Problem::write_failed({"Cannot write file.", *why});
   if (!target.write(course_file_image(course, edition))) return Problem::write_failed();
   return {};
 }
