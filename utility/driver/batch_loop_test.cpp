@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
@@ -19,10 +21,12 @@ class FillingDisk : public platform::MemoryFileSystem {
  public:
   int failures = 0;
   int creates = 0;
+  std::vector<std::string> created;  // every path opened for writing, upper-cased
 
   std::unique_ptr<platform::File> create(std::string_view path) override {
     auto file = MemoryFileSystem::create(path);
     ++creates;
+    created.push_back(platform::dos_upper(path));
     if (!file || failures == 0) return file;
     --failures;
     return std::make_unique<HalfWritten>(std::move(file));
@@ -176,6 +180,118 @@ TEST(ProcessFiles, NotRetryingGoesToTheNextFileOrEndsOnTheLast) {
   EXPECT_EQ(t.find("Try the next file?", t.find("GEO.ASC")), std::string::npos);
   EXPECT_FALSE(p.has("G/ALG.ASC"));
   EXPECT_FALSE(p.has("G/GEO.ASC"));
+}
+
+TEST(ProcessFiles, ARetryGoesOnWithTheCourseAsReadAndTheNamingWhereItStood) {
+  Pass p;
+  p.add_course("ALG.ORX", Edition::Base);
+  p.files.add_file("G/ALG.ASC", "older export");
+  p.files.failures = 1;
+  p.keys.text("yy");  // rename; then try this file again
+  ASSERT_TRUE(p.run());
+  const std::string t = p.console.transcript();
+  EXPECT_NE(t.find("Renaming to G/ALG.AS0...\nWriting G/ALG.AS0...\n\nCannot write file.\n\n"
+                   "Try this file again? (Y/N) Y\n"
+                   "Renaming to G/ALG.AS1...\nWriting G/ALG.AS1...\n"),
+            std::string::npos)
+      << t;
+  // The user agreed to renaming once for this file: the retry asks nothing and takes the
+  // next suffix; the half-written AS0 is gone.
+  EXPECT_EQ(t.find("Create a new target file", t.find("Try this file again?")), std::string::npos);
+  EXPECT_FALSE(p.has("G/ALG.AS0"));
+  Pass clean;
+  clean.add_course("ALG.ORX", Edition::Base);
+  ASSERT_TRUE(clean.run());
+  EXPECT_EQ(p.files.contents("G/ALG.AS1"), clean.files.contents("G/ALG.ASC"));
+  EXPECT_EQ(p.files.contents("G/ALG.ASC"), "older export");
+  EXPECT_EQ(p.files.open_count("G/ALG.ORX"), 1);  // not read again for the retry
+}
+
+TEST(ProcessFiles, AFullDiskIsNamedAtTwoThousandAndFortyEightFreeBytesOrFewer) {
+  const struct {
+    std::uint64_t free;
+    bool named;
+  } cases[] = {{0, true}, {2048, true}, {2049, false}, {1 << 20, false}};
+  for (const auto& c : cases) {
+    Pass p;
+    p.add_course("ALG.ORX", Edition::Base);
+    p.settings.required_space = 0;
+    p.files.set_free_space(c.free);
+    p.files.fail_writes_after(100);  // the in-memory disk takes 100 bytes, then refuses
+    EXPECT_FALSE(p.run());  // the last file: No (the default) ends the run
+    const std::string t = p.console.transcript();
+    EXPECT_EQ(t.find("Not enough drive space left.") != std::string::npos, c.named) << c.free << "\n" << t;
+    EXPECT_NE(t.find("\nCannot write file.\n\nTry this file again? (Y/N) N\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Try the next file?"), std::string::npos);
+    EXPECT_FALSE(p.has("G/ALG.ASC"));
+    EXPECT_FALSE(p.work_done);
+  }
+}
+
+// A disk whose files take every byte but cannot commit them when closed.
+class RefusingDisk : public platform::MemoryFileSystem {
+ public:
+  std::unique_ptr<platform::File> create(std::string_view path) override {
+    auto file = MemoryFileSystem::create(path);
+    return file ? std::make_unique<Refusing>(std::move(file)) : nullptr;
+  }
+
+ private:
+  struct Refusing : platform::File {
+    explicit Refusing(std::unique_ptr<platform::File> f) : inner(std::move(f)) {}
+    long read(char* b, std::size_t n) override { return inner->read(b, n); }
+    bool write(std::string_view data) override { return inner->write(data); }
+    bool close() override {
+      inner->close();
+      return false;
+    }
+    std::unique_ptr<platform::File> inner;
+  };
+};
+
+TEST(ProcessFiles, ATargetTheDiskCannotCommitIsDeleted) {
+  platform::VirtualClock clock;
+  platform::ScriptedKeySource keys{&clock};
+  RecordingConsole console{keys, clock};
+  RefusingDisk disk;
+  RunContext ctx{console, disk};
+  ctx.settings.job = Job::AscExport;
+  ctx.settings.target_suffixes = {"ASC", "", ""};
+  ctx.settings.source_dir = "G/";
+  disk.add_file("G/ALG.ORX", fixtures::small_course_file(Edition::Base));
+  ctx.settings.file_list = {"ALG.ORX"};
+  ctx.settings.file_dates = {"19950317"};
+  EXPECT_THROW(process_files(ctx, ""), RunEnded);
+  EXPECT_NE(console.transcript().find("Writing G/ALG.ASC...\n\nCannot write file.\n"), std::string::npos);
+  EXPECT_FALSE(disk.contents("G/ALG.ASC").has_value());
+  EXPECT_FALSE(ctx.work_done);
+}
+
+TEST(ProcessFiles, NoSourceIsEverOpenedForWriting) {
+  // Renaming, a failed write with its retry, an unreadable file and a number too wide for
+  // the fixed columns, in one run: whatever happens, only targets are created.
+  Pass p(Job::SdfExport, "SDF");
+  p.add_course("A.ORX", Edition::Base);
+  p.add_course("A.ORP", Edition::Plus);
+  p.files.add_file("G/B.ORX", "not a course\r\n");
+  p.settings.file_list.push_back("B.ORX");
+  p.settings.file_dates.push_back("19950101");
+  CourseData wide = fixtures::small_course(Edition::Base);
+  wide.edit_student(1)->lates = -100;
+  p.files.add_file("G/C.ORX", course_file_image(wide, Edition::Base));
+  p.settings.file_list.push_back("C.ORX");
+  p.settings.file_dates.push_back("19950101");
+  p.add_course("D.ORX", Edition::Base);
+  p.files.add_file("G/D.SDF", "old");
+  std::map<std::string, std::string> sources;
+  for (const std::string& name : p.settings.file_list) sources[name] = *p.files.contents("G/" + name);
+  p.files.failures = 1;
+  p.keys.text("y");  // retry the failed write; every other question takes its default
+  ASSERT_TRUE(p.run());
+  EXPECT_EQ(p.files.created, (std::vector<std::string>{"G/A.SDF", "G/A.SDF", "G/A.SD0", "G/D.SD0"}));
+  for (const auto& [name, bytes] : sources) EXPECT_EQ(p.files.contents("G/" + name), bytes) << name;
+  EXPECT_EQ(p.files.contents("G/D.SDF"), "old");
+  EXPECT_FALSE(p.has("G/C.SDF"));
 }
 
 TEST(ProcessFiles, ATargetThatCannotBeCreatedOrDeletedIsNamed) {

@@ -74,6 +74,62 @@ TEST(MakeTargetName, OneQuestionThenRenamingUntilANameIsFree) {
   }
 }
 
+TEST(MakeTargetName, TheQuestionAnswersItselfWhenTheCountdownRunsOut) {
+  // A person at a terminal who types nothing: 20, 19, ... 0 in light red three columns
+  // right of the cursor, then the default Y after 21 whole seconds.
+  platform::VirtualClock clock{36000.0};
+  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
+  keys.keep_open();
+  RecordingConsole console{keys, clock, /*screen=*/true};
+  platform::MemoryFileSystem files;
+  files.add_file("G/CHE-3A1!.ASC", "old");
+  UsedTargets used{1};
+  NamingState state;
+  EXPECT_EQ(make_target_name(files, console, {Job::AscExport, {"ASC", "", ""}, "G/", "CHE-3A1!.ORX", 0}, used, state),
+            (TargetNames{"CHE-3A1!.AS0", "", ""}));
+  EXPECT_GE(clock.seconds_since_midnight() - 36000.0, 21.0);
+  EXPECT_LT(clock.seconds_since_midnight() - 36000.0, 22.0);
+  const auto asides = console.asides();
+  ASSERT_EQ(asides.size(), 21u);
+  EXPECT_EQ(asides.front(), "20 ");
+  EXPECT_EQ(asides.back(), "0 ");
+  for (const RecordedEvent& e : console.events()) {
+    if (e.kind != EventKind::Aside) continue;
+    EXPECT_EQ(e.colour, COLOUR_LIGHT_RED);
+    EXPECT_EQ(e.column, 3);
+    EXPECT_FALSE(e.flag);  // counted from the cursor
+  }
+  EXPECT_EQ(console.texts(), (std::vector<std::string>{
+                                 "G/CHE-3A1!.ASC already exists.",
+                                 "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y",
+                                 "Renaming to G/CHE-3A1!.AS0...",
+                             }));
+  EXPECT_FALSE(console.cursor_visible());
+}
+
+TEST(MakeTargetName, TheQuestionNamesTheJobsOwnSuffix) {
+  const struct {
+    Job job;
+    std::array<std::string, 3> suffixes;
+    const char* existing;
+    const char* bracket;
+  } cases[] = {
+      {Job::SdfExport, {"SDF", "", ""}, "G/MATH.SDF", "(e.g. .SD0)"},
+      {Job::DbfExport, {"DBF", "", ""}, "G/MATH.DBF", "(e.g. .DB0)"},
+      {Job::RawExport, {"RAW", "WTS", "STA"}, "G/MATH.RAW", "(e.g. .RA0)"},
+  };
+  for (const auto& c : cases) {
+    Naming n;
+    n.files.add_file(c.existing, "old");
+    n.keys.text("n");
+    EXPECT_FALSE(n.name(c.job, "MATH.ORX", 0, c.suffixes).has_value());
+    ASSERT_EQ(n.console.texts().size(), 2u);
+    EXPECT_EQ(n.console.texts()[0], std::string(c.existing) + " already exists.");
+    EXPECT_EQ(n.console.texts()[1],
+              "Create a new target file with a renamed file suffix " + std::string(c.bracket) + "? [Y/N] N");
+  }
+}
+
 TEST(MakeTargetName, AnyAnswerButYesSkipsTheFile) {
   for (const char* answer : {"n", "x", "\r"}) {
     Naming n;
