@@ -18,6 +18,8 @@ namespace e2e {
 namespace {
 
 const std::string ORVUMAN = std::string(ORVU_BIN_DIR) + "/orvuman";
+// The same viewer over a manual of a single topic, where Esc asks whether to quit.
+const std::string ORVUMAN_ONE_TOPIC = std::string(ORVU_BIN_DIR) + "/../viewer/orvuman_one_topic";
 
 // The part of a VT terminal the viewer uses: cursor positioning and moves, erasing the
 // screen, scroll regions with line insert and delete, the alternate screen, cursor
@@ -187,12 +189,13 @@ class OrvumanOnATerminal : public ::testing::Test {
  protected:
   // Starts ORVUMAN on a terminal of the given size and waits until its topic menu is
   // complete.
-  void start(const std::vector<std::string>& args = {}, int rows = 25, int cols = 80) {
+  void start(const std::vector<std::string>& args = {}, int rows = 25, int cols = 80,
+             const std::string& program = ORVUMAN, std::string_view ready = "Q to quit") {
     rows_ = rows;
     cols_ = cols;
-    session_ = std::make_unique<PtySession>(ORVUMAN, args, "", rows, cols);
+    session_ = std::make_unique<PtySession>(program, args, "", rows, cols);
     ASSERT_TRUE(session_->started());
-    ASSERT_TRUE(session_->read_until("Q to quit", 10)) << strip_escapes(session_->output());
+    ASSERT_TRUE(session_->read_until(ready, 10)) << strip_escapes(session_->output());
     settle();
   }
   // Sends a key and lets the frame arrive.
@@ -306,6 +309,52 @@ TEST_F(OrvumanOnATerminal, QuitsFromTheMenuAndShowsTheInfoWindow) {
   EXPECT_NE(row(25).find("Q to quit"), std::string::npos);
   ASSERT_TRUE(session_->send("Q"));
   EXPECT_EQ(session_->wait_exit(5), 0);
+}
+
+// Find, print, send to file and the launcher are not there yet: their keys change nothing.
+TEST_F(OrvumanOnATerminal, KeysOfCommandsStillToComeDoNothing) {
+  start();
+  press("\r");
+  press("\x1b[6~");
+  const std::string page = model_.screen();
+  const std::size_t before = session_->output().size();
+  ASSERT_TRUE(session_->send("frptxF\r\x1b[15~z9"));
+  settle();
+  EXPECT_EQ(model_.screen(), page);
+  EXPECT_EQ(session_->output().size(), before);  // not even a byte was sent
+  ASSERT_TRUE(session_->send("q"));
+  EXPECT_EQ(session_->wait_exit(5), 0);
+}
+
+// With one topic there is no menu: the first page comes at once, and Esc asks whether to quit.
+TEST_F(OrvumanOnATerminal, EscAsksWhetherToQuitWhenTheManualHasOneTopic) {
+  start({}, 25, 80, ORVUMAN_ONE_TOPIC, "<Q>uit");
+  EXPECT_TRUE(row(1).starts_with("ONE TOPIC MANUAL")) << model_.screen();
+  EXPECT_NE(row(1).find("§-Everything"), std::string::npos) << row(1);
+  EXPECT_TRUE(row(2).starts_with("      Line 1 of the one-topic manual.")) << model_.screen();
+  EXPECT_EQ(row(25).substr(0, 9), " L:   23 ");
+  // No output options: the key line keeps their place blank.
+  EXPECT_NE(row(25).find("<R>epeat, " + std::string(19, ' ') + " <Q>uit "), std::string::npos) << row(25);
+  press("m");  // no menu to open
+  EXPECT_TRUE(row(2).starts_with("      Line 1 of")) << model_.screen();
+
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with("  Quit? (Y/N) Y  ")) << row(25);
+  EXPECT_TRUE(model_.cursor_visible);
+  press("n");  // no: the key line comes back
+  EXPECT_EQ(row(25).substr(0, 9), " L:   23 ") << row(25);
+  EXPECT_FALSE(model_.cursor_visible);
+
+  press("\x1b[6~");
+  EXPECT_EQ(row(25).substr(0, 9), " L:   45 ");
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with("  Quit? (Y/N) Y  ")) << row(25);
+  ASSERT_TRUE(session_->send("\r"));  // Enter takes the Y
+  EXPECT_EQ(session_->wait_exit(5), 0);
+  model_ = TerminalModel(25, 80);
+  model_.play(session_->output());
+  EXPECT_FALSE(model_.alternate);
+  EXPECT_TRUE(model_.cursor_visible);
 }
 
 // The common default terminal of 80 x 24, and a large one: the page takes the height there

@@ -313,10 +313,12 @@ BuiltStore build_store(const ManualSource& manual) {
     std::vector<std::string> encoded;
     encoded.reserve(manual.lines.size());
     std::size_t total = 0;
+    std::size_t unabbreviated = 0;
     std::size_t overflow_line = 0;
     for (std::size_t k = 0; k < manual.lines.size(); ++k) {
         encoded.push_back(encode_line(manual.lines[k], manual.phrase_expansion, phrases));
         total += encoded.back().size() + 1;
+        unabbreviated += encode_line(manual.lines[k], manual.phrase_expansion, {}).size() + 1;
         if (total > TEXT_BLOCK_SIZE && overflow_line == 0) overflow_line = k + 1;
     }
     if (overflow_line > 0) {
@@ -377,6 +379,8 @@ BuiltStore build_store(const ManualSource& manual) {
     image->lines = static_cast<int>(manual.lines.size());
     image->topics = static_cast<int>(manual.topics.size());
     image->text_bytes = offset;
+    image->unabbreviated_bytes = unabbreviated;
+    image->phrases_used = manual.phrase_expansion ? static_cast<int>(phrases.size()) : 0;
 
     // Read the store back as the viewer will: a store that does not give back its text is never
     // handed out.
@@ -397,9 +401,17 @@ BuiltStore build_store(const ManualSource& manual) {
 }
 
 std::string store_summary(const StoreImage& image) {
-    return with_thousands(static_cast<std::size_t>(image.lines)) + " lines, " +
-           std::to_string(image.topics) + " topics, " + with_thousands(image.text_bytes) + " of " +
-           with_thousands(TEXT_BLOCK_SIZE) + " bytes of text";
+    std::string s = with_thousands(static_cast<std::size_t>(image.lines)) +
+                    (image.lines == 1 ? " line, " : " lines, ") + std::to_string(image.topics) +
+                    (image.topics == 1 ? " topic, " : " topics, ") + with_thousands(image.text_bytes) +
+                    " of " + with_thousands(TEXT_BLOCK_SIZE) + " bytes of text";
+    if (image.phrases_used > 0) {
+        s += " (" + with_thousands(image.unabbreviated_bytes) + " without its " +
+             std::to_string(image.phrases_used) + " phrases)";
+    }
+    s += "; header " + with_thousands(STORE_HEADER_SIZE) + " bytes, phrase table " +
+         std::to_string(PHRASE_TABLE_SIZE);
+    return s;
 }
 
 std::string embedded_source(const StoreImage& image, const std::string& made_from) {

@@ -21,6 +21,8 @@ struct StoreImage {
     int lines = 0;
     int topics = 0;
     std::size_t text_bytes = 0;  // bytes of the text block the lines take, CRs included
+    std::size_t unabbreviated_bytes = 0;  // what they would take without phrases
+    int phrases_used = 0;                 // phrases the text is abbreviated with
 };
 
 struct BuiltStore {
@@ -48,7 +50,8 @@ std::string expected_expansion(const ManualLine& line, bool keep_controls);
 // been read back and expands to its source text.
 BuiltStore build_store(const ManualSource& manual);
 
-// "2,034 lines, 41 topics, 48,911 of 64,512 bytes of text"
+// "2,034 lines, 41 topics, 48,911 of 64,512 bytes of text (70,120 without its 128 phrases);
+// header 36,946 bytes, phrase table 896"
 std::string store_summary(const StoreImage& image);
 
 // C++ source that defines the store's pieces as EMBEDDED_HEADER, EMBEDDED_TEXT and

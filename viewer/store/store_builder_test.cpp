@@ -230,6 +230,25 @@ TEST(StoreBuilder, TextBlockCapacity) {
         << refused.error->describe();
 }
 
+TEST(StoreBuilder, SummaryGivesTheSizesTheBuildReports) {
+    const BuiltStore plain = build_store(parsed("@phrases off\n@topic Only\nab\n"));
+    ASSERT_TRUE(plain.image);
+    EXPECT_EQ(store_summary(*plain.image),
+              "1 line, 1 topic, 3 of 64,512 bytes of text; header 36,946 bytes, phrase table 896");
+
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "the course file and the course file again\n";
+    const BuiltStore abbreviated = build_store(parsed(text));
+    ASSERT_TRUE(abbreviated.image);
+    const StoreImage& image = *abbreviated.image;
+    EXPECT_EQ(image.unabbreviated_bytes, 40u * 42);
+    EXPECT_LT(image.text_bytes * 3, image.unabbreviated_bytes);  // phrases make the text small
+    EXPECT_NE(store_summary(image).find("40 lines, 0 topics, "), std::string::npos);
+    EXPECT_NE(store_summary(image).find(" of 64,512 bytes of text (1,680 without its "),
+              std::string::npos)
+        << store_summary(image);
+}
+
 TEST(StoreBuilder, TextThatPhrasesCannotShrinkEnoughIsRefused) {
     std::mt19937 random(7);
     std::string text;
