@@ -1,14 +1,18 @@
 #include "tools/sample_school.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "utility/gradebook/course_file.h"
+#include "utility/report/set_up_file.h"
 
 namespace orvu::samples {
 namespace {
@@ -125,6 +129,28 @@ TEST(SampleSchool, TheSetUpFileReportOptionsAndRostersHaveTheirForms) {
   EXPECT_EQ(set_up.at(18), "50");
   EXPECT_EQ(set_up.at(23), "A+");
   for (const std::string& line : set_up) EXPECT_LE(line.size(), 62u);
+  // As ORVU reads it.
+  const SetUpLines read = split_set_up_lines(*file_of(school, "SET_UP.ORV"));
+  ASSERT_TRUE(read.complete);
+  const SetUpData fields = set_up_fields(read.lines);
+  EXPECT_EQ(fields.teacher_name, "Ms. A. Kowalski");
+  EXPECT_EQ(fields.printer_name, "Dot-matrix printer (ESC/P)");
+  EXPECT_EQ(fields.printer_init(), "\x1b@");
+  EXPECT_EQ(fields.name_on(),
+            "\x1b"
+            "E");
+  EXPECT_EQ(fields.underline_off(), "\x1b-0");
+  EXPECT_EQ(fields.pass_mark, 50);
+  EXPECT_EQ(fields.field_labels[0], "HR");
+  EXPECT_EQ(fields.field_labels[1], "ID");
+  ASSERT_EQ(fields.letter_grades.size(), 11u);
+  EXPECT_EQ(fields.letter_grades.front().symbol, "A+");
+  EXPECT_EQ(fields.letter_grades.front().low, 90);
+  EXPECT_EQ(fields.letter_grades.front().high, 100);
+  EXPECT_EQ(fields.letter_grades.back().symbol, "F");
+  EXPECT_EQ(fields.letter_grades.back().high, 49);
+  EXPECT_EQ(set_up.size(), read.lines.size() + 2)
+      << "two settings after the table that ORVU does not read";
 
   int options = 0;
   for (std::string line : crlf_lines(*file_of(school, "REPORT.CFG"))) {
@@ -136,32 +162,140 @@ TEST(SampleSchool, TheSetUpFileReportOptionsAndRostersHaveTheirForms) {
   EXPECT_GT(options, 25);
   EXPECT_LE(options, 39);
 
-  for (const std::string& line : crlf_lines(*file_of(school, "DRA-1O1.ROS"))) {
+  // The fixed-width roster: two students with their names only, then a blank last line.
+  const std::vector<std::string> fixed = crlf_lines(*file_of(school, "DRA-1O1.ROS"));
+  int names_only = 0;
+  for (const std::string& line : fixed) {
     EXPECT_LE(line.size(), 46u);
     EXPECT_EQ(line.find('"'), std::string::npos);
+    names_only += !line.empty() && line.size() <= 22;
   }
+  EXPECT_EQ(names_only, 2);
+  EXPECT_EQ(fixed.back(), "");
+  // The quoted roster: one name alone, one empty number, one name in code page 437.
+  int alone = 0, empty_number = 0, code_page = 0;
   for (const std::string& line : crlf_lines(*file_of(school, "MUS-2A1.ROS"))) {
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line[0], '"');
     const auto quotes = std::count(line.begin(), line.end(), '"');
     EXPECT_TRUE(quotes == 2 || quotes == 6) << line;
+    alone += quotes == 2;
+    empty_number += line.ends_with(",\"\"");
+    code_page += std::any_of(line.begin(), line.end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   }
+  EXPECT_EQ(alone, 1);
+  EXPECT_EQ(empty_number, 1);
+  EXPECT_EQ(code_page, 1);
 }
 
-TEST(SampleSchool, TheCommittedSamplesAreUpToDate) {
-  const SampleSchool school = sample_school();
-  auto on_disk = [](const std::string& name) {
-    std::ifstream in(std::string(ORVU_SAMPLES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return in ? bytes.str() : std::string("(missing)");
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return in ? bytes.str() : std::string("(missing)");
+}
+
+// What `make samples` does: the generator writes the school into a folder on disk. The
+// committed samples/ folder holds exactly those files, byte for byte, and its README.
+TEST(SampleSchool, TheCommittedSamplesAreWhatTheGeneratorWrites) {
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("orvu_samples_test_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  platform::DiskFileSystem disk;
+  ASSERT_FALSE(write_school(disk, scratch.string() + "/", sample_school()));
+
+  std::set<std::string> written, committed;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch))
+    written.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(ORVU_SAMPLES_DIR))
+    committed.insert(entry.path().filename().string());
+  EXPECT_EQ(committed.erase("README.md"), 1u);
+  EXPECT_EQ(committed, written) << "run `make samples`";
+  for (const std::string& name : written) {
+    EXPECT_EQ(file_bytes(std::filesystem::path(ORVU_SAMPLES_DIR) / name),
+              file_bytes(scratch / name))
+        << name << " differs: run `make samples`";
+  }
+  std::filesystem::remove_all(scratch);
+}
+
+TEST(SampleSchool, TheSameCallGivesTheSameBytes) {
+  const SampleSchool first = sample_school();
+  const SampleSchool again = sample_school();
+  ASSERT_EQ(first.courses.size(), again.courses.size());
+  for (std::size_t k = 0; k < first.courses.size(); ++k) {
+    EXPECT_EQ(first.courses[k].file_name, again.courses[k].file_name);
+    EXPECT_EQ(course_file_image(first.courses[k].course, first.courses[k].course.edition),
+              course_file_image(again.courses[k].course, again.courses[k].course.edition));
+  }
+  ASSERT_EQ(first.other_files.size(), again.other_files.size());
+  for (std::size_t k = 0; k < first.other_files.size(); ++k)
+    EXPECT_EQ(first.other_files[k].bytes, again.other_files[k].bytes)
+        << first.other_files[k].file_name;
+}
+
+// The course files are as samples/README.md describes them.
+TEST(SampleSchool, TheCourseFilesAreAsTheReadmeSays) {
+  const struct {
+    const char* file_name;
+    const char* signature;
+    int online, offline, tests;
+  } readme[] = {
+      {"ENG-2G2.ORX", "ab", 27, 2, 9},      {"HIS-AOC1.ORX", "ab", 24, 0, 7},
+      {"MATH1G1.ORX", "ab", 30, 1, 14},     {"CHE-3A1!.ORX", "ab", 22, 3, 12},
+      {"FRE-1D1.ORX", "cp", 20, 0, 8},      {"PHE-2O1.ORX", "ab", 40, 4, 6},
+      {"GEOG101.ORP", "orvp22", 52, 3, 20}, {"PHYS-4U1.ORP", "orvp22", 18, 1, 11},
+      {"LAW-4M1.ORP", "orvp21", 26, 0, 44}, {"BIO-3U1.ORP", "orvp22", 35, 2, 16},
   };
-  for (const SampleCourse& sample : school.courses)
-    EXPECT_EQ(on_disk(sample.file_name), course_file_image(sample.course, sample.course.edition))
-        << sample.file_name << " differs: run `make samples`";
-  for (const SampleFile& other : school.other_files)
-    EXPECT_EQ(on_disk(other.file_name), other.bytes)
-        << other.file_name << " differs: run `make samples`";
+  const SampleSchool school = sample_school();
+  ASSERT_EQ(school.courses.size(), std::size(readme));
+  for (std::size_t k = 0; k < std::size(readme); ++k) {
+    const SampleCourse& sample = school.courses[k];
+    const CourseData& course = sample.course;
+    SCOPED_TRACE(sample.file_name);
+    EXPECT_EQ(sample.file_name, readme[k].file_name);
+    EXPECT_EQ(course.header_line(1), readme[k].signature);
+    EXPECT_EQ(course.students_online, readme[k].online);
+    EXPECT_EQ(course.students_offline, readme[k].offline);
+    EXPECT_EQ(course.test_count, readme[k].tests);
+
+    // In every file: fractions, no scores, excused no scores, absences and lates; offline
+    // students with marks for the first half of the tests only; unused slots empty.
+    bool fraction = false, no_score = false, excused = false, absences = false, lates = false;
+    for (int i = 1; i <= course.students_online; ++i) {
+      absences = absences || course.student(i).unauthorised_absences > 0;
+      lates = lates || course.student(i).lates > 0;
+      for (int j = 1; j <= course.test_count; ++j) {
+        const float mark = course.mark(i, j);
+        fraction = fraction || (is_score(mark) && mark != std::floor(mark));
+        no_score = no_score || mark == NO_SCORE;
+        excused = excused || mark == EXCUSED_NO_SCORE;
+      }
+    }
+    EXPECT_TRUE(fraction && no_score && excused && absences && lates);
+    for (int k2 = 1; k2 <= course.students_offline; ++k2) {
+      const int slot = course.offline_slot(k2);
+      EXPECT_FALSE(course.student(slot).student_name.empty());
+      for (int j = std::max(1, course.test_count / 2) + 1; j <= course.test_count; ++j)
+        EXPECT_EQ(course.mark(slot, j), NO_SCORE) << slot << "," << j;
+    }
+    for (int i = 1; i <= course.student_slots(); ++i) {
+      const bool used =
+          i <= course.students_online ||
+          (i > course.test_slots() && i <= course.test_slots() + course.students_offline);
+      if (used) continue;
+      EXPECT_EQ(course.student(i).student_name, "") << i;
+      EXPECT_EQ(course.student(i).student_average, NO_AVERAGE) << i;
+      for (int j = 1; j <= course.test_slots(); ++j)
+        ASSERT_EQ(course.mark(i, j), NO_SCORE) << i << "," << j;
+    }
+    for (int j = course.test_count + 1; j <= course.test_slots(); ++j) {
+      EXPECT_EQ(course.test(j).max_score, NO_TEST) << j;
+      EXPECT_EQ(course.test(j).test_value, NO_TEST_VALUE) << j;
+    }
+  }
 }
 
 TEST(BenchSchool, AlternatesTheEditionsUnderShortNames) {
