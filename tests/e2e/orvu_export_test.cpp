@@ -416,5 +416,56 @@ TEST(OrvuExport, TypingTheTeacherNameAtATerminal) {
             expected_asc(decode(read_file(dir + "/A.ORX")), {"A", "Ms. Pty", file_date(dir + "/A.ORX")}));
 }
 
+// A copy of ORVU whose limits block counts down `seconds` instead of 20, patched as a user
+// would patch it with a byte editor.
+std::string orvu_with_pause(const std::string& dir, int seconds) {
+  std::string image = read_file(ORVU);
+  const std::string mark = "20<<Seconds pause";
+  const std::size_t at = image.find(mark);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(image.find(mark, at + 1), std::string::npos);  // the one copy that counts
+  if (at == std::string::npos) return ORVU;
+  image[at] = static_cast<char>('0' + seconds / 10);
+  image[at + 1] = static_cast<char>('0' + seconds % 10);
+  const std::string program = dir + "/orvu";
+  write_file(program, image);
+  fs::permissions(program, fs::perms::owner_all);
+  return program;
+}
+
+TEST(OrvuExport, AtATerminalTheCountdownsAnswerTheQuestions) {
+  // Nobody types: the teacher-name prompt and the rename question each count down and
+  // take their defaults (no name; Y).
+  const std::string bin = make_scratch_dir("export_countdown_bin");
+  const std::string program = orvu_with_pause(bin, 1);
+  const std::string dir = make_scratch_dir("export_countdown");
+  write_file(dir + "/CHE-3A1!.ORX", encode("ab", "Northfield School", "Chemistry 11", CHEMISTRY));
+  write_file(dir + "/CHE-3A1!.ASC", "older export");
+  write_file(dir + "/CHE-3A1!.AS0", "oldest export");
+  const auto start = std::chrono::steady_clock::now();
+  PtySession tty(program, {"CHE-3A1!.ORX", "a"}, dir);
+  ASSERT_TRUE(tty.started());
+  EXPECT_EQ(tty.wait_exit(15), 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 4.0);  // two whole seconds for each question
+  const std::string raw = tty.output();
+  // The countdown in light red beside each question: 1, then 0.
+  EXPECT_GE(count_of(raw, "\x1b[91m1 "), 2u) << raw;
+  EXPECT_GE(count_of(raw, "\x1b[91m0 "), 2u) << raw;
+  const std::string shown = strip_escapes(raw);
+  for (const std::string& line :
+       {std::string("No teacher name."), std::string("CHE-3A1!.ASC already exists."),
+        // (the countdown digits stand between the question and its echoed answer)
+        std::string("Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] "),
+        std::string(" Y\nRenaming to CHE-3A1!.AS0..."), std::string("Renaming to CHE-3A1!.AS1..."),
+        std::string("Writing CHE-3A1!.AS1..."), std::string("Done!")}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  }
+  const Export e{"CHE-3A1!", "", file_date(dir + "/CHE-3A1!.ORX")};
+  EXPECT_EQ(read_file(dir + "/CHE-3A1!.AS1"), expected_asc(decode(read_file(dir + "/CHE-3A1!.ORX")), e));
+  EXPECT_EQ(read_file(dir + "/CHE-3A1!.ASC"), "older export");
+  EXPECT_EQ(read_file(dir + "/CHE-3A1!.AS0"), "oldest export");
+}
+
 }  // namespace
 }  // namespace e2e
