@@ -392,5 +392,46 @@ TEST(ProcessFiles, TheFinalReportSkipsAnUnreadableFileOrEndsOnTheLast) {
   EXPECT_EQ(none.calls, (std::vector<std::string>{"Collect A 3", "Collect B 3"}));
 }
 
+
+// Every job indexes the students and tests by the counts of header lines 5 to 7; a file
+// whose counts do not fit its edition is refused before any job sees it.
+TEST(ProcessFiles, CountsBeyondTheEditionStopTheFileBeforeAnyTarget) {
+  const std::string base_problem =
+      "Cannot read G/BAD.ORX\nIts header lists 41 students online; a base-edition file has room for 40.\n";
+  const std::string plus_problem =
+      "Cannot read G/NEG.ORP\nIts header lists a negative number of tests.\n";
+  auto add_damaged = [](Pass& p) {
+    CourseData base = fixtures::small_course(Edition::Base);
+    base.header_lines[4] = "41";
+    CourseData plus = fixtures::small_course(Edition::Plus);
+    plus.header_lines[5] = "-2";
+    p.files.add_file("G/BAD.ORX", course_file_image(base, Edition::Base));
+    p.files.add_file("G/NEG.ORP", course_file_image(plus, Edition::Plus));
+    p.settings.file_list = {"BAD.ORX", "NEG.ORP"};
+    p.settings.file_dates = {"19950317", "19950317"};
+    p.add_course("GOOD.ORX", Edition::Base);
+  };
+  for (const auto& [job, suffix] : {std::pair{Job::AscExport, "ASC"}, {Job::SdfExport, "SDF"}}) {
+    Pass p(job, suffix);
+    add_damaged(p);
+    ASSERT_TRUE(p.run());  // the default Y goes on to the next file
+    const std::string t = p.console.transcript();
+    EXPECT_NE(t.find(base_problem), std::string::npos) << t;
+    EXPECT_NE(t.find(plus_problem), std::string::npos) << t;
+    EXPECT_FALSE(p.has(std::string("G/BAD.") + suffix));
+    EXPECT_FALSE(p.has(std::string("G/NEG.") + suffix));
+    EXPECT_TRUE(p.has(std::string("G/GOOD.") + suffix));
+    EXPECT_EQ(p.files.creates, 1);
+  }
+
+  Pass p(Job::FinalReport, "FIN");
+  p.settings.required_space = 409600;
+  add_damaged(p);
+  RecordingReport report;
+  ASSERT_TRUE(p.run(&report));
+  EXPECT_EQ(report.calls, (std::vector<std::string>{"Collect GOOD 3", "Gather GOOD 3", "Finish"}));
+  EXPECT_NE(p.console.transcript().find(base_problem), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvu
