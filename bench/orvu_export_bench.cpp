@@ -1,5 +1,7 @@
 // How long ORVU takes to export a folder of 500 course files to ASC, beside the floor: the
-// time `cat` needs to read the same input bytes and to write the same output bytes.
+// time `cat` needs to read the same input bytes and to write the same output bytes, once
+// into one file and once file by file (a process for each), and beside what creating the
+// same target files costs a process that does nothing else.
 // Programs are started with fork and exec, never through a shell.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -67,6 +69,16 @@ std::uintmax_t bytes_of(const std::string& dir, const std::vector<std::string>& 
   std::uintmax_t total = 0;
   for (const auto& n : names) total += fs::file_size(fs::path(dir) / n);
   return total;
+}
+
+std::string read_bytes(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return bytes;
 }
 
 std::string cat_program() {
@@ -141,6 +153,25 @@ int main() {
   const double floor = read_best + single_write_best;
   const double floor_per_file = read_best + write_best;
 
+  // What creating the same target files costs one process that does nothing else: each
+  // target's bytes written into a new file and closed, without waiting for the disk.
+  double direct_best = 1e9;
+  std::vector<std::string> target_bytes;
+  for (const auto& path : target_paths) target_bytes.push_back(read_bytes(path));
+  for (int round = 0; round < ROUNDS; ++round) {
+    for (std::size_t k = 0; k < targets.size(); ++k) fs::remove(fs::path(copies) / targets[k]);
+    direct_best = std::min(direct_best, seconds_of([&] {
+                             for (std::size_t k = 0; k < targets.size(); ++k) {
+                               const std::string path = copies + "/" + targets[k];
+                               const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                               if (fd < 0) continue;
+                               const ssize_t n = write(fd, target_bytes[k].data(), target_bytes[k].size());
+                               (void)n;
+                               close(fd);
+                             }
+                           }));
+  }
+
   std::printf("courses exported:           %zu (%zu input bytes, %zu output bytes)\n", sources.size(),
               static_cast<std::size_t>(input_bytes), static_cast<std::size_t>(output_bytes));
   std::printf("orvu '*.*' a, wall time:    %.4f s (best of %d)\n", orvu_best, ROUNDS);
@@ -148,8 +179,11 @@ int main() {
               single_write_best);
   std::printf("cat floor, file by file:    %.4f s (read %.4f s + %zu writes %.4f s)\n", floor_per_file, read_best,
               targets.size(), write_best);
+  std::printf("direct creation of targets: %.4f s (%zu files opened, written, closed by one process)\n",
+              direct_best, targets.size());
+  std::printf("orvu / file-by-file floor:  %.2f (target: at most 2)\n", orvu_best / floor_per_file);
   std::printf("orvu / two-process floor:   %.2f (target: at most 2)\n", orvu_best / floor);
-  std::printf("orvu / file-by-file floor:  %.2f\n", orvu_best / floor_per_file);
+  std::printf("orvu / cat read + direct creation: %.2f\n", orvu_best / (read_best + direct_best));
   fs::remove_all(scratch, ec);
   return 0;
 }
