@@ -250,10 +250,14 @@ TEST(OrvuExport, SamplesToCommaDelimited) { export_samples("*.ORX", "a", ".ORX",
 
 TEST(OrvuExport, SamplesToSystemDataFormat) { export_samples("*.ORP", "s", ".ORP", "SDF"); }
 
+// The longest description a course file holds (60 characters), with trailing blanks that
+// the exports keep.
+const std::string CHEMISTRY_DESCRIPTION = "Chemistry 11 \"Lab\" University Prep., Room 204, Period 3     ";
+
 // A folder with the chemistry course and a set-up file naming the teacher.
 std::string chemistry_folder(const std::string& name, const std::string& teacher = "Dr. \"Doc\" Brown") {
   const std::string dir = make_scratch_dir(name);
-  write_file(dir + "/CHE-3A1!.ORX", encode("ab", "Northfield \"North\" School", "Chemistry 11", CHEMISTRY));
+  write_file(dir + "/CHE-3A1!.ORX", encode("ab", "Northfield \"North\" School", CHEMISTRY_DESCRIPTION, CHEMISTRY));
   std::string set_up = "0\r\n";
   for (int line = 2; line <= 23; ++line) set_up += (line == 13 ? teacher : "x") + "\r\n";
   write_file(dir + "/SET_UP.ORV", set_up);
@@ -272,12 +276,14 @@ TEST(OrvuExport, HandMadeCourseWithQuotesBothWays) {
   EXPECT_EQ(asc, expected_asc(course, e));
   EXPECT_EQ(asc.substr(0, 40), "0,\"O'Hara, Sean\",\"12345678\",\"A-309\",\"Nor");
   EXPECT_NE(asc.find("\"Dr. 'Doc' Brown\""), std::string::npos);  // the set-up file's quotes
+  EXPECT_NE(asc.find(",\"Chemistry 11 'Lab' University Prep., Room 204, Period 3     \",85,"), std::string::npos);
 
   run = run_captured(ORVU, {"CHE-3A1!.ORX", "/s"}, dir, "");
   EXPECT_EQ(run.status, 0) << run.out;
   const std::string sdf = read_file(dir + "/CHE-3A1!.SDF");
   EXPECT_EQ(sdf, expected_sdf(course, e));
   EXPECT_EQ(sdf.size(), 236u * 3 + 1);
+  EXPECT_EQ(sdf.substr(162, 63), "Chemistry 11 'Lab' University Prep., Room 204, Period 3      85");
   EXPECT_EQ(read_file(dir + "/SET_UP.ORV"), before.at("SET_UP.ORV"));
   EXPECT_EQ(read_file(dir + "/CHE-3A1!.ORX"), before.at("CHE-3A1!.ORX"));
 }
