@@ -56,7 +56,13 @@ class FakeTerminal {
         const std::string want(invisible ? std::string_view(" ") : cp437_glyph_utf8(c.ch));
         const int want_attr = monochrome ? -2 : c.attr;
         if (t.glyph != want || (want_attr != -2 && t.attr != want_attr)) {
-          if (out.size() < 400) out += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+          if (out.size() < 400) {
+            out += '(';
+            out += std::to_string(x);
+            out += ',';
+            out += std::to_string(y);
+            out += ") ";
+          }
         }
       }
     }

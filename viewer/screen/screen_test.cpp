@@ -139,8 +139,8 @@ TEST(ScreenRects, FullScreenFrame) {
   s.draw_box(1, 1, 80, 25, 15, 1, 1);
   EXPECT_EQ(s.read_char(1, 1), 0xDA);
   EXPECT_EQ(s.read_char(80, 25), 0xD9);
-  EXPECT_EQ(s.row_text(1), "\xDA" + std::string(78, '\xC4') + "\xBF");
-  EXPECT_EQ(s.row_text(25), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(s.row_text(1), std::string("\xDA") + std::string(78, '\xC4') + "\xBF");
+  EXPECT_EQ(s.row_text(25), std::string("\xC0") + std::string(78, '\xC4') + "\xD9");
   // A box reaching past the screen draws what lies on it and nothing elsewhere.
   Screen t(25, DisplayKind::EgaVga, nullptr);
   t.draw_box(70, 20, 90, 30, 7, 0, 2);
