@@ -54,9 +54,9 @@ int read_key(Console& console, int& default_key) {
 
   std::optional<platform::Key> key;
   while (!key) {
-    key = keys.poll();
-    if (key) break;
     if (default_key > 0) {
+      // The countdown is written before each look at the keyboard, so a question shows
+      // its full pause even when the answer is already waiting.
       const double elapsed = seconds_since(clock, start);
       const int whole = static_cast<int>(std::floor(elapsed));
       if (console.seconds_pause < whole || keys.at_end()) {
@@ -74,9 +74,12 @@ int read_key(Console& console, int& default_key) {
         console.flush();
         shown = remaining;
       }
+      key = keys.poll();
       // Sleep until the next whole second, when the countdown changes.
-      key = keys.wait(whole + 1 - elapsed + 1e-6);
+      if (!key) key = keys.wait(whole + 1 - elapsed + 1e-6);
     } else {
+      key = keys.poll();
+      if (key) break;
       if (keys.at_end()) finish_run(console);
       key = keys.wait(-1);
     }

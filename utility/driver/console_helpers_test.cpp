@@ -67,6 +67,13 @@ TEST(ReadKey, TypedKeysAreUpperCasedAndEchoed) {
   EXPECT_EQ(read_key(t.console, d), KEY_N);
   EXPECT_EQ(t.console.asides(), (std::vector<std::string>{"20 ", "19 ", "18 ", "17 "}));
   EXPECT_EQ(t.console.transcript(), "N\n");
+
+  // An answer already waiting still sees the countdown begin beside its question.
+  FromPipe p;
+  p.keys.text("y");
+  int py = KEY_N;
+  EXPECT_EQ(read_key(p.console, py), KEY_Y);
+  EXPECT_EQ(p.console.asides(), std::vector<std::string>{"20 "});
 }
 
 TEST(ReadKey, EnterDefaultTimesOutAsFourteenAtColumn29) {
