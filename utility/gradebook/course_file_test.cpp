@@ -394,6 +394,17 @@ TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
       EXPECT_EQ(read.test(1).test_extra, expect(exported, "\"x\""));
     }
   }
+
+  // The roster imports read a template and keep its texts as they are.
+  clear_for_template(course, Job::Template, Edition::Base);
+  for (Job job : {Job::RosterToBase, Job::RosterToPlus}) {
+    CourseData read;
+    ASSERT_TRUE(read_bytes(course_file_image(course, Edition::Base), job, read, 3).ok());
+    EXPECT_EQ(read.school_name, "\"Lakeview\" C.I.");
+    EXPECT_EQ(read.course_description, "Math \"A\"");
+    EXPECT_EQ(read.test(1).test_name, "Q\"1\"");
+    EXPECT_EQ(read.test(1).test_description, "The \"first\" quiz");
+  }
 }
 
 TEST(CourseFile, VersionTwoZeroFilesServeTheExportsAndTheConversionToTheBaseEdition) {
