@@ -42,8 +42,8 @@ void expect_readable(const SampleSchool& school) {
     SCOPED_TRACE(sample.file_name);
     const std::string bytes = files.contents("SAMPLES/" + sample.file_name).value();
     EXPECT_EQ(bytes, course_file_image(sample.course, sample.course.edition));
-    for (Job job :
-         {Job::AscExport, Job::RawExport, Job::PlusToBase, Job::RosterExport, Job::FinalReport}) {
+    for (Job job : {Job::RawExport, Job::AscExport, Job::SdfExport, Job::DbfExport, Job::PlusToBase,
+                    Job::BaseToPlus, Job::Template, Job::RosterExport, Job::FinalReport}) {
       CourseData course;
       const CourseReadResult result =
           read_course_file(files, "SAMPLES/", sample.file_name, job, course);
@@ -54,9 +54,24 @@ void expect_readable(const SampleSchool& school) {
       }
       ASSERT_TRUE(result.ok()) << job_code(job) << ": " << result.problem.lines.front();
       EXPECT_EQ(course.students_online, sample.course.students_online);
-      if (job == Job::PlusToBase) {
-        EXPECT_EQ(course_file_image(course, course.edition), bytes);
+      EXPECT_EQ(course.students_offline, sample.course.students_offline);
+      EXPECT_EQ(course.test_count, sample.course.test_count);
+      const int last = course.offline_slot(course.students_offline);
+      if (job != Job::RosterExport) {  // which reads no further than the student numbers
+        EXPECT_EQ(course.student(last).student_average,
+                  sample.course.student(last).student_average);
       }
+      if (job == Job::PlusToBase || job == Job::BaseToPlus || job == Job::Template) {
+        EXPECT_EQ(course_file_image(course, course.edition), bytes) << job_code(job);
+      }
+    }
+    // Every course has students, so no roster can be put into it.
+    if (sample.course.header_line(1) != "cp") {
+      CourseData course;
+      EXPECT_EQ(read_course_file(files, "SAMPLES/", sample.file_name, Job::RosterToBase, course, 5)
+                    .problem.lines,
+                std::vector<std::string>{"SAMPLES/" + sample.file_name +
+                                         " already contains students online/offline."});
     }
   }
   for (const SampleFile& other : school.other_files)
