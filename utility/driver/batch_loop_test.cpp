@@ -383,6 +383,16 @@ TEST(ProcessFiles, TheFinalReportSkipsAnUnreadableFileOrEndsOnTheLast) {
   ASSERT_TRUE(middle.run(&report));  // Y twice, by the default
   EXPECT_EQ(report.calls,
             (std::vector<std::string>{"Collect A 3", "Collect C 3", "Gather A 3", "Gather C 3", "Finish"}));
+  // The unreadable file is reported in each walk, and the report is written after an
+  // empty line.
+  const std::string t = middle.console.transcript();
+  std::size_t asked = 0;
+  for (std::size_t at = t.find("Try the next file? (Y/N) Y"); at != std::string::npos;
+       at = t.find("Try the next file? (Y/N) Y", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2u) << t;
+  EXPECT_EQ(t.substr(t.size() - 15), "Processing...\n\n") << t;
+  EXPECT_EQ(middle.files.open_count("G/B.ORX"), 2);
 
   Pass last(Job::FinalReport, "FIN");
   for (const char* name : {"A.ORX", "B.ORX", "C.ORX"}) last.add_course(name, Edition::Base);
