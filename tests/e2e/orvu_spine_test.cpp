@@ -169,6 +169,19 @@ TEST(OrvuSpine, AnUnknownMenuKeyBeepsAndEnds) {
             std::distance(fs::directory_iterator(SAMPLES), fs::directory_iterator{}));
 }
 
+TEST(OrvuSpine, NoColorLeavesTheTerminalItsOwnColours) {
+  const std::string dir = samples_copy("spine-no-color");
+  PtySession tty(ORVU, {"*.ORX"}, dir, 25, 80, {"NO_COLOR=1", "TERM=xterm"});
+  ASSERT_TRUE(tty.read_until("[Select appropriate switch a/r/s/d/p/x/t/e/c/f] "));
+  tty.read_for(0.2);
+  ASSERT_TRUE(tty.send("q"));
+  EXPECT_EQ(tty.wait_exit(), 0);
+  const std::string& out = tty.output();
+  for (const char* colour : {"\x1b[3", "\x1b[9"})
+    EXPECT_EQ(out.find(colour), std::string::npos) << colour;
+  EXPECT_NE(out.find('\a'), std::string::npos);  // the beep still sounds
+}
+
 TEST(OrvuSpine, TheFilesOfARunAreTakenInAscendingOrder) {
   const std::string samples = samples_copy("spine-order-samples");
   const Captured run = run_captured(ORVU, {"*.ORX", "a"}, samples, "");
