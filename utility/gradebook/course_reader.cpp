@@ -167,10 +167,9 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
 
   CourseReadResult result;
   if (is_roster_import(job)) {
-    if (decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) +
-            decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]) !=
-        0)
-      return refuse({path + " already contains students online/offline."});
+    const double students = decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) +
+                            decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]);
+    if (students != 0) return refuse({path + " already contains students online/offline."});
     // A template of the other edition than the job's may have fewer online slots than the
     // roster has names.
     if (roster_name_count < 0 || roster_name_count > sizes.test_slots) {
