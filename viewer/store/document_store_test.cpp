@@ -240,7 +240,8 @@ TEST(ExpandLine, NeverReadsPastTheTextBlock) {
 }
 
 TEST(RunReader, ReadsValuesAndEscapes) {
-    RunReader reader(bytes({0x1B, 0, 0, '1', 0, 0, '2', 0, 0, '4', 0x07, 'a', 0, 0, '0'}));
+    const std::string line = bytes({0x1B, 0, 0, '1', 0, 0, '2', 0, 0, '4', 0x07, 'a', 0, 0, '0'});
+    RunReader reader(line);  // reads the line in place
     CharacterRun run;
     ASSERT_TRUE(reader.next(run));
     EXPECT_TRUE(run.has_attribute);

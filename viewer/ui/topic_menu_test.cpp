@@ -134,6 +134,7 @@ class TopicMenuTest : public ::testing::Test {
   }
   void open(const TestManual& manual, DisplayKind kind = DisplayKind::EgaVga) {
     built_ = testing::make_store(manual);
+    viewer_.reset();  // a viewer never outlives its screen
     screen_ = std::make_unique<Screen>(25, kind, &keys_);
     viewer_ = std::make_unique<Viewer>(*built_->store, *screen_, commands_);
     viewer_->set_up();

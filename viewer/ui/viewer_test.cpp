@@ -49,6 +49,7 @@ class ViewerTest : public ::testing::Test {
   void open(const TestManual& manual, DisplayKind kind = DisplayKind::EgaVga,
             std::optional<int> scheme = std::nullopt, int rows = 25) {
     built_ = testing::make_store(manual);
+    viewer_.reset();  // a viewer never outlives its screen
     screen_ = std::make_unique<Screen>(rows, kind, &keys_);
     viewer_ = std::make_unique<Viewer>(*built_->store, *screen_, commands_);
     viewer_->set_up(scheme);
@@ -723,6 +724,7 @@ TEST_F(ViewerTest, RunViewerEndsWithTheScreenRestored) {
   TestManual m;
   m.lines = testing::numbered_lines(30);
   built_ = testing::make_store(m);
+  viewer_.reset();  // a viewer never outlives its screen
   screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
   keys_.script.bytes("\x1b[6~q");  // PgDn, then Q
   EXPECT_EQ(run_viewer(*built_->store, *screen_, commands_, std::nullopt), 0);
@@ -739,6 +741,7 @@ TEST_F(ViewerTest, RunViewerEndsWhenTheKeysRunOut) {
   m.lines = testing::numbered_lines(30);
   testing::add_topics(m, 3);
   built_ = testing::make_store(m);
+  viewer_.reset();  // a viewer never outlives its screen
   screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
   keys_.script.text("\r");  // accept the first topic in the menu, then nothing more
   EXPECT_EQ(run_viewer(*built_->store, *screen_, commands_, std::nullopt), 0);
@@ -750,6 +753,7 @@ TEST_F(ViewerTest, RunViewerEndsWhenTheKeysRunOut) {
 TEST_F(ViewerTest, EveryLineOfTheEmbeddedManualIsDrawnAsItExpands) {
   DocumentStore store = embedded_manual();
   ASSERT_GT(store.line_count(), 100);
+  viewer_.reset();  // a viewer never outlives its screen
   screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
   Viewer viewer(store, *screen_, commands_);
   viewer.set_up();
@@ -790,6 +794,7 @@ TEST_F(ViewerTest, EveryLineOfTheEmbeddedManualIsDrawnAsItExpands) {
 
 TEST_F(ViewerTest, TheEmbeddedManualOpensOnItsMenuAndEndsOnItsLastPage) {
   DocumentStore store = embedded_manual();
+  viewer_.reset();  // a viewer never outlives its screen
   screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
   keys_.key(ordinary_key('\r')).key(extended_key(scan::END)).key(ordinary_key('q'));
   EXPECT_EQ(run_viewer(store, *screen_, commands_, std::nullopt), 0);
