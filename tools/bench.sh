@@ -4,7 +4,7 @@ set -eu
 build=${1:-build-release}
 found=0
 for b in "$build"/bench/*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue  # programs only, not the build's folders
   found=1
   printf '\n== %s\n' "$(basename "$b")"
   "$b"
