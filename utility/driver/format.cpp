@@ -6,22 +6,40 @@
 
 namespace orvu {
 
-std::string format_number(std::int16_t value) { return std::to_string(value); }
+std::string format_number(std::int16_t value) {
+  return std::to_string(value);
+}
 
-std::string format_long(std::int32_t value) { return std::to_string(value); }
+std::string format_long(std::int32_t value) {
+  return std::to_string(value);
+}
 
 std::string format_real(float value) {
   const double v = value;
   if (v == 0 || std::isnan(v)) return "0";
   if (std::isinf(v)) return v < 0 ? "-1E+39" : "1E+39";  // beyond every single real
 
-  // Seven significant digits, rounded: d.dddddde+XX.
+  // Eight significant digits first (d.ddddddde+XX), then seven: a 5 in the eighth digit
+  // rounds up, as a person rounding the printed digits would.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(v));
+  std::snprintf(buf, sizeof buf, "%.7e", std::fabs(v));
   std::string digits;
   digits += buf[0];
-  digits.append(buf + 2, 6);
-  const int exponent = std::atoi(buf + 9);
+  digits.append(buf + 2, 7);
+  int exponent = std::atoi(buf + 10);
+  const bool round_up = digits.back() >= '5';
+  digits.pop_back();
+  if (round_up) {
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+      digits[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      digits = "1" + digits.substr(0, digits.size() - 1);
+      ++exponent;
+    } else {
+      ++digits[static_cast<std::size_t>(i)];
+    }
+  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int kept = static_cast<int>(digits.size());
   const int last_digit_exponent = exponent - (kept - 1);
@@ -85,6 +103,8 @@ double decimal_value(std::string_view text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
-double round_whole(double value) { return std::round(value); }
+double round_whole(double value) {
+  return std::round(value);
+}
 
 }  // namespace orvu
