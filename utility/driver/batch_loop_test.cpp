@@ -91,9 +91,11 @@ TEST(ProcessFiles, ExportsEveryFileWithItsLinesAndColours) {
                                    "", "Reading G/GEO.ORP...", "Processing...", "Writing G/GEO.ASC...",
                                }));
   const auto lines = p.console.lines();
-  EXPECT_EQ(lines[1].colour(), COLOUR_LIGHT_BLUE);
-  EXPECT_EQ(lines[2].colour(), COLOUR_LIGHT_CYAN);
-  EXPECT_EQ(lines[3].colour(), COLOUR_LIGHT_BLUE);
+  for (std::size_t first : {1u, 5u}) {  // "Reading", "Processing...", "Writing" of each file
+    EXPECT_EQ(lines[first].colour(), COLOUR_LIGHT_BLUE);
+    EXPECT_EQ(lines[first + 1].colour(), COLOUR_LIGHT_CYAN);
+    EXPECT_EQ(lines[first + 2].colour(), COLOUR_LIGHT_BLUE);
+  }
 
   const std::string asc = p.files.contents("G/ALG.ASC").value();
   EXPECT_EQ(asc.rfind("0,\"Abbott, Mary\",\"10000001\",\"A-301\",\"Lakeview Collegiate Institute\",", 0), 0u);
