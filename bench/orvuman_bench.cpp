@@ -104,7 +104,8 @@ int main() {
   for (int i = 0; i < 21; ++i) {
     Viewer v;
     if (!v.ok()) {
-      std::fprintf(stderr, "orvuman_bench: cannot start %s on a pseudo-terminal\n", ORVUMAN.c_str());
+      std::fprintf(stderr, "orvuman_bench: cannot start %s on a pseudo-terminal\n",
+                   ORVUMAN.c_str());
       return 1;
     }
     double t = v.wait_for("Q to quit ");
@@ -131,12 +132,17 @@ int main() {
 
   const double row_bytes = static_cast<double>(page_bytes) / ROWS;
   std::printf("ORVUMAN on a pseudo-terminal of %d x %d\n", COLS, ROWS);
-  std::printf("  start to first complete frame: median %.1f ms, best %.1f ms (21 starts; target under 20 ms)\n",
-              median(starts), *std::min_element(starts.begin(), starts.end()));
+  std::printf(
+      "  start to first complete frame: median %.1f ms, best %.1f ms (21 starts; target under 20 "
+      "ms)\n",
+      median(starts), *std::min_element(starts.begin(), starts.end()));
   std::printf("  first frame (topic menu):      %zu bytes\n", first_frame_bytes);
-  std::printf("  whole text page after Enter:   %zu bytes (%.0f bytes a row on average)\n", page_bytes, row_bytes);
-  std::printf("  one Down (one-line scroll):    median %.0f bytes, most %.0f (%.2f rows' worth; target about 2)\n",
-              median(downs), *std::max_element(downs.begin(), downs.end()), median(downs) / row_bytes);
+  std::printf("  whole text page after Enter:   %zu bytes (%.0f bytes a row on average)\n",
+              page_bytes, row_bytes);
+  std::printf(
+      "  one Down (one-line scroll):    median %.0f bytes, most %.0f (%.2f rows' worth; target "
+      "about 2)\n",
+      median(downs), *std::max_element(downs.begin(), downs.end()), median(downs) / row_bytes);
   std::printf("  one PgDn:                      median %.0f bytes, most %.0f\n", median(pgdns),
               *std::max_element(pgdns.begin(), pgdns.end()));
   return 0;

@@ -67,7 +67,8 @@ class TerminalModel {
 
  private:
   void clear() {
-    cells_.assign(static_cast<std::size_t>(rows_), std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
+    cells_.assign(static_cast<std::size_t>(rows_),
+                  std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
   }
   void put(const std::string& glyph) {
     if (x_ >= cols_) x_ = cols_ - 1;  // automatic wrap is off: the last column is rewritten
@@ -100,7 +101,9 @@ class TerminalModel {
     params.push_back(value);
     if (i >= b.size()) return i;
     char final_byte = b[i];
-    auto p = [&](std::size_t k, int def) { return k < params.size() && params[k] > 0 ? params[k] : def; };
+    auto p = [&](std::size_t k, int def) {
+      return k < params.size() && params[k] > 0 ? params[k] : def;
+    };
     if (priv) {
       bool on = final_byte == 'h';
       if (p(0, 0) == 1049) {
@@ -124,7 +127,8 @@ class TerminalModel {
         if (p(0, 0) == 2) clear();
         break;
       case 'K':
-        for (int x = x_; x < cols_; ++x) cells_[static_cast<std::size_t>(y_)][static_cast<std::size_t>(x)] = " ";
+        for (int x = x_; x < cols_; ++x)
+          cells_[static_cast<std::size_t>(y_)][static_cast<std::size_t>(x)] = " ";
         break;
       case 'r':
         top_ = p(0, 1) - 1;
@@ -142,7 +146,8 @@ class TerminalModel {
               cells_.erase(cells_.begin() + bottom_ + 1);
             } else {
               cells_.erase(first);
-              cells_.insert(last - 1, std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
+              cells_.insert(last - 1,
+                            std::vector<std::string>(static_cast<std::size_t>(cols_), " "));
             }
           }
         }
@@ -334,7 +339,8 @@ TEST_F(OrvumanOnATerminal, EscAsksWhetherToQuitWhenTheManualHasOneTopic) {
   EXPECT_TRUE(row(2).starts_with("      Line 1 of the one-topic manual.")) << model_.screen();
   EXPECT_EQ(row(25).substr(0, 9), " L:   23 ");
   // No output options: the key line keeps their place blank.
-  EXPECT_NE(row(25).find("<R>epeat, " + std::string(19, ' ') + " <Q>uit "), std::string::npos) << row(25);
+  EXPECT_NE(row(25).find("<R>epeat, " + std::string(19, ' ') + " <Q>uit "), std::string::npos)
+      << row(25);
   press("m");  // no menu to open
   EXPECT_TRUE(row(2).starts_with("      Line 1 of")) << model_.screen();
 
@@ -437,7 +443,8 @@ TEST(Orvuman, LeavesTheTerminalAsItFoundIt) {
   std::vector<std::string> words;
   for (std::string w; settings >> w;) words.push_back(w);
   for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"}) {
-    EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode << "\n" << out.substr(status);
+    EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode << "\n"
+                                                                        << out.substr(status);
   }
 }
 

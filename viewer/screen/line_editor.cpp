@@ -12,7 +12,9 @@ constexpr std::uint8_t KEY_ESC = 27;
 
 // The characters a user may type into a field: blank to "}". The tilde is the manual's
 // markup character and is refused, as are DEL and everything above.
-bool typeable(std::uint8_t c) { return c >= 0x20 && c <= 0x7D; }
+bool typeable(std::uint8_t c) {
+  return c >= 0x20 && c <= 0x7D;
+}
 
 }  // namespace
 
@@ -32,9 +34,7 @@ InputResult input_field(Screen& screen, int x, int y, int width, std::string_vie
   // Esc still gives it back whole.
   std::string t(text.substr(0, static_cast<std::size_t>(width)));
   auto length = [&] { return static_cast<int>(t.size()); };
-  auto redraw = [&] {
-    screen.put_text(f, y, field_attr, t + repeat_char(' ', width - length()));
-  };
+  auto redraw = [&] { screen.put_text(f, y, field_attr, t + repeat_char(' ', width - length())); };
   int i = std::min(length() + 1, width);
   redraw();
   screen.cursor_normal();
@@ -62,8 +62,9 @@ InputResult input_field(Screen& screen, int x, int y, int width, std::string_vie
       if (c == KEY_ESC) {
         result.end_key = k;
         t = std::string(text);
-        screen.put_text(f, y, field_attr, t.substr(0, static_cast<std::size_t>(width)) +
-                                              repeat_char(' ', width - length()));
+        screen.put_text(
+            f, y, field_attr,
+            t.substr(0, static_cast<std::size_t>(width)) + repeat_char(' ', width - length()));
         break;
       }
       if (c == KEY_BACKSPACE) {

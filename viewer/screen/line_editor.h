@@ -10,8 +10,8 @@
 namespace orvuman {
 
 struct InputResult {
-  std::string text;      // the edited text; the starting text again after Esc
-  platform::Key end_key;  // Enter (13), Esc (27), or extended Up (0x48) or Down (0x50)
+  std::string text;          // the edited text; the starting text again after Esc
+  platform::Key end_key;     // Enter (13), Esc (27), or extended Up (0x48) or Down (0x50)
   bool input_ended = false;  // the keys ran out: treated as Esc
 };
 

@@ -55,21 +55,31 @@ TEST(LineEditor, EditingRules) {
   };
   const Case cases[] = {
       {"enter keeps the offered text", "grade", {ENTER}, "grade"},
-      {"a typed first character replaces the offered text", "grade", cat(k("mark"), {ENTER}), "mark"},
-      {"Left first keeps the text and types before its last character", "grade", cat({LEFT}, cat(k("X"), {ENTER})), "gradXe"},
+      {"a typed first character replaces the offered text", "grade", cat(k("mark"), {ENTER}),
+       "mark"},
+      {"Left first keeps the text and types before its last character", "grade",
+       cat({LEFT}, cat(k("X"), {ENTER})), "gradXe"},
       {"Home then type inserts at the front", "abc", cat({HOME}, cat(k("12"), {ENTER})), "12abc"},
       {"Backspace first deletes the last character", "abc", {BACKSPACE, ENTER}, "ab"},
       {"Backspace at the start does nothing", "abc", {HOME, BACKSPACE, ENTER}, "abc"},
       {"Del deletes under the cursor", "abcd", {HOME, RIGHT, DEL, ENTER}, "acd"},
       {"Del after the end does nothing", "abcd", {DEL, ENTER}, "abcd"},
-      {"Right stops after the last character", "ab", {HOME, RIGHT, RIGHT, RIGHT, RIGHT, ordinary_key('c'), ENTER}, "abc"},
+      {"Right stops after the last character",
+       "ab",
+       {HOME, RIGHT, RIGHT, RIGHT, RIGHT, ordinary_key('c'), ENTER},
+       "abc"},
       {"End goes after the text", "abc", cat({HOME, END}, cat(k("d"), {ENTER})), "abcd"},
       {"tilde cannot be typed", "", cat(k("a~b"), {ENTER}), "ab"},
-      {"DEL byte and high bytes cannot be typed", "", {ordinary_key('a'), ordinary_key(0x7F), ordinary_key(0x82), ENTER}, "a"},
+      {"DEL byte and high bytes cannot be typed",
+       "",
+       {ordinary_key('a'), ordinary_key(0x7F), ordinary_key(0x82), ENTER},
+       "a"},
       {"control keys are ignored", "ab", {ordinary_key(9), ordinary_key(1), ENTER}, "ab"},
       {"Esc gives back the starting text", "grade", cat(k("xyz"), {ESC}), "grade"},
-      {"typing into a full field in insert mode does nothing", "0123456789", cat({LEFT}, cat(k("ab"), {ENTER})), "0123456789"},
-      {"the last character typed stays under the cursor", "", cat(k("012345678"), cat(k("9"), {ENTER})), "0123456789"},
+      {"typing into a full field in insert mode does nothing", "0123456789",
+       cat({LEFT}, cat(k("ab"), {ENTER})), "0123456789"},
+      {"the last character typed stays under the cursor", "",
+       cat(k("012345678"), cat(k("9"), {ENTER})), "0123456789"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +144,8 @@ TEST(LineEditor, ScreenBeforeDuringAndAfter) {
 // Shows the field while editing: a key source that looks at the screen before each key.
 class Peek : public platform::KeySource {
  public:
-  Peek(Screen*& screen, std::vector<platform::Key> keys) : screen_(screen), keys_(std::move(keys)) {}
+  Peek(Screen*& screen, std::vector<platform::Key> keys)
+      : screen_(screen), keys_(std::move(keys)) {}
   std::optional<platform::Key> poll() override { return next(); }
   std::optional<platform::Key> wait(double) override { return next(); }
   bool at_end() override { return n_ >= keys_.size(); }
@@ -166,7 +177,8 @@ TEST(LineEditor, FieldColoursAndCursorWhileEditing) {
     std::uint8_t field;
     CursorShape shape;
   };
-  for (const Case& c : {Case{DisplayKind::EgaVga, 0x1F, {6, 7}}, Case{DisplayKind::Monochrome, 0x70, {12, 13}}}) {
+  for (const Case& c :
+       {Case{DisplayKind::EgaVga, 0x1F, {6, 7}}, Case{DisplayKind::Monochrome, 0x70, {12, 13}}}) {
     Screen* screen = nullptr;
     Peek peek(screen, {ordinary_key('x'), ENTER});
     Screen s(25, c.kind, &peek);

@@ -52,9 +52,13 @@ std::array<std::string, 256> make_glyph_table() {
   return table;
 }
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+void append_number(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
-bool mono_invisible(std::uint8_t attr) { return (attr & 0x77) == 0; }
+bool mono_invisible(std::uint8_t attr) {
+  return (attr & 0x77) == 0;
+}
 
 }  // namespace
 
@@ -100,7 +104,9 @@ int cursor_style_number(CursorShape shape, int cell_lines) {
 }
 
 Presenter::Presenter(int rows, bool monochrome)
-    : rows_(rows), monochrome_(monochrome), shown_(static_cast<std::size_t>(rows) * SCREEN_COLUMNS, -1) {}
+    : rows_(rows),
+      monochrome_(monochrome),
+      shown_(static_cast<std::size_t>(rows) * SCREEN_COLUMNS, -1) {}
 
 void Presenter::forget() {
   cleared_ = false;
@@ -133,7 +139,8 @@ void Presenter::move_to(std::string& out, int x, int y) {
 void Presenter::set_attr(std::string& out, std::uint8_t attr) {
   if (attr_ == attr) return;
   std::string sgr = attr_sgr(attr, monochrome_, blink_);
-  if (attr_ < 0 || sgr != attr_sgr(static_cast<std::uint8_t>(attr_), monochrome_, blink_)) out += sgr;
+  if (attr_ < 0 || sgr != attr_sgr(static_cast<std::uint8_t>(attr_), monochrome_, blink_))
+    out += sgr;
   attr_ = attr;
 }
 
@@ -188,18 +195,21 @@ std::string Presenter::frame(const Screen& screen, const std::vector<Screen::Scr
     // Consecutive scrolls of the same rows in the same direction become one operation.
     for (std::size_t i = 0; i < scrolls.size();) {
       std::size_t j = i + 1;
-      while (j < scrolls.size() && scrolls[j].y1 == scrolls[i].y1 && scrolls[j].y2 == scrolls[i].y2 &&
-             scrolls[j].up == scrolls[i].up) {
+      while (j < scrolls.size() && scrolls[j].y1 == scrolls[i].y1 &&
+             scrolls[j].y2 == scrolls[i].y2 && scrolls[j].up == scrolls[i].up) {
         ++j;
       }
       const Screen::Scroll& s = scrolls[i];
-      if (s.y1 >= 1 && s.y2 <= rows_ && s.y1 <= s.y2) apply_scroll(body, s, static_cast<int>(j - i));
+      if (s.y1 >= 1 && s.y2 <= rows_ && s.y1 <= s.y2)
+        apply_scroll(body, s, static_cast<int>(j - i));
       i = j;
     }
   }
 
   const std::vector<Cell>& cells = screen.cells();
-  auto wanted = [&](std::size_t i) { return static_cast<std::int32_t>(cells[i].ch | (cells[i].attr << 8)); };
+  auto wanted = [&](std::size_t i) {
+    return static_cast<std::int32_t>(cells[i].ch | (cells[i].attr << 8));
+  };
   for (int y = 1; y <= rows_; ++y) {
     const std::size_t base = static_cast<std::size_t>(y - 1) * SCREEN_COLUMNS;
     int x = 0;
@@ -216,7 +226,8 @@ std::string Presenter::frame(const Screen& screen, const std::vector<Screen::Scr
       for (int k = x; k <= last; ++k) {
         const Cell& c = cells[base + k];
         set_attr(body, c.attr);
-        body += (monochrome_ && mono_invisible(c.attr)) ? std::string_view(" ") : cp437_glyph_utf8(c.ch);
+        body += (monochrome_ && mono_invisible(c.attr)) ? std::string_view(" ")
+                                                        : cp437_glyph_utf8(c.ch);
         shown_[base + k] = wanted(base + k);
       }
       at_x_ += last - x + 1;
@@ -242,7 +253,8 @@ std::string Presenter::frame(const Screen& screen, const std::vector<Screen::Scr
       out += " q";
       cursor_style_ = style;
     }
-    move_to(out, std::clamp(screen.where_x(), 1, SCREEN_COLUMNS), std::clamp(screen.where_y(), 1, rows_));
+    move_to(out, std::clamp(screen.where_x(), 1, SCREEN_COLUMNS),
+            std::clamp(screen.where_y(), 1, rows_));
     if (cursor_shown_ != 1) {
       out += "\x1b[?25h";
       cursor_shown_ = 1;

@@ -40,8 +40,7 @@ class Presenter {
   // The bytes that bring the terminal from what it shows to what `screen` holds, applying
   // the pending one-line scrolls first. Afterwards the presenter takes the terminal to
   // show exactly the screen.
-  std::string frame(const Screen& screen, const std::vector<Screen::Scroll>& scrolls,
-                    bool bell);
+  std::string frame(const Screen& screen, const std::vector<Screen::Scroll>& scrolls, bool bell);
   // The terminal shows something unknown (a fresh start, a resize, a failed write): the
   // next frame clears it and draws every cell.
   void forget();
@@ -54,12 +53,12 @@ class Presenter {
   int rows_;
   bool monochrome_;
   bool blink_ = true;
-  bool cleared_ = false;           // false: the terminal must be cleared first
+  bool cleared_ = false;             // false: the terminal must be cleared first
   std::vector<std::int32_t> shown_;  // ch | attr << 8 per cell; -1 unknown
-  int attr_ = -1;                  // attribute last selected; -1 unknown
-  int at_x_ = -1, at_y_ = -1;      // terminal cursor; -1 unknown
-  int cursor_shown_ = -1;          // 1 shown, 0 hidden, -1 unknown
-  int cursor_style_ = -1;          // DECSCUSR number last sent
+  int attr_ = -1;                    // attribute last selected; -1 unknown
+  int at_x_ = -1, at_y_ = -1;        // terminal cursor; -1 unknown
+  int cursor_shown_ = -1;            // 1 shown, 0 hidden, -1 unknown
+  int cursor_style_ = -1;            // DECSCUSR number last sent
 };
 
 }  // namespace orvuman

@@ -39,7 +39,9 @@ class FakeTerminal {
     }
   }
 
-  const Shown& at(int x, int y) const { return grid_[static_cast<std::size_t>(y - 1) * 80 + (x - 1)]; }
+  const Shown& at(int x, int y) const {
+    return grid_[static_cast<std::size_t>(y - 1) * 80 + (x - 1)];
+  }
   bool cursor_shown = true;
   int cursor_style = 0, bells = 0;
   int cursor_x() const { return x_; }
@@ -277,7 +279,8 @@ TEST(Presenter, AttributesAsSgr) {
       {0xF0, true, true, "\x1b[0;7;5m"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(attr_sgr(c.attr, c.mono, c.blink), c.want) << std::hex << int(c.attr) << " mono " << c.mono;
+    EXPECT_EQ(attr_sgr(c.attr, c.mono, c.blink), c.want)
+        << std::hex << int(c.attr) << " mono " << c.mono;
   }
 }
 
@@ -295,7 +298,8 @@ TEST(Presenter, FirstFrameDrawsEverythingAndAnUnchangedScreenSendsNothing) {
   EXPECT_EQ(p.screen.last_present_bytes(), 0u);
 
   // The same characters written again change nothing either.
-  p.screen.put_text(5, 5, p.screen.read_attr(5, 5), std::string(1, static_cast<char>(p.screen.read_char(5, 5))));
+  p.screen.put_text(5, 5, p.screen.read_attr(5, 5),
+                    std::string(1, static_cast<char>(p.screen.read_char(5, 5))));
   EXPECT_EQ(p.present(), "");
 }
 
@@ -382,8 +386,8 @@ TEST(Presenter, AnySeriesOfChangesEndsAsTheScreen) {
         break;
       }
       case 1:
-        p.screen.fill_rect(pick(1, 80), pick(1, 30), pick(1, 80), pick(1, 30), pick(0, 15), pick(0, 15),
-                           static_cast<std::uint8_t>(pick(0, 255)));
+        p.screen.fill_rect(pick(1, 80), pick(1, 30), pick(1, 80), pick(1, 30), pick(0, 15),
+                           pick(0, 15), static_cast<std::uint8_t>(pick(0, 255)));
         break;
       case 2:
         p.screen.scroll_up(pick(1, 15), pick(15, 30), static_cast<std::uint8_t>(pick(0, 255)));
@@ -392,7 +396,8 @@ TEST(Presenter, AnySeriesOfChangesEndsAsTheScreen) {
         p.screen.scroll_down(pick(1, 15), pick(15, 30), static_cast<std::uint8_t>(pick(0, 255)));
         break;
       case 4:
-        if (!p.screen.open_window(pick(1, 40), pick(1, 15), pick(41, 80), pick(16, 30), pick(0, 15), pick(0, 15), pick(0, 5)))
+        if (!p.screen.open_window(pick(1, 40), pick(1, 15), pick(41, 80), pick(16, 30), pick(0, 15),
+                                  pick(0, 15), pick(0, 5)))
           p.screen.close_window();
         break;
       case 5:
@@ -402,7 +407,8 @@ TEST(Presenter, AnySeriesOfChangesEndsAsTheScreen) {
         p.screen.set_blink(DisplayKind::EgaVga, pick(0, 3) == 0);
         break;
       case 7:
-        p.screen.put_attrs(pick(1, 80), pick(1, 30), static_cast<std::uint8_t>(pick(0, 255)), pick(1, 200));
+        p.screen.put_attrs(pick(1, 80), pick(1, 30), static_cast<std::uint8_t>(pick(0, 255)),
+                           pick(1, 200));
         break;
     }
     p.screen.goto_xy(pick(1, 80), pick(1, 30));
@@ -560,7 +566,7 @@ TEST(Presenter, TerminalHeightChangesReachTheResizeHandler) {
 
   out.take();
   out.resized = true;
-  out.rows_now = 20;  // below what the layout needs
+  out.rows_now = 20;              // below what the layout needs
   ASSERT_TRUE(screen.get_key());  // "c"
   EXPECT_EQ(screen.rows(), 24);
   EXPECT_TRUE(screen.terminal_too_small());

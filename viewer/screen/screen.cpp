@@ -12,7 +12,9 @@ namespace {
 // user is not typing.
 constexpr double KEY_WAIT_SLICE = 0.25;
 
-int clamp_int(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+int clamp_int(int v, int lo, int hi) {
+  return std::min(std::max(v, lo), hi);
+}
 
 }  // namespace
 
@@ -24,15 +26,22 @@ std::string to_upper(std::string_view text) {
   return out;
 }
 
-std::string repeat_char(char ch, int n) { return n > 0 ? std::string(n, ch) : std::string(); }
+std::string repeat_char(char ch, int n) {
+  return n > 0 ? std::string(n, ch) : std::string();
+}
 
 FrameChars frame_chars(int style) {
   switch (style) {
-    case 0: return {' ', ' ', ' ', ' ', ' ', ' '};
-    case 1: return {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
-    case 2: return {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
-    case 3: return {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA};
-    case 4: return {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3};
+    case 0:
+      return {' ', ' ', ' ', ' ', ' ', ' '};
+    case 1:
+      return {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
+    case 2:
+      return {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
+    case 3:
+      return {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA};
+    case 4:
+      return {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3};
     default: {
       auto c = static_cast<std::uint8_t>(style & 0xFF);
       return {c, c, c, c, c, c};
@@ -218,8 +227,12 @@ void Screen::scroll(int y1, int y2, std::uint8_t attr, bool up) {
   scrolls_.push_back(Scroll{y1, y2, up});
 }
 
-void Screen::scroll_up(int y1, int y2, std::uint8_t attr) { scroll(y1, y2, attr, true); }
-void Screen::scroll_down(int y1, int y2, std::uint8_t attr) { scroll(y1, y2, attr, false); }
+void Screen::scroll_up(int y1, int y2, std::uint8_t attr) {
+  scroll(y1, y2, attr, true);
+}
+void Screen::scroll_down(int y1, int y2, std::uint8_t attr) {
+  scroll(y1, y2, attr, false);
+}
 
 bool Screen::open_window(int x1, int y1, int x2, int y2, int f, int b, int style) {
   if (open_windows() >= MAX_SAVED_WINDOWS) return false;
@@ -255,14 +268,17 @@ void Screen::goto_xy(int x, int y) {
 }
 
 void Screen::set_cursor_shape(int start, int end) {
-  shape_ = CursorShape{static_cast<std::uint8_t>(start & 0xFF), static_cast<std::uint8_t>(end & 0xFF)};
+  shape_ =
+      CursorShape{static_cast<std::uint8_t>(start & 0xFF), static_cast<std::uint8_t>(end & 0xFF)};
 }
 
 void Screen::cursor_normal() {
   shape_ = kind_ == DisplayKind::Monochrome ? CURSOR_NORMAL_MONO : CURSOR_NORMAL_COLOUR;
 }
 
-void Screen::cursor_hidden() { shape_ = CURSOR_HIDDEN; }
+void Screen::cursor_hidden() {
+  shape_ = CURSOR_HIDDEN;
+}
 
 bool Screen::cursor_visible() const {
   // The PC hides the cursor when bit 5 of the start line is set, when the start lies
@@ -316,7 +332,9 @@ std::optional<platform::Key> Screen::poll_key() {
   return keys_->poll();
 }
 
-bool Screen::keys_ended() { return !keys_ || keys_->at_end(); }
+bool Screen::keys_ended() {
+  return !keys_ || keys_->at_end();
+}
 
 void Screen::own_key_source(std::unique_ptr<platform::KeySource> keys) {
   owned_keys_ = std::move(keys);

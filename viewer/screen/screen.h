@@ -97,17 +97,17 @@ class MemoryOutput : public ScreenOutput {
   bool size_changed() override;
   bool monochrome() const override { return monochrome_; }
 
-  std::string bytes;              // everything written since the last take()
-  std::uint64_t total_bytes = 0;  // all bytes ever written
-  std::uint64_t writes = 0;       // number of write calls
-  bool left = false;              // between leave() and enter()
-  bool fail_writes = false;       // when set, every write fails
-  bool resized = false;           // reported once by size_changed()
+  std::string bytes;                 // everything written since the last take()
+  std::uint64_t total_bytes = 0;     // all bytes ever written
+  std::uint64_t writes = 0;          // number of write calls
+  bool left = false;                 // between leave() and enter()
+  bool fail_writes = false;          // when set, every write fails
+  bool resized = false;              // reported once by size_changed()
   int columns_now = SCREEN_COLUMNS;  // the size columns() and rows() report
   int rows_now = 0;
   int columns() const override { return columns_now; }
   int rows() const override { return rows_now; }
-  std::string take();             // returns and clears `bytes`
+  std::string take();  // returns and clears `bytes`
 
  private:
   bool keep_bytes_;
@@ -161,8 +161,8 @@ class Screen {
   // Text from (x, y) in one attribute, without clipping: past column 80 it goes on at the
   // start of the next row.
   void put_text(int x, int y, std::uint8_t attr, std::string_view text);
-  void put_chars(int x, int y, std::string_view text);      // characters only
-  void put_attrs(int x, int y, std::uint8_t attr, int n);   // attributes of n cells only
+  void put_chars(int x, int y, std::string_view text);     // characters only
+  void put_attrs(int x, int y, std::uint8_t attr, int n);  // attributes of n cells only
   // put_text with at most 80 characters.
   void put_text_fb(int x, int y, int f, int b, std::string_view text);
   // Text cut to 80 characters, centred between columns x1 and x2 of row y: from
@@ -276,8 +276,8 @@ class Screen {
   bool released_ = false;
   std::vector<Scroll> scrolls_;
   int minimum_rows_ = 1;
-  int pending_rows_ = 0;        // a height the terminal has and the buffer not yet
-  bool too_small_ = false;      // the terminal cannot show the screen now
+  int pending_rows_ = 0;          // a height the terminal has and the buffer not yet
+  bool too_small_ = false;        // the terminal cannot show the screen now
   bool too_small_shown_ = false;  // the request to enlarge it is on the terminal
   ResizeHandler resize_handler_;
 

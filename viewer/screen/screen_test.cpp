@@ -62,8 +62,7 @@ TEST(ScreenText, Centring) {
   };
   const Case cases[] = {
       {1, 80, 17, 32},  // 1 + (80 - 17) / 2
-      {1, 80, 80, 1},
-      {1, 80, 79, 1},
+      {1, 80, 80, 1},   {1, 80, 79, 1},
       {23, 64, 10, 39},  // the status row's topic: 23 + (42 - 10) / 2
       {10, 70, 61, 10},
   };
@@ -71,7 +70,8 @@ TEST(ScreenText, Centring) {
     Screen s(25, DisplayKind::EgaVga, nullptr);
     s.put_centred(c.x1, c.x2, 5, 14, 0, std::string(c.length, 'T'));
     const std::string row = s.row_text(5);
-    EXPECT_EQ(static_cast<int>(row.find('T')) + 1, c.start) << c.x1 << ".." << c.x2 << " n=" << c.length;
+    EXPECT_EQ(static_cast<int>(row.find('T')) + 1, c.start)
+        << c.x1 << ".." << c.x2 << " n=" << c.length;
     EXPECT_EQ(s.read_attr(c.start, 5), 0x0E);
   }
   // put_centred cuts to 80 characters; put_centred_attr does not.
@@ -103,12 +103,9 @@ TEST(ScreenRects, FrameStyles) {
     FrameChars want;
   };
   const Case cases[] = {
-      {0, {' ', ' ', ' ', ' ', ' ', ' '}},
-      {1, {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3}},
-      {2, {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA}},
-      {3, {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA}},
-      {4, {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3}},
-      {'*', {'*', '*', '*', '*', '*', '*'}},
+      {0, {' ', ' ', ' ', ' ', ' ', ' '}},          {1, {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3}},
+      {2, {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA}},    {3, {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA}},
+      {4, {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3}},    {'*', {'*', '*', '*', '*', '*', '*'}},
       {0xDB, {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB}},
   };
   for (const Case& c : cases) {

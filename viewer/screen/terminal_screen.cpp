@@ -117,9 +117,9 @@ TerminalOpening open_terminal_screen(int minimum_rows) {
     r.status = TerminalStatus::WriteFailed;
     return r;  // the output's end restores the terminal
   }
-  auto screen = std::make_unique<Screen>(std::min(r.rows, MAX_SCREEN_ROWS),
-                                         mono ? DisplayKind::Monochrome : DisplayKind::EgaVga,
-                                         nullptr);
+  auto screen =
+      std::make_unique<Screen>(std::min(r.rows, MAX_SCREEN_ROWS),
+                               mono ? DisplayKind::Monochrome : DisplayKind::EgaVga, nullptr);
   screen->set_minimum_rows(r.minimum_rows);
   screen->own_key_source(platform::make_stdin_key_source());
   screen->attach_output(std::move(output));

@@ -23,7 +23,7 @@ struct TerminalOpening {
   int columns = 0;  // the terminal's size as found
   int rows = 0;
   int minimum_rows = PC_SCREEN_ROWS;  // the fewest rows the caller's layout can use
-  std::unique_ptr<Screen> screen;  // set when status is Ready
+  std::unique_ptr<Screen> screen;     // set when status is Ready
   bool ready() const { return status == TerminalStatus::Ready; }
   // A clear line for the user when the screen could not be opened (empty when Ready).
   std::string message() const;
@@ -38,7 +38,6 @@ struct TerminalOpening {
 TerminalOpening open_terminal_screen(int minimum_rows);
 
 // The message for a status and a terminal size.
-std::string terminal_status_message(TerminalStatus status, int columns, int rows,
-                                    int minimum_rows);
+std::string terminal_status_message(TerminalStatus status, int columns, int rows, int minimum_rows);
 
 }  // namespace orvuman

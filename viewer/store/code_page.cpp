@@ -9,10 +9,9 @@ namespace {
 
 // The glyphs of the bytes 0x00..0x1F; byte 0 shows nothing and has no glyph of its own.
 constexpr std::array<char32_t, 32> LOW_GLYPHS = {
-    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 
 // The glyphs of the bytes 0x80..0xFF.
@@ -37,8 +36,8 @@ constexpr std::array<char32_t, 128> HIGH_GLYPHS = {
 
 // Characters that look the same as a glyph of the set and are often typed for it.
 struct Alias {
-    char32_t u;
-    std::uint8_t byte;
+  char32_t u;
+  std::uint8_t byte;
 };
 constexpr std::array<Alias, 7> ALIASES = {{
     {0x03B2, 0xE1},  // Greek beta for sharp s
@@ -53,67 +52,67 @@ constexpr std::array<Alias, 7> ALIASES = {{
 }  // namespace
 
 std::optional<std::uint8_t> cp437_byte_of(char32_t u) {
-    if (u >= 0x20 && u <= 0x7E) return static_cast<std::uint8_t>(u);
-    if (u == 0x2302) return 0x7F;
-    for (std::size_t i = 1; i < LOW_GLYPHS.size(); ++i) {
-        if (LOW_GLYPHS[i] == u) return static_cast<std::uint8_t>(i);
-    }
-    for (std::size_t i = 0; i < HIGH_GLYPHS.size(); ++i) {
-        if (HIGH_GLYPHS[i] == u) return static_cast<std::uint8_t>(0x80 + i);
-    }
-    for (const Alias& alias : ALIASES) {
-        if (alias.u == u) return alias.byte;
-    }
-    return std::nullopt;
+  if (u >= 0x20 && u <= 0x7E) return static_cast<std::uint8_t>(u);
+  if (u == 0x2302) return 0x7F;
+  for (std::size_t i = 1; i < LOW_GLYPHS.size(); ++i) {
+    if (LOW_GLYPHS[i] == u) return static_cast<std::uint8_t>(i);
+  }
+  for (std::size_t i = 0; i < HIGH_GLYPHS.size(); ++i) {
+    if (HIGH_GLYPHS[i] == u) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  for (const Alias& alias : ALIASES) {
+    if (alias.u == u) return alias.byte;
+  }
+  return std::nullopt;
 }
 
 bool decode_utf8(std::string_view text, std::u32string& out, std::size_t& bad_at) {
-    out.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        char32_t u = 0;
-        char32_t least = 0;
-        if (b < 0x80) {
-            u = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1, u = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, u = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, u = b & 0x07, least = 0x10000;
-        } else {
-            bad_at = i;
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if (i + k >= text.size()) {
-                bad_at = i;
-                return false;
-            }
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) {
-                bad_at = i;
-                return false;
-            }
-            u = (u << 6) | (c & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not characters.
-        if (u < least || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) {
-            bad_at = i;
-            return false;
-        }
-        out.push_back(u);
-        i += extra + 1;
+  out.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    char32_t u = 0;
+    char32_t least = 0;
+    if (b < 0x80) {
+      u = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      extra = 1, u = b & 0x1F, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2, u = b & 0x0F, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3, u = b & 0x07, least = 0x10000;
+    } else {
+      bad_at = i;
+      return false;
     }
-    return true;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if (i + k >= text.size()) {
+        bad_at = i;
+        return false;
+      }
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) {
+        bad_at = i;
+        return false;
+      }
+      u = (u << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not characters.
+    if (u < least || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) {
+      bad_at = i;
+      return false;
+    }
+    out.push_back(u);
+    i += extra + 1;
+  }
+  return true;
 }
 
 std::string code_point_name(char32_t u) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(u));
-    return buffer;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(u));
+  return buffer;
 }
 
 }  // namespace orvuman

@@ -65,8 +65,9 @@ inline constexpr std::uint8_t TEXT_FILLER = 0x20;
 
 // ---- Bytes with a meaning inside a line ----
 inline constexpr std::uint8_t LINE_END = 0x0D;
-inline constexpr std::uint8_t RUN_LINE_WITH_ATTRIBUTES = 0x1B;  // runs of (attribute, character, count)
-inline constexpr std::uint8_t RUN_LINE_PLAIN = 0x00;            // runs of (character, count)
+inline constexpr std::uint8_t RUN_LINE_WITH_ATTRIBUTES =
+    0x1B;                                             // runs of (attribute, character, count)
+inline constexpr std::uint8_t RUN_LINE_PLAIN = 0x00;  // runs of (character, count)
 inline constexpr std::uint8_t LITERAL_MARK = 0x01;
 inline constexpr std::uint8_t TAB = 0x09;
 inline constexpr std::size_t TAB_WIDTH = 8;
@@ -87,14 +88,16 @@ inline constexpr int OUTPUT_FILE_ONLY = 2;
 inline constexpr int OUTPUT_BOTH = 3;
 
 constexpr bool is_emphasis_on(std::uint8_t b) {
-    return b == UNDERLINE_ON || b == BOLD_ON || b == ITALIC_ON;
+  return b == UNDERLINE_ON || b == BOLD_ON || b == ITALIC_ON;
 }
 constexpr bool is_emphasis_off(std::uint8_t b) {
-    return b == UNDERLINE_OFF || b == BOLD_OFF || b == ITALIC_OFF;
+  return b == UNDERLINE_OFF || b == BOLD_OFF || b == ITALIC_OFF;
 }
-constexpr bool is_emphasis_byte(std::uint8_t b) { return is_emphasis_on(b) || is_emphasis_off(b); }
+constexpr bool is_emphasis_byte(std::uint8_t b) {
+  return is_emphasis_on(b) || is_emphasis_off(b);
+}
 constexpr bool is_phrase_code(std::uint8_t b) {
-    return b >= FIRST_PHRASE_CODE && b <= LAST_PHRASE_CODE;
+  return b >= FIRST_PHRASE_CODE && b <= LAST_PHRASE_CODE;
 }
 
 // The value of the three-byte escape 0x00 0x00 d inside a run line: "1".."5" stand for
@@ -104,31 +107,31 @@ std::uint8_t run_escape_value(std::uint8_t d);
 // One run of a run line: its character drawn `count` times. `has_attribute` is false on a line of
 // plain runs, which take the normal text attribute of the colour scheme.
 struct CharacterRun {
-    std::uint8_t attribute = 0;
-    std::uint8_t character = 0;
-    std::uint8_t count = 0;
-    bool has_attribute = false;
+  std::uint8_t attribute = 0;
+  std::uint8_t character = 0;
+  std::uint8_t count = 0;
+  bool has_attribute = false;
 };
 
 // Reads the runs of one run line, given as its raw bytes (see DocumentStore::raw_line), first
 // byte (ESC or NUL) included. A run cut short by the end of the line is not returned.
 class RunReader {
-public:
-    explicit RunReader(std::string_view raw_line);
-    bool next(CharacterRun& run);  // false when the line has no further run
+ public:
+  explicit RunReader(std::string_view raw_line);
+  bool next(CharacterRun& run);  // false when the line has no further run
 
-private:
-    bool read_value(std::uint8_t& value);
-    std::string_view bytes_;
-    std::size_t position_ = 1;
-    bool with_attributes_ = false;
+ private:
+  bool read_value(std::uint8_t& value);
+  std::string_view bytes_;
+  std::size_t position_ = 1;
+  bool with_attributes_ = false;
 };
 
 // What the first byte of a line makes of it.
 enum class LineKind {
-    Plain,    // text, possibly with phrase codes
-    Literal,  // text whose bytes 127..254 are characters; the leading 0x01 is not part of it
-    Run,      // runs of repeated characters
+  Plain,    // text, possibly with phrase codes
+  Literal,  // text whose bytes 127..254 are characters; the leading 0x01 is not part of it
+  Run,      // runs of repeated characters
 };
 
 // A buffer that holds the expansion of any line.
@@ -140,71 +143,71 @@ using TextBlock = std::array<std::uint8_t, TEXT_BLOCK_SIZE>;
 using PhraseTable = std::array<std::uint8_t, PHRASE_TABLE_SIZE>;
 
 class DocumentStore {
-public:
-    // Copies the header (the viewer changes a few of its fields in memory) and reads the text
-    // block and phrase table in place: they must outlive the store.
-    DocumentStore(const StoreHeader& header, const TextBlock& text, const PhraseTable& phrases);
+ public:
+  // Copies the header (the viewer changes a few of its fields in memory) and reads the text
+  // block and phrase table in place: they must outlive the store.
+  DocumentStore(const StoreHeader& header, const TextBlock& text, const PhraseTable& phrases);
 
-    // ---- Lines ----
-    int line_count() const;  // L
-    // The stored bytes of line k (1..L) up to its CR, without it; empty outside 1..L.
-    std::string_view raw_line(int line) const;
-    LineKind line_kind(int line) const;
-    // The phrase a code 127..254 stands for; empty for any other byte.
-    std::string_view phrase(std::uint8_t code) const;
+  // ---- Lines ----
+  int line_count() const;  // L
+  // The stored bytes of line k (1..L) up to its CR, without it; empty outside 1..L.
+  std::string_view raw_line(int line) const;
+  LineKind line_kind(int line) const;
+  // The phrase a code 127..254 stands for; empty for any other byte.
+  std::string_view phrase(std::uint8_t code) const;
 
-    // The plain characters of a line (at most 255, cut there): TABs as eight blanks, phrases
-    // expanded, runs drawn out (characters below 32 as blanks). `keep_controls` keeps the six
-    // emphasis bytes (print and file output map them), false drops them (search). Screen-only
-    // marks and launch tags stay in the text. A line outside 1..L is empty. Returns the length.
-    std::size_t expand_line(int line, bool keep_controls, LineBuffer& out) const;
-    std::string expand_line(int line, bool keep_controls) const;
+  // The plain characters of a line (at most 255, cut there): TABs as eight blanks, phrases
+  // expanded, runs drawn out (characters below 32 as blanks). `keep_controls` keeps the six
+  // emphasis bytes (print and file output map them), false drops them (search). Screen-only
+  // marks and launch tags stay in the text. A line outside 1..L is empty. Returns the length.
+  std::size_t expand_line(int line, bool keep_controls, LineBuffer& out) const;
+  std::string expand_line(int line, bool keep_controls) const;
 
-    // How many bytes of the text block the lines take, CRs included.
-    std::size_t text_bytes_used() const;
+  // How many bytes of the text block the lines take, CRs included.
+  std::size_t text_bytes_used() const;
 
-    // ---- Sections ----
-    int section_count() const;  // S, the same as the topic count
-    int section_start(int section) const;  // first line of section 1..S; 0 outside
-    // The first and last line of the section that holds `line`; a line before the first section
-    // belongs to the first one, and with no sections the whole manual (1..L) is one.
-    int section_start_of(int line) const;
-    int section_end_of(int line) const;
+  // ---- Sections ----
+  int section_count() const;             // S, the same as the topic count
+  int section_start(int section) const;  // first line of section 1..S; 0 outside
+  // The first and last line of the section that holds `line`; a line before the first section
+  // belongs to the first one, and with no sections the whole manual (1..L) is one.
+  int section_start_of(int line) const;
+  int section_end_of(int line) const;
 
-    // ---- Header fields ----
-    int margin() const;
-    int scheme_number() const;
-    std::string_view program_title() const;
-    int title_line_count() const;
-    std::string_view title_line(int index) const;  // 1..3; empty outside
-    int menu_style() const;
-    int topic_count() const;  // N
-    std::string_view topic_name(int topic) const;  // 1..N; empty outside
-    bool phrase_expansion() const;
-    int info_line_count() const;
-    std::string_view info_line(int index) const;  // 1..10; empty outside
-    int output_options() const;  // 1 print, 2 to file, 3 both, other neither
-    bool offers_print() const;
-    bool offers_file() const;
+  // ---- Header fields ----
+  int margin() const;
+  int scheme_number() const;
+  std::string_view program_title() const;
+  int title_line_count() const;
+  std::string_view title_line(int index) const;  // 1..3; empty outside
+  int menu_style() const;
+  int topic_count() const;                       // N
+  std::string_view topic_name(int topic) const;  // 1..N; empty outside
+  bool phrase_expansion() const;
+  int info_line_count() const;
+  std::string_view info_line(int index) const;  // 1..10; empty outside
+  int output_options() const;                   // 1 print, 2 to file, 3 both, other neither
+  bool offers_print() const;
+  bool offers_file() const;
 
-    // ---- Changes in memory, never written back ----
-    void set_scheme_number(int scheme);
-    void set_menu_style(int style);
-    void set_topic_name(int topic, std::string_view name);  // cut to 40 characters
-    // Drops trailing blanks from every topic name and pads all of them to the longest length W
-    // (at most 40), the column width of the topic menu. Returns W.
-    int normalise_topic_names();
+  // ---- Changes in memory, never written back ----
+  void set_scheme_number(int scheme);
+  void set_menu_style(int style);
+  void set_topic_name(int topic, std::string_view name);  // cut to 40 characters
+  // Drops trailing blanks from every topic name and pads all of them to the longest length W
+  // (at most 40), the column width of the topic menu. Returns W.
+  int normalise_topic_names();
 
-    const StoreHeader& header() const { return header_; }
+  const StoreHeader& header() const { return header_; }
 
-private:
-    std::uint16_t word_at(std::size_t offset) const;
-    std::string_view string_at(std::size_t offset, std::size_t capacity) const;
-    std::size_t line_offset(int line) const;
+ private:
+  std::uint16_t word_at(std::size_t offset) const;
+  std::string_view string_at(std::size_t offset, std::size_t capacity) const;
+  std::size_t line_offset(int line) const;
 
-    StoreHeader header_;
-    const TextBlock* text_;
-    const PhraseTable* phrases_;
+  StoreHeader header_;
+  const TextBlock* text_;
+  const PhraseTable* phrases_;
 };
 
 }  // namespace orvuman

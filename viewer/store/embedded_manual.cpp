@@ -5,7 +5,7 @@
 namespace orvuman {
 
 DocumentStore embedded_manual() {
-    return DocumentStore(EMBEDDED_HEADER, EMBEDDED_TEXT, EMBEDDED_PHRASES);
+  return DocumentStore(EMBEDDED_HEADER, EMBEDDED_TEXT, EMBEDDED_PHRASES);
 }
 
 }  // namespace orvuman

@@ -8,538 +8,548 @@
 namespace orvuman {
 
 std::string SourceError::describe() const {
-    std::string text = file;
-    if (line > 0) text += ":" + std::to_string(line);
-    return text + ": " + message;
+  std::string text = file;
+  if (line > 0) text += ":" + std::to_string(line);
+  return text + ": " + message;
 }
 
 namespace {
 
 // A fault found in one line; the parser adds the file and line.
 struct Fault {
-    std::string message;
+  std::string message;
 };
 
 std::string utf8_of(char32_t u) {
-    std::string out;
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-    return out;
+  std::string out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
 }
 
 std::string named(char32_t u) {
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return code_point_name(u);
-    return "'" + utf8_of(u) + "' (" + code_point_name(u) + ")";
+  if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return code_point_name(u);
+  return "'" + utf8_of(u) + "' (" + code_point_name(u) + ")";
 }
 
-bool is_blank(char32_t u) { return u == ' ' || u == '\t'; }
+bool is_blank(char32_t u) {
+  return u == ' ' || u == '\t';
+}
 
 std::u32string trim_end(std::u32string s) {
-    while (!s.empty() && is_blank(s.back())) s.pop_back();
-    return s;
+  while (!s.empty() && is_blank(s.back())) s.pop_back();
+  return s;
 }
 
 std::u32string trim_start(std::u32string s) {
-    std::size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
-    return s.substr(i);
+  std::size_t i = 0;
+  while (i < s.size() && is_blank(s[i])) ++i;
+  return s.substr(i);
 }
 
 // The code page 437 byte of a character the text shows, or why there is none.
 std::optional<std::uint8_t> shown_byte(char32_t u, Fault& fault) {
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
-        fault.message = "the control character " + code_point_name(u) + " is not allowed";
-        return std::nullopt;
-    }
-    const auto b = cp437_byte_of(u);
-    if (!b) {
-        fault.message = "the character " + named(u) +
-                        " has no place in the PC character set (code page 437)";
-        return std::nullopt;
-    }
-    return b;
+  if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
+    fault.message = "the control character " + code_point_name(u) + " is not allowed";
+    return std::nullopt;
+  }
+  const auto b = cp437_byte_of(u);
+  if (!b) {
+    fault.message =
+        "the character " + named(u) + " has no place in the PC character set (code page 437)";
+    return std::nullopt;
+  }
+  return b;
 }
 
 // Title, menu title, info and topic texts: characters as they are, no markup.
 std::optional<std::string> plain_string(const std::u32string& value, const std::string& what,
                                         std::size_t capacity, Fault& fault) {
-    std::string out;
-    for (char32_t u : value) {
-        if (u == '\t') {
-            fault.message = what + " cannot hold a TAB";
-            return std::nullopt;
-        }
-        const auto b = shown_byte(u, fault);
-        if (!b) return std::nullopt;
-        out += static_cast<char>(*b);
+  std::string out;
+  for (char32_t u : value) {
+    if (u == '\t') {
+      fault.message = what + " cannot hold a TAB";
+      return std::nullopt;
     }
-    if (out.size() > capacity) {
-        fault.message = what + " holds at most " + std::to_string(capacity) +
-                        " characters; this one has " + std::to_string(out.size());
-        return std::nullopt;
-    }
-    return out;
+    const auto b = shown_byte(u, fault);
+    if (!b) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
+  if (out.size() > capacity) {
+    fault.message = what + " holds at most " + std::to_string(capacity) +
+                    " characters; this one has " + std::to_string(out.size());
+    return std::nullopt;
+  }
+  return out;
 }
 
 std::optional<int> whole_number(const std::u32string& value) {
-    std::string digits;
-    for (char32_t u : value) {
-        if (u < '0' || u > '9' || digits.size() > 6) return std::nullopt;
-        digits += static_cast<char>(u);
-    }
-    if (digits.empty()) return std::nullopt;
-    return std::stoi(digits);
+  std::string digits;
+  for (char32_t u : value) {
+    if (u < '0' || u > '9' || digits.size() > 6) return std::nullopt;
+    digits += static_cast<char>(u);
+  }
+  if (digits.empty()) return std::nullopt;
+  return std::stoi(digits);
 }
 
 // Why a byte cannot stand as a character in a text line, or empty when it can.
 std::string reserved_byte_reason(std::uint8_t b) {
-    if (is_emphasis_byte(b)) return "its byte marks emphasis";
-    switch (b) {
-        case TAB: return "its byte is a TAB";
-        case 0x0A: return "its byte is a line feed";
-        case HARD_PAGE_BREAK: return "its byte is a page break (write {page})";
-        case LINE_END: return "its byte ends a line";
-        default: return {};
-    }
+  if (is_emphasis_byte(b)) return "its byte marks emphasis";
+  switch (b) {
+    case TAB:
+      return "its byte is a TAB";
+    case 0x0A:
+      return "its byte is a line feed";
+    case HARD_PAGE_BREAK:
+      return "its byte is a page break (write {page})";
+    case LINE_END:
+      return "its byte ends a line";
+    default:
+      return {};
+  }
 }
 
 // The launch tag at the start of a line: checked as the launcher will read it, so that the
 // viewer's drawing (which hides "[X" up to the first "]") and its launcher agree on the tag.
 // Returns the length of the tag, "]" included.
 std::optional<std::size_t> check_launch_tag(const std::string& text, Fault& fault) {
-    std::size_t i = LAUNCH_TAG_START.size();
-    for (int option = 0; option < 2; ++option) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        if (i < text.size() && text[i] == '-') {
-            const char letter = i + 1 < text.size() ? text[i + 1] : '\0';
-            if (letter != 'P' && letter != 'p' && letter != 'S' && letter != 's') {
-                fault.message = "a launch tag's options are -P (no pause) and -S (no swap)";
-                return std::nullopt;
-            }
-            i += 2;
-        }
-    }
-    const std::size_t colon = text.find(':', i);
-    const std::size_t close = text.find(']', LAUNCH_TAG_START.size());
-    if (colon == std::string::npos || close == std::string::npos) {
-        fault.message = "a launch tag is written [X options:command] (a ':' and a ']' are missing)";
+  std::size_t i = LAUNCH_TAG_START.size();
+  for (int option = 0; option < 2; ++option) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && text[i] == '-') {
+      const char letter = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (letter != 'P' && letter != 'p' && letter != 'S' && letter != 's') {
+        fault.message = "a launch tag's options are -P (no pause) and -S (no swap)";
         return std::nullopt;
+      }
+      i += 2;
     }
-    if (close < colon) {
-        fault.message = "a ']' comes before the ':' of the launch tag";
-        return std::nullopt;
+  }
+  const std::size_t colon = text.find(':', i);
+  const std::size_t close = text.find(']', LAUNCH_TAG_START.size());
+  if (colon == std::string::npos || close == std::string::npos) {
+    fault.message = "a launch tag is written [X options:command] (a ':' and a ']' are missing)";
+    return std::nullopt;
+  }
+  if (close < colon) {
+    fault.message = "a ']' comes before the ':' of the launch tag";
+    return std::nullopt;
+  }
+  const std::string command = text.substr(colon + 1, close - colon - 1);
+  const std::size_t space = command.find(' ');
+  if (command.empty() || space == 0) {
+    fault.message = "the launch tag names no program after its ':'";
+    return std::nullopt;
+  }
+  if (space != std::string::npos) {
+    const std::size_t from = command.find_first_not_of(' ', space);
+    const std::size_t parameters = from == std::string::npos ? 0 : command.size() - from;
+    if (parameters > MAX_LAUNCH_PARAMETERS) {
+      fault.message = "a launch tag's parameters hold at most 80 characters; these have " +
+                      std::to_string(parameters);
+      return std::nullopt;
     }
-    const std::string command = text.substr(colon + 1, close - colon - 1);
-    const std::size_t space = command.find(' ');
-    if (command.empty() || space == 0) {
-        fault.message = "the launch tag names no program after its ':'";
-        return std::nullopt;
+  }
+  for (std::size_t k = 0; k <= close; ++k) {
+    const auto b = static_cast<std::uint8_t>(text[k]);
+    if (is_emphasis_byte(b) || b == TAB || b == HARD_PAGE_BREAK) {
+      fault.message = "a launch tag cannot hold markup or TABs";
+      return std::nullopt;
     }
-    if (space != std::string::npos) {
-        const std::size_t from = command.find_first_not_of(' ', space);
-        const std::size_t parameters = from == std::string::npos ? 0 : command.size() - from;
-        if (parameters > MAX_LAUNCH_PARAMETERS) {
-            fault.message = "a launch tag's parameters hold at most 80 characters; these have " +
-                            std::to_string(parameters);
-            return std::nullopt;
-        }
-    }
-    for (std::size_t k = 0; k <= close; ++k) {
-        const auto b = static_cast<std::uint8_t>(text[k]);
-        if (is_emphasis_byte(b) || b == TAB || b == HARD_PAGE_BREAK) {
-            fault.message = "a launch tag cannot hold markup or TABs";
-            return std::nullopt;
-        }
-    }
-    return close + 1;
+  }
+  return close + 1;
 }
 
 // A text line with its markup turned into the bytes the store keeps.
 std::optional<ManualLine> text_line(const std::u32string& source, Fault& fault) {
-    ManualLine line;
-    const std::u32string s = trim_end(source);
-    std::string& out = line.text;
-    char open = 0;  // the emphasis open on this line: 'u', 'b' or 'i'
-    std::string open_tag;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char32_t u = s[i];
-        if (u == '{') {
-            if (i + 1 < s.size() && s[i + 1] == '{') {
-                out += '{';
-                ++i;
-                continue;
-            }
-            const std::size_t close = s.find(U'}', i);
-            std::string name;
-            if (close != std::u32string::npos && close - i <= 6) {
-                for (std::size_t k = i + 1; k < close; ++k) {
-                    name += s[k] < 0x80 ? static_cast<char>(s[k]) : '?';
-                }
-            }
-            static const std::map<std::string, std::uint8_t> TAGS = {
-                {"u", UNDERLINE_ON}, {"/u", UNDERLINE_OFF}, {"b", BOLD_ON},  {"/b", BOLD_OFF},
-                {"i", ITALIC_ON},    {"/i", ITALIC_OFF},    {"page", HARD_PAGE_BREAK},
-            };
-            const auto tag = TAGS.find(name);
-            if (close == std::u32string::npos || tag == TAGS.end()) {
-                fault.message = "a '{' that begins no markup ({u} {b} {i} {/u} {/b} {/i} {page}); "
-                                "write {{ for a brace";
-                return std::nullopt;
-            }
-            const std::string written = "{" + name + "}";
-            if (is_emphasis_on(tag->second)) {
-                if (open) {
-                    fault.message = written + " inside " + open_tag +
-                                    ": emphasis cannot be nested";
-                    return std::nullopt;
-                }
-                open = name[0];
-                open_tag = written;
-            } else if (is_emphasis_off(tag->second)) {
-                if (!open) {
-                    fault.message = written + " closes no emphasis";
-                    return std::nullopt;
-                }
-                if (name[1] != open) {
-                    fault.message = written + " closes " + open_tag;
-                    return std::nullopt;
-                }
-                open = 0;
-            }
-            out += static_cast<char>(tag->second);
-            i = close;
-            continue;
+  ManualLine line;
+  const std::u32string s = trim_end(source);
+  std::string& out = line.text;
+  char open = 0;  // the emphasis open on this line: 'u', 'b' or 'i'
+  std::string open_tag;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char32_t u = s[i];
+    if (u == '{') {
+      if (i + 1 < s.size() && s[i + 1] == '{') {
+        out += '{';
+        ++i;
+        continue;
+      }
+      const std::size_t close = s.find(U'}', i);
+      std::string name;
+      if (close != std::u32string::npos && close - i <= 6) {
+        for (std::size_t k = i + 1; k < close; ++k) {
+          name += s[k] < 0x80 ? static_cast<char>(s[k]) : '?';
         }
-        if (u == '\t') {
-            out += static_cast<char>(TAB);
-            continue;
-        }
-        if (u == 0x0C) {
-            out += static_cast<char>(HARD_PAGE_BREAK);
-            continue;
-        }
-        const auto b = shown_byte(u, fault);
-        if (!b) return std::nullopt;
-        const std::string reason = reserved_byte_reason(*b);
-        if (!reason.empty()) {
-            fault.message = "the character " + named(u) + " cannot be shown: " + reason;
-            return std::nullopt;
-        }
-        out += static_cast<char>(*b);
-    }
-    if (open) {
-        fault.message = open_tag + " is not closed on this line";
+      }
+      static const std::map<std::string, std::uint8_t> TAGS = {
+          {"u", UNDERLINE_ON},       {"/u", UNDERLINE_OFF}, {"b", BOLD_ON},
+          {"/b", BOLD_OFF},          {"i", ITALIC_ON},      {"/i", ITALIC_OFF},
+          {"page", HARD_PAGE_BREAK},
+      };
+      const auto tag = TAGS.find(name);
+      if (close == std::u32string::npos || tag == TAGS.end()) {
+        fault.message =
+            "a '{' that begins no markup ({u} {b} {i} {/u} {/b} {/i} {page}); "
+            "write {{ for a brace";
         return std::nullopt;
+      }
+      const std::string written = "{" + name + "}";
+      if (is_emphasis_on(tag->second)) {
+        if (open) {
+          fault.message = written + " inside " + open_tag + ": emphasis cannot be nested";
+          return std::nullopt;
+        }
+        open = name[0];
+        open_tag = written;
+      } else if (is_emphasis_off(tag->second)) {
+        if (!open) {
+          fault.message = written + " closes no emphasis";
+          return std::nullopt;
+        }
+        if (name[1] != open) {
+          fault.message = written + " closes " + open_tag;
+          return std::nullopt;
+        }
+        open = 0;
+      }
+      out += static_cast<char>(tag->second);
+      i = close;
+      continue;
     }
-    if (!out.empty() && static_cast<std::uint8_t>(out[0]) == RUN_LINE_WITH_ATTRIBUTES) {
-        fault.message = "a line cannot begin with '\xE2\x86\x90' (its byte begins a run line)";
-        return std::nullopt;
+    if (u == '\t') {
+      out += static_cast<char>(TAB);
+      continue;
     }
-    std::size_t width = 0;
-    for (char c : out) width += c == '\t' ? TAB_WIDTH : 1;
-    if (width > MAX_LINE_CHARS) {
-        fault.message = "the line is " + std::to_string(width) +
-                        " characters wide (a TAB counts eight); at most 255 fit";
-        return std::nullopt;
+    if (u == 0x0C) {
+      out += static_cast<char>(HARD_PAGE_BREAK);
+      continue;
     }
-    if (out.starts_with(SCREEN_ONLY_MARK)) {
-        line.kept_prefix = SCREEN_ONLY_MARK.size();
-    } else if (out.starts_with(LAUNCH_TAG_START)) {
-        const auto tag = check_launch_tag(out, fault);
-        if (!tag) return std::nullopt;
-        line.kept_prefix = *tag;
+    const auto b = shown_byte(u, fault);
+    if (!b) return std::nullopt;
+    const std::string reason = reserved_byte_reason(*b);
+    if (!reason.empty()) {
+      fault.message = "the character " + named(u) + " cannot be shown: " + reason;
+      return std::nullopt;
     }
-    return line;
+    out += static_cast<char>(*b);
+  }
+  if (open) {
+    fault.message = open_tag + " is not closed on this line";
+    return std::nullopt;
+  }
+  if (!out.empty() && static_cast<std::uint8_t>(out[0]) == RUN_LINE_WITH_ATTRIBUTES) {
+    fault.message = "a line cannot begin with '\xE2\x86\x90' (its byte begins a run line)";
+    return std::nullopt;
+  }
+  std::size_t width = 0;
+  for (char c : out) width += c == '\t' ? TAB_WIDTH : 1;
+  if (width > MAX_LINE_CHARS) {
+    fault.message = "the line is " + std::to_string(width) +
+                    " characters wide (a TAB counts eight); at most 255 fit";
+    return std::nullopt;
+  }
+  if (out.starts_with(SCREEN_ONLY_MARK)) {
+    line.kept_prefix = SCREEN_ONLY_MARK.size();
+  } else if (out.starts_with(LAUNCH_TAG_START)) {
+    const auto tag = check_launch_tag(out, fault);
+    if (!tag) return std::nullopt;
+    line.kept_prefix = *tag;
+  }
+  return line;
 }
 
 std::optional<std::uint8_t> hex_byte(const std::u32string& s, std::size_t at) {
-    auto digit = [](char32_t u) -> int {
-        if (u >= '0' && u <= '9') return static_cast<int>(u - '0');
-        if (u >= 'a' && u <= 'f') return static_cast<int>(u - 'a' + 10);
-        if (u >= 'A' && u <= 'F') return static_cast<int>(u - 'A' + 10);
-        return -1;
-    };
-    if (at + 4 > s.size() || s[at] != '0' || (s[at + 1] != 'x' && s[at + 1] != 'X')) {
-        return std::nullopt;
-    }
-    const int high = digit(s[at + 2]);
-    const int low = digit(s[at + 3]);
-    if (high < 0 || low < 0) return std::nullopt;
-    return static_cast<std::uint8_t>(high * 16 + low);
+  auto digit = [](char32_t u) -> int {
+    if (u >= '0' && u <= '9') return static_cast<int>(u - '0');
+    if (u >= 'a' && u <= 'f') return static_cast<int>(u - 'a' + 10);
+    if (u >= 'A' && u <= 'F') return static_cast<int>(u - 'A' + 10);
+    return -1;
+  };
+  if (at + 4 > s.size() || s[at] != '0' || (s[at + 1] != 'x' && s[at + 1] != 'X')) {
+    return std::nullopt;
+  }
+  const int high = digit(s[at + 2]);
+  const int low = digit(s[at + 3]);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(high * 16 + low);
 }
 
 // "@run ─*60 0x20*6/0x1E ..."
 std::optional<ManualLine> run_line(const std::u32string& value, Fault& fault) {
-    ManualLine line;
-    line.is_run = true;
-    std::vector<std::u32string> tokens;
-    std::u32string token;
-    for (char32_t u : value + U" ") {
-        if (is_blank(u)) {
-            if (!token.empty()) tokens.push_back(token);
-            token.clear();
-        } else {
-            token += u;
-        }
+  ManualLine line;
+  line.is_run = true;
+  std::vector<std::u32string> tokens;
+  std::u32string token;
+  for (char32_t u : value + U" ") {
+    if (is_blank(u)) {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += u;
     }
-    if (tokens.empty()) {
-        fault.message = "@run needs at least one run, written <character>*<count>, e.g. @run ─*60";
+  }
+  if (tokens.empty()) {
+    fault.message = "@run needs at least one run, written <character>*<count>, e.g. @run ─*60";
+    return std::nullopt;
+  }
+  std::size_t width = 0;
+  for (const std::u32string& t : tokens) {
+    const std::string bad =
+        "a run is written <character>*<count> or <character>*<count>/"
+        "<attribute>, e.g. ─*60 or 0x20*6/0x1E; '";
+    std::string shown;
+    for (char32_t u : t) shown += utf8_of(u);
+    CharacterRun run;
+    std::size_t i = 0;
+    if (const auto b = hex_byte(t, 0); b && t.size() > 4 && t[4] == '*') {
+      run.character = *b;
+      i = 4;
+    } else {
+      const auto c = cp437_byte_of(t[0]);
+      if (!c) {
+        fault.message = "the run character " + named(t[0]) +
+                        " has no place in the PC character set (code page 437)";
         return std::nullopt;
+      }
+      run.character = *c;
+      i = 1;
     }
-    std::size_t width = 0;
-    for (const std::u32string& t : tokens) {
-        const std::string bad = "a run is written <character>*<count> or <character>*<count>/"
-                                "<attribute>, e.g. ─*60 or 0x20*6/0x1E; '";
-        std::string shown;
-        for (char32_t u : t) shown += utf8_of(u);
-        CharacterRun run;
-        std::size_t i = 0;
-        if (const auto b = hex_byte(t, 0); b && t.size() > 4 && t[4] == '*') {
-            run.character = *b;
-            i = 4;
-        } else {
-            const auto c = cp437_byte_of(t[0]);
-            if (!c) {
-                fault.message = "the run character " + named(t[0]) +
-                                " has no place in the PC character set (code page 437)";
-                return std::nullopt;
-            }
-            run.character = *c;
-            i = 1;
-        }
-        if (i >= t.size() || t[i] != '*') {
-            fault.message = bad + shown + "' is not one";
-            return std::nullopt;
-        }
-        ++i;
-        const std::size_t slash = t.find(U'/', i);
-        const auto count = whole_number(t.substr(i, slash == std::u32string::npos ? t.npos : slash - i));
-        if (!count || *count < 1 || *count > 255) {
-            fault.message = "a run's count is 1..255; '" + shown + "' has none";
-            return std::nullopt;
-        }
-        run.count = static_cast<std::uint8_t>(*count);
-        if (slash != std::u32string::npos) {
-            const auto attribute = hex_byte(t, slash + 1);
-            if (!attribute || slash + 5 != t.size()) {
-                fault.message = bad + shown + "' is not one";
-                return std::nullopt;
-            }
-            run.attribute = *attribute;
-            run.has_attribute = true;
-        }
-        if (!line.runs.empty() && line.runs.front().has_attribute != run.has_attribute) {
-            fault.message = "either every run of a line has an attribute or none has";
-            return std::nullopt;
-        }
-        width += run.count;
-        line.runs.push_back(run);
+    if (i >= t.size() || t[i] != '*') {
+      fault.message = bad + shown + "' is not one";
+      return std::nullopt;
     }
-    if (width > MAX_LINE_CHARS) {
-        fault.message = "the run line is " + std::to_string(width) + " columns wide; at most 255 fit";
+    ++i;
+    const std::size_t slash = t.find(U'/', i);
+    const auto count =
+        whole_number(t.substr(i, slash == std::u32string::npos ? t.npos : slash - i));
+    if (!count || *count < 1 || *count > 255) {
+      fault.message = "a run's count is 1..255; '" + shown + "' has none";
+      return std::nullopt;
+    }
+    run.count = static_cast<std::uint8_t>(*count);
+    if (slash != std::u32string::npos) {
+      const auto attribute = hex_byte(t, slash + 1);
+      if (!attribute || slash + 5 != t.size()) {
+        fault.message = bad + shown + "' is not one";
         return std::nullopt;
+      }
+      run.attribute = *attribute;
+      run.has_attribute = true;
     }
-    return line;
+    if (!line.runs.empty() && line.runs.front().has_attribute != run.has_attribute) {
+      fault.message = "either every run of a line has an attribute or none has";
+      return std::nullopt;
+    }
+    width += run.count;
+    line.runs.push_back(run);
+  }
+  if (width > MAX_LINE_CHARS) {
+    fault.message = "the run line is " + std::to_string(width) + " columns wide; at most 255 fit";
+    return std::nullopt;
+  }
+  return line;
 }
 
 class Parser {
-public:
-    ParsedManual run(const std::vector<SourceFile>& files) {
-        for (const SourceFile& file : files) {
-            if (!read_file(file)) return std::move(result_);
-        }
-        if (!check_last_topic()) return std::move(result_);
-        if (result_.manual.lines.empty()) {
-            fail_whole(files.empty() ? std::string("(no source files)") : files.front().name,
-                       "the manual has no lines of text");
-        }
-        return std::move(result_);
+ public:
+  ParsedManual run(const std::vector<SourceFile>& files) {
+    for (const SourceFile& file : files) {
+      if (!read_file(file)) return std::move(result_);
+    }
+    if (!check_last_topic()) return std::move(result_);
+    if (result_.manual.lines.empty()) {
+      fail_whole(files.empty() ? std::string("(no source files)") : files.front().name,
+                 "the manual has no lines of text");
+    }
+    return std::move(result_);
+  }
+
+ private:
+  struct Place {
+    std::string file;
+    int line = 0;
+  };
+
+  bool fail(const std::string& message) {
+    result_.error = SourceError{file_, line_, message};
+    return false;
+  }
+  void fail_whole(const std::string& file, const std::string& message) {
+    result_.error = SourceError{file, 0, message};
+  }
+
+  bool read_file(const SourceFile& file) {
+    file_ = file.name;
+    std::string_view text = file.text;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    line_ = 0;
+    while (!text.empty()) {
+      ++line_;
+      const std::size_t end = text.find('\n');
+      std::string_view raw = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      if (raw.ends_with('\r')) raw.remove_suffix(1);
+      std::u32string decoded;
+      std::size_t bad_at = 0;
+      if (!decode_utf8(raw, decoded, bad_at)) {
+        return fail("the line is not valid UTF-8 (at byte " + std::to_string(bad_at + 1) + ")");
+      }
+      if (!read_line(decoded)) return false;
+    }
+    return true;
+  }
+
+  bool read_line(const std::u32string& s) {
+    Fault fault;
+    if (s.starts_with(U"@@")) return add_line(text_line(s.substr(1), fault), fault);
+    if (!s.starts_with(U"@")) return add_line(text_line(s, fault), fault);
+
+    std::size_t end = 1;
+    while (end < s.size() && !is_blank(s[end])) ++end;
+    std::string name;
+    for (std::size_t i = 1; i < end; ++i) name += s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+    const std::u32string value = trim_end(trim_start(s.substr(end)));
+    ManualSource& m = result_.manual;
+
+    if (name == "rem") return true;
+    if (name == "run") return add_line(run_line(value, fault), fault);
+    if (name == "topic") return add_topic(value);
+    if (name == "menu-title") {
+      if (m.menu_titles.size() == MAX_TITLE_LINES) {
+        return fail("at most 3 @menu-title lines fit in the topic menu");
+      }
+      const auto text = plain_string(value, "a menu title", TITLE_LINE_CAPACITY, fault);
+      if (!text) return fail(fault.message);
+      m.menu_titles.push_back(*text);
+      return true;
+    }
+    if (name == "info") {
+      if (m.info_lines.size() == MAX_INFO_LINES) {
+        return fail("at most 10 @info lines fit in the info window");
+      }
+      const auto text = plain_string(value, "an info line", INFO_LINE_CAPACITY, fault);
+      if (!text) return fail(fault.message);
+      m.info_lines.push_back(*text);
+      return true;
     }
 
-private:
-    struct Place {
-        std::string file;
-        int line = 0;
+    // The settings, given once each.
+    static const char* const SETTINGS[] = {"title",  "menu-style",     "scheme",
+                                           "margin", "output-options", "phrases"};
+    bool known = false;
+    for (const char* setting : SETTINGS) known = known || name == setting;
+    if (!known) {
+      return fail("unknown directive @" + name + " (write @@ to begin a text line with @)");
+    }
+    if (const auto first = settings_.find(name); first != settings_.end()) {
+      return fail("@" + name + " is given twice (first at " + first->second.file + ":" +
+                  std::to_string(first->second.line) + ")");
+    }
+    settings_[name] = Place{file_, line_};
+
+    if (name == "title") {
+      const auto text = plain_string(value, "the title", TITLE_CAPACITY, fault);
+      if (!text) return fail(fault.message);
+      m.title = *text;
+      return true;
+    }
+    std::string word;
+    for (char32_t u : value) word += u < 0x80 ? static_cast<char>(u) : '?';
+    if (name == "phrases") {
+      if (word != "on" && word != "off") return fail("@phrases is on or off");
+      m.phrase_expansion = word == "on";
+      return true;
+    }
+    if (name == "output-options") {
+      static const std::map<std::string, int> OPTIONS = {{"print", 1}, {"file", 2}, {"both", 3},
+                                                         {"none", 0},  {"1", 1},    {"2", 2},
+                                                         {"3", 3},     {"0", 0}};
+      const auto option = OPTIONS.find(word);
+      if (option == OPTIONS.end()) {
+        return fail("@output-options is print, file, both or none");
+      }
+      m.output_options = option->second;
+      return true;
+    }
+    struct Range {
+      int low, high;
+      int* field;
     };
-
-    bool fail(const std::string& message) {
-        result_.error = SourceError{file_, line_, message};
-        return false;
+    const Range range = name == "menu-style" ? Range{1, 50, &m.menu_style}
+                        : name == "scheme"   ? Range{0, 18, &m.scheme}
+                                             : Range{0, MAX_MARGIN, &m.margin};
+    const auto number = whole_number(value);
+    if (!number || *number < range.low || *number > range.high) {
+      return fail("@" + name + " needs a number " + std::to_string(range.low) + ".." +
+                  std::to_string(range.high));
     }
-    void fail_whole(const std::string& file, const std::string& message) {
-        result_.error = SourceError{file, 0, message};
+    *range.field = *number;
+    return true;
+  }
+
+  bool add_line(std::optional<ManualLine> line, const Fault& fault) {
+    if (!line) return fail(fault.message);
+    if (result_.manual.lines.size() == MAX_LINES) {
+      return fail("the manual has more than 16,800 lines, the most the store holds");
     }
+    line->file = file_;
+    line->source_line = line_;
+    result_.manual.lines.push_back(std::move(*line));
+    return true;
+  }
 
-    bool read_file(const SourceFile& file) {
-        file_ = file.name;
-        std::string_view text = file.text;
-        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-        line_ = 0;
-        while (!text.empty()) {
-            ++line_;
-            const std::size_t end = text.find('\n');
-            std::string_view raw = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            if (raw.ends_with('\r')) raw.remove_suffix(1);
-            std::u32string decoded;
-            std::size_t bad_at = 0;
-            if (!decode_utf8(raw, decoded, bad_at)) {
-                return fail("the line is not valid UTF-8 (at byte " + std::to_string(bad_at + 1) +
-                            ")");
-            }
-            if (!read_line(decoded)) return false;
-        }
-        return true;
+  bool check_last_topic() {
+    const auto& topics = result_.manual.topics;
+    if (!topics.empty() &&
+        topics.back().first_line > static_cast<int>(result_.manual.lines.size())) {
+      result_.error =
+          SourceError{topics.back().file, topics.back().source_line,
+                      "the topic \"" + topics.back().name + "\" has no lines of its own"};
+      return false;
     }
+    return true;
+  }
 
-    bool read_line(const std::u32string& s) {
-        Fault fault;
-        if (s.starts_with(U"@@")) return add_line(text_line(s.substr(1), fault), fault);
-        if (!s.starts_with(U"@")) return add_line(text_line(s, fault), fault);
-
-        std::size_t end = 1;
-        while (end < s.size() && !is_blank(s[end])) ++end;
-        std::string name;
-        for (std::size_t i = 1; i < end; ++i) name += s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
-        const std::u32string value = trim_end(trim_start(s.substr(end)));
-        ManualSource& m = result_.manual;
-
-        if (name == "rem") return true;
-        if (name == "run") return add_line(run_line(value, fault), fault);
-        if (name == "topic") return add_topic(value);
-        if (name == "menu-title") {
-            if (m.menu_titles.size() == MAX_TITLE_LINES) {
-                return fail("at most 3 @menu-title lines fit in the topic menu");
-            }
-            const auto text = plain_string(value, "a menu title", TITLE_LINE_CAPACITY, fault);
-            if (!text) return fail(fault.message);
-            m.menu_titles.push_back(*text);
-            return true;
-        }
-        if (name == "info") {
-            if (m.info_lines.size() == MAX_INFO_LINES) {
-                return fail("at most 10 @info lines fit in the info window");
-            }
-            const auto text = plain_string(value, "an info line", INFO_LINE_CAPACITY, fault);
-            if (!text) return fail(fault.message);
-            m.info_lines.push_back(*text);
-            return true;
-        }
-
-        // The settings, given once each.
-        static const char* const SETTINGS[] = {"title",  "menu-style",     "scheme",
-                                               "margin", "output-options", "phrases"};
-        bool known = false;
-        for (const char* setting : SETTINGS) known = known || name == setting;
-        if (!known) {
-            return fail("unknown directive @" + name +
-                        " (write @@ to begin a text line with @)");
-        }
-        if (const auto first = settings_.find(name); first != settings_.end()) {
-            return fail("@" + name + " is given twice (first at " + first->second.file + ":" +
-                        std::to_string(first->second.line) + ")");
-        }
-        settings_[name] = Place{file_, line_};
-
-        if (name == "title") {
-            const auto text = plain_string(value, "the title", TITLE_CAPACITY, fault);
-            if (!text) return fail(fault.message);
-            m.title = *text;
-            return true;
-        }
-        std::string word;
-        for (char32_t u : value) word += u < 0x80 ? static_cast<char>(u) : '?';
-        if (name == "phrases") {
-            if (word != "on" && word != "off") return fail("@phrases is on or off");
-            m.phrase_expansion = word == "on";
-            return true;
-        }
-        if (name == "output-options") {
-            static const std::map<std::string, int> OPTIONS = {
-                {"print", 1}, {"file", 2}, {"both", 3}, {"none", 0},
-                {"1", 1},     {"2", 2},    {"3", 3},    {"0", 0}};
-            const auto option = OPTIONS.find(word);
-            if (option == OPTIONS.end()) {
-                return fail("@output-options is print, file, both or none");
-            }
-            m.output_options = option->second;
-            return true;
-        }
-        struct Range {
-            int low, high;
-            int* field;
-        };
-        const Range range = name == "menu-style" ? Range{1, 50, &m.menu_style}
-                            : name == "scheme"   ? Range{0, 18, &m.scheme}
-                                                 : Range{0, MAX_MARGIN, &m.margin};
-        const auto number = whole_number(value);
-        if (!number || *number < range.low || *number > range.high) {
-            return fail("@" + name + " needs a number " + std::to_string(range.low) + ".." +
-                        std::to_string(range.high));
-        }
-        *range.field = *number;
-        return true;
+  bool add_topic(const std::u32string& value) {
+    Fault fault;
+    auto& topics = result_.manual.topics;
+    if (!check_last_topic()) return false;
+    if (topics.size() == MAX_TOPICS) {
+      return fail("at most 56 topics fit in the topic menu; this is the 57th");
     }
+    const auto text = plain_string(value, "a topic name", TOPIC_NAME_CAPACITY, fault);
+    if (!text) return fail(fault.message);
+    if (text->empty()) return fail("@topic needs a name");
+    topics.push_back(
+        ManualTopic{*text, static_cast<int>(result_.manual.lines.size()) + 1, file_, line_});
+    return true;
+  }
 
-    bool add_line(std::optional<ManualLine> line, const Fault& fault) {
-        if (!line) return fail(fault.message);
-        if (result_.manual.lines.size() == MAX_LINES) {
-            return fail("the manual has more than 16,800 lines, the most the store holds");
-        }
-        line->file = file_;
-        line->source_line = line_;
-        result_.manual.lines.push_back(std::move(*line));
-        return true;
-    }
-
-    bool check_last_topic() {
-        const auto& topics = result_.manual.topics;
-        if (!topics.empty() &&
-            topics.back().first_line > static_cast<int>(result_.manual.lines.size())) {
-            result_.error = SourceError{topics.back().file, topics.back().source_line,
-                                        "the topic \"" + topics.back().name +
-                                            "\" has no lines of its own"};
-            return false;
-        }
-        return true;
-    }
-
-    bool add_topic(const std::u32string& value) {
-        Fault fault;
-        auto& topics = result_.manual.topics;
-        if (!check_last_topic()) return false;
-        if (topics.size() == MAX_TOPICS) {
-            return fail("at most 56 topics fit in the topic menu; this is the 57th");
-        }
-        const auto text = plain_string(value, "a topic name", TOPIC_NAME_CAPACITY, fault);
-        if (!text) return fail(fault.message);
-        if (text->empty()) return fail("@topic needs a name");
-        topics.push_back(ManualTopic{*text, static_cast<int>(result_.manual.lines.size()) + 1,
-                                     file_, line_});
-        return true;
-    }
-
-    ParsedManual result_;
-    std::string file_;
-    int line_ = 0;
-    std::map<std::string, Place> settings_;
+  ParsedManual result_;
+  std::string file_;
+  int line_ = 0;
+  std::map<std::string, Place> settings_;
 };
 
 }  // namespace
 
-ParsedManual parse_manual(const std::vector<SourceFile>& files) { return Parser().run(files); }
+ParsedManual parse_manual(const std::vector<SourceFile>& files) {
+  return Parser().run(files);
+}
 
 }  // namespace orvuman

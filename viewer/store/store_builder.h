@@ -15,19 +15,19 @@ namespace orvuman {
 
 // The three pieces of a store, ready to embed.
 struct StoreImage {
-    StoreHeader header{};
-    TextBlock text{};
-    PhraseTable phrases{};
-    int lines = 0;
-    int topics = 0;
-    std::size_t text_bytes = 0;  // bytes of the text block the lines take, CRs included
-    std::size_t unabbreviated_bytes = 0;  // what they would take without phrases
-    int phrases_used = 0;                 // phrases the text is abbreviated with
+  StoreHeader header{};
+  TextBlock text{};
+  PhraseTable phrases{};
+  int lines = 0;
+  int topics = 0;
+  std::size_t text_bytes = 0;           // bytes of the text block the lines take, CRs included
+  std::size_t unabbreviated_bytes = 0;  // what they would take without phrases
+  int phrases_used = 0;                 // phrases the text is abbreviated with
 };
 
 struct BuiltStore {
-    std::unique_ptr<StoreImage> image;  // empty when refused
-    std::optional<SourceError> error;
+  std::unique_ptr<StoreImage> image;  // empty when refused
+  std::optional<SourceError> error;
 };
 
 // Up to 128 phrases of 2 to 6 characters, in code order (the first gets code 127), chosen so

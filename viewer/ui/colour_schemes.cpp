@@ -43,7 +43,9 @@ std::uint8_t prompt_attribute(int scheme_number, bool monochrome) {
   return (monochrome || scheme_number == 4 || scheme_number == 7) ? 0x0F : 0x1F;
 }
 
-int next_scheme(int n) { return n >= LAST_SCHEME || n < 0 ? 0 : n + 1; }
+int next_scheme(int n) {
+  return n >= LAST_SCHEME || n < 0 ? 0 : n + 1;
+}
 
 ColourRequest parse_colour_request(const std::vector<std::string_view>& parameters) {
   ColourRequest request;

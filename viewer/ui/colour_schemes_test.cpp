@@ -38,7 +38,7 @@ TEST(ColourSchemes, CommandLineParameter) {
       {{"18"}, Kind::Scheme, 18},
       {{"+7"}, Kind::Scheme, 7},
       {{"0018"}, Kind::Scheme, 18},
-      {{"256"}, Kind::Scheme, 0},       // the value counts modulo 256
+      {{"256"}, Kind::Scheme, 0},  // the value counts modulo 256
       {{"274"}, Kind::Scheme, 18},
       {{"0000005x"}, Kind::Scheme, 0},  // only six characters are read
       {{"19"}, Kind::Invalid, 0},

@@ -95,8 +95,8 @@ MenuColours menu_colours(int style, bool monochrome) {
   if (monochrome) return {0x0F, 0x70};
   // Foreground, background pairs of the frame and the selection for each last digit.
   static constexpr std::uint8_t TABLE[10][4] = {
-      {15, 1, 0, 3}, {7, 0, 0, 3},  {7, 0, 0, 4},  {15, 4, 0, 3},  {15, 2, 2, 0},
-      {2, 0, 0, 7},  {2, 0, 0, 2},  {15, 6, 0, 14}, {15, 9, 15, 0}, {15, 9, 0, 15},
+      {15, 1, 0, 3}, {7, 0, 0, 3}, {7, 0, 0, 4},   {15, 4, 0, 3},  {15, 2, 2, 0},
+      {2, 0, 0, 7},  {2, 0, 0, 2}, {15, 6, 0, 14}, {15, 9, 15, 0}, {15, 9, 0, 15},
   };
   int digit = ((style % 10) + 10) % 10;
   if (digit == 0) digit = 10;

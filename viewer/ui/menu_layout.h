@@ -11,14 +11,14 @@ namespace orvuman {
 inline constexpr int THREE_COLUMN_NAME_WIDTH = 22;
 
 struct MenuLayout {
-  int count = 0;     // N topics
-  int columns = 1;   // 1, 2 or 3
+  int count = 0;         // N topics
+  int columns = 1;       // 1, 2 or 3
   int x[3] = {0, 0, 0};  // first column of each menu column
-  int y0 = 0;        // the row above the first item
-  int split_a = 0;   // two columns: items in the left column
-  int split_c1 = 0;  // three columns: items in the first column
-  int split_c2 = 0;  // three columns: the last item of the second column
-  int width = 0;     // name width W the layout was made for
+  int y0 = 0;            // the row above the first item
+  int split_a = 0;       // two columns: items in the left column
+  int split_c1 = 0;      // three columns: items in the first column
+  int split_c2 = 0;      // three columns: the last item of the second column
+  int width = 0;         // name width W the layout was made for
 };
 
 struct MenuPosition {

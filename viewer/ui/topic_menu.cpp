@@ -51,7 +51,8 @@ void draw_menu(Viewer& viewer, const MenuLayout& layout, MenuColours colours) {
   if (titles > 0) {
     SideBars bars = menu_side_bars(store.menu_style());
     auto bar_row = [&](int y, char middle) {
-      screen.put_text(1, y, colours.frame, bars.left + std::string(TITLE_BLOCK_MIDDLE, middle) + bars.right);
+      screen.put_text(1, y, colours.frame,
+                      bars.left + std::string(TITLE_BLOCK_MIDDLE, middle) + bars.right);
     };
     bar_row(1, '\xDF');  // upper half blocks
     for (int k = 1; k <= titles; ++k) {
@@ -97,13 +98,26 @@ MenuResult open_topic_menu(Viewer& viewer) {
     if (key->extended()) {
       namespace scan = platform::scan;
       switch (fold_key_code(key->scan)) {
-        case scan::UP: s = move_selection(layout, s, MenuMove::Up); break;
-        case scan::DOWN: s = move_selection(layout, s, MenuMove::Down); break;
-        case scan::LEFT: s = move_selection(layout, s, MenuMove::Left); break;
-        case scan::RIGHT: s = move_selection(layout, s, MenuMove::Right); break;
-        case scan::HOME: s = move_selection(layout, s, MenuMove::Home); break;
-        case scan::END: s = move_selection(layout, s, MenuMove::End); break;
-        default: break;
+        case scan::UP:
+          s = move_selection(layout, s, MenuMove::Up);
+          break;
+        case scan::DOWN:
+          s = move_selection(layout, s, MenuMove::Down);
+          break;
+        case scan::LEFT:
+          s = move_selection(layout, s, MenuMove::Left);
+          break;
+        case scan::RIGHT:
+          s = move_selection(layout, s, MenuMove::Right);
+          break;
+        case scan::HOME:
+          s = move_selection(layout, s, MenuMove::Home);
+          break;
+        case scan::END:
+          s = move_selection(layout, s, MenuMove::End);
+          break;
+        default:
+          break;
       }
     } else {
       switch (fold_key_code(key->code)) {

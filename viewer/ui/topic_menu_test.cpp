@@ -28,13 +28,13 @@ TEST(MenuLayout, PlacesOneTwoOrThreeColumns) {
     int last_item_x, last_item_y;
   };
   const Case cases[] = {
-      {5, 10, 1, 36, 0, 0, 11, 36, 16},    // under 7 topics: one row higher
+      {5, 10, 1, 36, 0, 0, 11, 36, 16},  // under 7 topics: one row higher
       {6, 10, 1, 36, 0, 0, 10, 36, 16},
       {7, 10, 1, 36, 0, 0, 11, 36, 18},
       {16, 11, 1, 36, 0, 0, 7, 36, 23},    // 16 topics: one row lower
       {17, 20, 2, 11, 51, 0, 10, 51, 18},  // the left column holds the extra item
       {22, 38, 2, 2, 42, 0, 9, 42, 20},
-      {31, 10, 2, 16, 56, 0, 7, 56, 22},   // over 30: one row lower
+      {31, 10, 2, 16, 56, 0, 7, 56, 22},  // over 30: one row lower
       {34, 22, 3, 6, 30, 54, 8, 54, 19},
       {56, 22, 3, 6, 30, 54, 5, 54, 23},
   };
@@ -75,16 +75,30 @@ TEST(MenuLayout, ArrowKeysMoveBetweenColumns) {
     int to;
   };
   const Case cases[] = {
-      {5, 1, MenuMove::Up, 5},       {5, 5, MenuMove::Down, 1},    {5, 3, MenuMove::Left, 3},
-      {5, 3, MenuMove::Right, 3},    {5, 3, MenuMove::Home, 1},    {5, 3, MenuMove::End, 5},
+      {5, 1, MenuMove::Up, 5},
+      {5, 5, MenuMove::Down, 1},
+      {5, 3, MenuMove::Left, 3},
+      {5, 3, MenuMove::Right, 3},
+      {5, 3, MenuMove::Home, 1},
+      {5, 3, MenuMove::End, 5},
       {17, 9, MenuMove::Right, 17},  // 9 + 9 = 18, cut to 17
-      {17, 1, MenuMove::Right, 10},  {17, 10, MenuMove::Left, 1},  {17, 17, MenuMove::Right, 8},
-      {22, 11, MenuMove::Left, 22},  {22, 12, MenuMove::Right, 1},
+      {17, 1, MenuMove::Right, 10},
+      {17, 10, MenuMove::Left, 1},
+      {17, 17, MenuMove::Right, 8},
+      {22, 11, MenuMove::Left, 22},
+      {22, 12, MenuMove::Right, 1},
       {34, 12, MenuMove::Right, 24},  // to the top of the third column
-      {34, 13, MenuMove::Right, 24}, {34, 23, MenuMove::Right, 34}, {34, 24, MenuMove::Right, 1},
-      {34, 34, MenuMove::Right, 11}, {34, 1, MenuMove::Left, 24},  {34, 13, MenuMove::Left, 1},
-      {34, 24, MenuMove::Left, 13},  {34, 12, MenuMove::Left, 34},  // 35, cut to 34
-      {35, 23, MenuMove::Right, 35}, {35, 24, MenuMove::Right, 35}, {35, 25, MenuMove::Right, 1},
+      {34, 13, MenuMove::Right, 24},
+      {34, 23, MenuMove::Right, 34},
+      {34, 24, MenuMove::Right, 1},
+      {34, 34, MenuMove::Right, 11},
+      {34, 1, MenuMove::Left, 24},
+      {34, 13, MenuMove::Left, 1},
+      {34, 24, MenuMove::Left, 13},
+      {34, 12, MenuMove::Left, 34},  // 35, cut to 34
+      {35, 23, MenuMove::Right, 35},
+      {35, 24, MenuMove::Right, 35},
+      {35, 25, MenuMove::Right, 1},
   };
   for (const Case& c : cases) {
     MenuLayout m = menu_layout(c.n, 10);
@@ -98,9 +112,9 @@ TEST(MenuLayout, StylesGiveColoursAndSideBars) {
     int style;
     std::uint8_t frame, selection;
   };
-  const Case cases[] = {{1, 0x1F, 0x30},  {2, 0x07, 0x30},  {3, 0x07, 0x40}, {4, 0x4F, 0x30},
-                        {5, 0x2F, 0x02},  {6, 0x02, 0x70},  {7, 0x02, 0x20}, {8, 0x6F, 0xE0},
-                        {9, 0x9F, 0x0F},  {10, 0x9F, 0xF0}, {20, 0x9F, 0xF0}, {41, 0x1F, 0x30},
+  const Case cases[] = {{1, 0x1F, 0x30}, {2, 0x07, 0x30},  {3, 0x07, 0x40},  {4, 0x4F, 0x30},
+                        {5, 0x2F, 0x02}, {6, 0x02, 0x70},  {7, 0x02, 0x20},  {8, 0x6F, 0xE0},
+                        {9, 0x9F, 0x0F}, {10, 0x9F, 0xF0}, {20, 0x9F, 0xF0}, {41, 0x1F, 0x30},
                         {0, 0x9F, 0xF0}};
   for (const Case& c : cases) {
     MenuColours colours = menu_colours(c.style, false);
@@ -111,13 +125,16 @@ TEST(MenuLayout, StylesGiveColoursAndSideBars) {
   EXPECT_EQ(menu_colours(8, true).selection, 0x70);
 
   SideBars shaded = menu_side_bars(10);
-  EXPECT_EQ(shaded.left, std::string(11, '\xB0') + std::string(5, '\xB1') + std::string(3, '\xB2') + "\xDB");
-  EXPECT_EQ(shaded.right, "\xDB" + std::string(3, '\xB2') + std::string(5, '\xB1') + std::string(10, '\xB0'));
+  EXPECT_EQ(shaded.left,
+            std::string(11, '\xB0') + std::string(5, '\xB1') + std::string(3, '\xB2') + "\xDB");
+  EXPECT_EQ(shaded.right,
+            "\xDB" + std::string(3, '\xB2') + std::string(5, '\xB1') + std::string(10, '\xB0'));
   struct Bar {
     int style;
     char c;
   };
-  for (Bar b : {Bar{11, '\xB0'}, Bar{21, '\xB1'}, Bar{30, '\xB1'}, Bar{31, '\xB2'}, Bar{41, '\xDB'}}) {
+  for (Bar b :
+       {Bar{11, '\xB0'}, Bar{21, '\xB1'}, Bar{30, '\xB1'}, Bar{31, '\xB2'}, Bar{41, '\xDB'}}) {
     EXPECT_EQ(menu_side_bars(b.style).left, std::string(20, b.c)) << b.style;
     EXPECT_EQ(menu_side_bars(b.style).right, std::string(19, b.c)) << b.style;
   }
@@ -174,7 +191,7 @@ TEST_F(TopicMenuTest, TwentyTwoTopicsInTwoColumnsInsideAFrame) {
   EXPECT_EQ(shown.row(20).substr(1, 38), store().topic_name(11));
   EXPECT_EQ(shown.row(10).substr(41, 38), store().topic_name(12));
   EXPECT_EQ(shown.row(20).substr(41, 38), store().topic_name(22));
-  EXPECT_EQ(shown.attr(2, 10), 0x30);   // the selection
+  EXPECT_EQ(shown.attr(2, 10), 0x30);  // the selection
   EXPECT_EQ(shown.attr(39, 10), 0x30);
   EXPECT_EQ(shown.attr(2, 11), 0x1F);
   EXPECT_EQ(shown.attr(42, 10), 0x1F);
@@ -202,7 +219,7 @@ TEST_F(TopicMenuTest, TitleLinesSitBetweenTheSideBars) {
   std::string second = shown.row(3);
   EXPECT_EQ(second.substr(0, 20), bars.left);
   EXPECT_EQ(second.substr(33, 13), "User's Manual");  // centred: from column 34
-  EXPECT_EQ(shown.attr(34, 3), 0x1E);                  // yellow on the frame's blue
+  EXPECT_EQ(shown.attr(34, 3), 0x1E);                 // yellow on the frame's blue
   EXPECT_EQ(shown.attr(21, 3), 0x1F);
   EXPECT_EQ(shown.row(5)[0], '\xB3');  // the frame goes on below the block
 }

@@ -23,7 +23,9 @@ constexpr int QUIT_ANSWER_COLUMN = 15;
 constexpr std::string_view MESSAGE_END = ".  Press Esc.  ";
 constexpr int PROMPT_FIELD_WIDTH = 37;
 
-constexpr std::uint8_t fold(std::uint8_t code) { return fold_key_code(code); }
+constexpr std::uint8_t fold(std::uint8_t code) {
+  return fold_key_code(code);
+}
 
 std::string pad_right(std::string_view text, std::size_t width) {
   std::string s(text.substr(0, width));
@@ -44,7 +46,7 @@ std::string status_row_text(std::string_view title, int topic_count) {
 }
 
 std::string key_line_text(int output_options) {
-  std::string_view output = output_options == OUTPUT_PRINT_ONLY ? "<P>rint, "
+  std::string_view output = output_options == OUTPUT_PRINT_ONLY  ? "<P>rint, "
                             : output_options == OUTPUT_FILE_ONLY ? "<T>o file,"
                             : output_options == OUTPUT_BOTH      ? "<P>rint, <T>o file,"
                                                                  : "";
@@ -68,7 +70,9 @@ Viewer::Viewer(DocumentStore& store, Screen& screen, Commands& commands)
   screen_.set_resize_handler([this](int rows) { return fit_to_terminal(rows); });
 }
 
-Viewer::~Viewer() { screen_.set_resize_handler(nullptr); }
+Viewer::~Viewer() {
+  screen_.set_resize_handler(nullptr);
+}
 
 bool Viewer::fit_to_terminal(int rows) {
   if (busy_ > 0 || !screen_.resize(rows)) return false;
@@ -134,7 +138,9 @@ void Viewer::run_key_loop() {
   }
 }
 
-std::optional<Key> Viewer::wait_key() { return screen_.get_key(); }
+std::optional<Key> Viewer::wait_key() {
+  return screen_.get_key();
+}
 
 int run_viewer(DocumentStore& store, Screen& screen, Commands& commands,
                std::optional<int> scheme) {
@@ -148,7 +154,9 @@ int run_viewer(DocumentStore& store, Screen& screen, Commands& commands,
 
 // ---------------------------------------------------------------- colours
 
-void Viewer::apply_scheme(int n) { state_.colours = colour_scheme(n); }
+void Viewer::apply_scheme(int n) {
+  state_.colours = colour_scheme(n);
+}
 
 void Viewer::next_colour_scheme() {
   int n = next_scheme(store_.scheme_number());
@@ -161,7 +169,9 @@ void Viewer::next_colour_scheme() {
 
 // ---------------------------------------------------------------- drawing
 
-int Viewer::last_line_on_screen() const { return state_.top + state_.rows - 3; }
+int Viewer::last_line_on_screen() const {
+  return state_.top + state_.rows - 3;
+}
 
 void Viewer::redraw_text() {
   for (int row = 2; row <= state_.rows - 1; ++row) draw_line(state_.top + row - 2, row);
@@ -220,7 +230,8 @@ void Viewer::draw_line(int n, int row) {
     while (more && reader.next(run)) {
       if (c > SCREEN_COLUMNS) continue;
       int k = std::min<int>(run.count, SCREEN_COLUMNS + 1 - c);
-      draw(c, run_attr(run), std::string(static_cast<std::size_t>(k), static_cast<char>(run.character)));
+      draw(c, run_attr(run),
+           std::string(static_cast<std::size_t>(k), static_cast<char>(run.character)));
       c += k;
     }
     blanks(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, attr);
@@ -302,7 +313,8 @@ void Viewer::draw_line(int n, int row) {
 }
 
 void Viewer::draw_status_rows() {
-  screen_.put_text(1, 1, status_attr(), status_row_text(store_.program_title(), store_.topic_count()));
+  screen_.put_text(1, 1, status_attr(),
+                   status_row_text(store_.program_title(), store_.topic_count()));
   screen_.put_centred_attr(1, SCREEN_COLUMNS, state_.rows, status_attr(),
                            key_line_text(store_.output_options()));
   update_position();
@@ -528,7 +540,8 @@ PromptAnswer Viewer::prompt_line(std::string_view prompt, std::string_view text)
   InputResult input = input_field(screen_, 1, row, PROMPT_FIELD_WIDTH, shown, text);
   PromptAnswer answer;
   answer.text = std::move(input.text);
-  answer.escaped = input.input_ended || (!input.end_key.extended() && input.end_key.code == KEY_ESC);
+  answer.escaped =
+      input.input_ended || (!input.end_key.extended() && input.end_key.code == KEY_ESC);
   screen_.cursor_hidden();
   screen_.set_text_attr(text_attr());
   draw_status_rows();

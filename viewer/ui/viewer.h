@@ -119,7 +119,7 @@ class Viewer {
   // ---- Reading the view
   int last_line_on_screen() const;  // top + R - 3, which may lie past the manual's end
   int text_rows() const { return state_.rows - 2; }
-  int current_topic() const;        // 0 when the manual has no topics
+  int current_topic() const;  // 0 when the manual has no topics
   std::uint8_t text_attr() const { return state_.colours.text; }
   std::uint8_t highlight_attr() const { return state_.colours.highlight; }
   std::uint8_t status_attr() const { return state_.colours.status; }
@@ -149,14 +149,13 @@ class Viewer {
   Screen& screen_;
   Commands& commands_;
   ViewState state_;
-  int busy_ = 0;         // prompts and windows now waiting for a key
+  int busy_ = 0;          // prompts and windows now waiting for a key
   bool in_menu_ = false;  // the topic menu is on the screen
 };
 
 // The whole program after the command line is read: start-up, the first page, the key
 // loop, the restored screen. Returns the exit code (0).
-int run_viewer(DocumentStore& store, Screen& screen, Commands& commands,
-               std::optional<int> scheme);
+int run_viewer(DocumentStore& store, Screen& screen, Commands& commands, std::optional<int> scheme);
 
 // The texts of the status row and the key line, as drawn.
 std::string status_row_text(std::string_view title, int topic_count);

@@ -39,8 +39,8 @@ class ViewerTest : public ::testing::Test {
   ViewerTest() {
     keys_.on_wait = [this] {
       if (!screen_) return;
-      waits_.push_back({screen_->cells(), screen_->where_x(), screen_->where_y(),
-                        screen_->cursor_visible()});
+      waits_.push_back(
+          {screen_->cells(), screen_->where_x(), screen_->where_y(), screen_->cursor_visible()});
     };
   }
 
@@ -241,7 +241,7 @@ TEST(ViewerLayout, MinimumRowsComeFromTheInfoWindowAndTheMenu) {
     auto built = testing::make_store(m);
     return minimum_rows(*built->store);
   };
-  EXPECT_EQ(rows_for(0), 21);   // the info window's rows 6..20 and the key line
+  EXPECT_EQ(rows_for(0), 21);  // the info window's rows 6..20 and the key line
   EXPECT_EQ(rows_for(1), 21);
   EXPECT_EQ(rows_for(16), 24);  // names on rows 8..23
   EXPECT_EQ(rows_for(28), 22);  // two columns of 14 on rows 8..21
@@ -284,8 +284,7 @@ TEST_F(ViewerTest, ShiftStopsAt186ByRightAnd193ByCtrlRight) {
 
 TEST_F(ViewerTest, EveryShiftedRowStartsWithTheLeftMark) {
   TestManual m;
-  m.lines = {"Short", std::string(120, 'x'), "", std::string("\x00\xC4\x05", 3),
-             "-C-Screen only"};
+  m.lines = {"Short", std::string(120, 'x'), "", std::string("\x00\xC4\x05", 3), "-C-Screen only"};
   open(m);
   press_ext(scan::RIGHT);
   press_ext(scan::RIGHT);
@@ -317,7 +316,10 @@ TEST_F(ViewerTest, ScreenOnlyMarksAndLaunchTagsAreNotDrawn) {
 }
 
 TEST_F(ViewerTest, EmphasisSwitchesToTheHighlightColour) {
-  drawn("a\x06" "bold\x05" "b\x03u\x04\x10i\x11");
+  drawn(
+      "a\x06"
+      "bold\x05"
+      "b\x03u\x04\x10i\x11");
   const ColourScheme s = colour_scheme(17);
   EXPECT_EQ(row(2), padded("      aboldbui"));
   EXPECT_EQ(attr(7, 2), s.text);
@@ -330,7 +332,10 @@ TEST_F(ViewerTest, EmphasisSwitchesToTheHighlightColour) {
 
 TEST_F(ViewerTest, TabsPhrasesPageBreaksAndTildes) {
   // A TAB is eight columns; "~" takes none; FF shows as a blank; phrase codes expand.
-  EXPECT_EQ(drawn("a\tb~c\x0C" "d\x7F!", 0, 6, {"the "}), padded("      a        bc dthe !"));
+  EXPECT_EQ(drawn("a\tb~c\x0C"
+                  "d\x7F!",
+                  0, 6, {"the "}),
+            padded("      a        bc dthe !"));
   // A line that is not abbreviated keeps bytes 127..254 as characters.
   EXPECT_EQ(drawn("\x01\x7F\xC8", 0, 6, {"the "}), padded("      \x7F\xC8"));
 }
@@ -375,7 +380,10 @@ TEST_F(ViewerTest, LongLinesEndWithTheRightMark) {
 
 TEST_F(ViewerTest, RunLinesDrawFromColumnOneWithTheirColours) {
   // NUL runs: five 0xC4 and two blanks in the text colour; a count 0x00 0x00 "3" is 13.
-  std::string plain = std::string("\x00\xC4\x05\x20\x02", 5) + std::string("=\x00\x00" "3", 4);
+  std::string plain = std::string("\x00\xC4\x05\x20\x02", 5) + std::string(
+                                                                   "=\x00\x00"
+                                                                   "3",
+                                                                   4);
   EXPECT_EQ(drawn(plain), padded("\xC4\xC4\xC4\xC4\xC4  " + std::string(13, '=')));
   EXPECT_EQ(attr(1, 2), colour_scheme(17).text);
   // ESC runs carry their attribute; a run past column 80 is cut there, without a mark.
@@ -387,19 +395,29 @@ TEST_F(ViewerTest, RunLinesDrawFromColumnOneWithTheirColours) {
 }
 
 TEST_F(ViewerTest, ShiftedRunLinesShowTheVisiblePartOfACutRun) {
-  std::string line = std::string("\x1B\x1E" "A\x0A\x4F" "B\x05", 7);
+  std::string line = std::string(
+      "\x1B\x1E"
+      "A\x0A\x4F"
+      "B\x05",
+      7);
   std::string r = drawn(line, 7);  // 3 of the ten A's remain, then five B's
-  EXPECT_EQ(r, padded("\xAE" "AABBBBB"));
+  EXPECT_EQ(r, padded("\xAE"
+                      "AABBBBB"));
   EXPECT_EQ(attr(2, 2), 0x1E);
   EXPECT_EQ(attr(4, 2), 0x4F);
 }
 
 TEST_F(ViewerTest, ShiftedTextKeepsColumnsAndDropsSkippedEmphasis) {
   // Margin 6, shift 6: the first character sits under the left mark.
-  EXPECT_EQ(drawn("ABCDEF", 6), padded("\xAE" "BCDEF"));
+  EXPECT_EQ(drawn("ABCDEF", 6), padded("\xAE"
+                                       "BCDEF"));
   // Emphasis opened left of the screen does not carry over.
-  drawn("\x06" "ABCDEFGH", 8);
-  EXPECT_EQ(row(2), padded("\xAE" "DEFGH"));
+  drawn(
+      "\x06"
+      "ABCDEFGH",
+      8);
+  EXPECT_EQ(row(2), padded("\xAE"
+                           "DEFGH"));
   EXPECT_EQ(attr(3, 2), colour_scheme(17).text);
   // A TAB cut by the left edge leaves blanks.
   EXPECT_EQ(drawn("\tX", 10), padded("\xAE   X"));
@@ -421,8 +439,9 @@ TEST_F(ViewerTest, StatusRowAndKeyLine) {
   // The topic, padded to the names' width, is centred between columns 23 and 64.
   EXPECT_EQ(row(1).substr(38, 9), "\x15-Topic 1");
   EXPECT_EQ(attr(1, 1), s.status);
-  EXPECT_EQ(row(25),
-            " L:   23  46% \x18/\x19, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ");
+  EXPECT_EQ(
+      row(25),
+      " L:   23  46% \x18/\x19, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ");
   EXPECT_EQ(attr(80, 25), s.status);
 }
 
@@ -501,7 +520,7 @@ TEST_F(ViewerTest, QuitKeys) {
   open_lines(30);
   EXPECT_FALSE(press_char('q'));
   EXPECT_FALSE(press_char('Q'));
-  EXPECT_TRUE(press_char('z'));   // other keys do nothing
+  EXPECT_TRUE(press_char('z'));  // other keys do nothing
   EXPECT_TRUE(press_ext(0x3C));  // F2
 }
 
@@ -620,8 +639,7 @@ TEST_F(ViewerTest, InfoWindowShowsTheInfoLinesAndPutsThePageBack) {
   EXPECT_EQ(open_window.row(6).substr(7, 65), "\xDA" + std::string(63, '\xC4') + "\xBF");
   EXPECT_EQ(open_window.row(20).substr(7, 65), "\xC0" + std::string(63, '\xC4') + "\xD9");
   // Centred between columns 10 and 70: nine characters from column 36.
-  EXPECT_EQ(open_window.row(8).substr(7, 40),
-            "\xB3                           ORVU 1.00   ");
+  EXPECT_EQ(open_window.row(8).substr(7, 40), "\xB3                           ORVU 1.00   ");
   EXPECT_EQ(open_window.row(9).substr(8, 63), std::string(63, ' '));
   EXPECT_EQ(open_window.row(10).substr(29, 20), "Written for teachers");
   EXPECT_EQ(open_window.attr(36, 8), 0x1F);
@@ -644,7 +662,10 @@ TEST_F(ViewerTest, InfoWindowIsGreyOnMonochrome) {
 
 TEST_F(ViewerTest, ShowMessageWaitsForEscAndBringsTheKeyLineBack) {
   open_lines(30);
-  keys_.key(ordinary_key('\r')).key(extended_key(0x01)).key(ordinary_key(27)).key(ordinary_key('z'));
+  keys_.key(ordinary_key('\r'))
+      .key(extended_key(0x01))
+      .key(ordinary_key(27))
+      .key(ordinary_key('z'));
   viewer_->show_message("Printer not ready");
   EXPECT_EQ(keys_.remaining(), 1u);  // Enter and an extended key do not end it
   ASSERT_EQ(waits_.size(), 3u);
@@ -700,8 +721,9 @@ TEST_F(ViewerTest, AskYesNoTakesYNOrEnter) {
     bool start;
     bool answer;
   };
-  for (const Case& c : {Case{"y", false, true}, Case{"N", true, false}, Case{"\r", true, true},
-                        Case{"\r", false, false}, Case{"x\x1bY", false, true}, Case{"", true, true}}) {
+  for (const Case& c :
+       {Case{"y", false, true}, Case{"N", true, false}, Case{"\r", true, true},
+        Case{"\r", false, false}, Case{"x\x1bY", false, true}, Case{"", true, true}}) {
     waits_.clear();
     keys_.script.text(c.keys);
     EXPECT_EQ(viewer_->ask_yes_no("Pause after each page", c.start), c.answer) << c.keys;
