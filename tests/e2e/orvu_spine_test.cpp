@@ -169,6 +169,16 @@ TEST(OrvuSpine, AnUnknownMenuKeyBeepsAndEnds) {
             std::distance(fs::directory_iterator(SAMPLES), fs::directory_iterator{}));
 }
 
+TEST(OrvuSpine, CtrlCAtAQuestionEndsTheRunWithStatus130) {
+  const std::string dir = samples_copy("spine-ctrl-c");
+  PtySession tty(ORVU, {"*.ORX"}, dir, 25, 80, TERMINAL);
+  ASSERT_TRUE(tty.read_until("[Select appropriate switch a/r/s/d/p/x/t/e/c/f] "));
+  tty.read_for(0.2);
+  ASSERT_TRUE(tty.send("\x03"));
+  EXPECT_EQ(tty.wait_exit(), 130);
+  EXPECT_NE(tty.output().rfind("\x1b[?25h"), std::string::npos);  // the cursor shown again
+}
+
 TEST(OrvuSpine, NoColorLeavesTheTerminalItsOwnColours) {
   const std::string dir = samples_copy("spine-no-color");
   PtySession tty(ORVU, {"*.ORX"}, dir, 25, 80, {"NO_COLOR=1", "TERM=xterm"});
