@@ -53,12 +53,14 @@ double seconds_of(const auto& step) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::vector<std::string> files_with(const std::string& dir, const std::vector<std::string>& suffixes) {
+std::vector<std::string> files_with(const std::string& dir,
+                                    const std::vector<std::string>& suffixes) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
     for (const auto& s : suffixes) {
-      if (n.size() > s.size() && n.compare(n.size() - s.size(), s.size(), s) == 0) names.push_back(n);
+      if (n.size() > s.size() && n.compare(n.size() - s.size(), s.size(), s) == 0)
+        names.push_back(n);
     }
   }
   std::sort(names.begin(), names.end());
@@ -76,7 +78,8 @@ std::string read_bytes(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return bytes;
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
   close(fd);
   return bytes;
 }
@@ -119,7 +122,9 @@ int main() {
   int status = 0;
   for (int round = 0; round < ROUNDS; ++round) {
     for (const auto& n : files_with(dir, {".ASC"})) fs::remove(fs::path(dir) / n);
-    orvu_best = std::min(orvu_best, seconds_of([&] { status = run(orvu, {"*.*", "a"}, dir, "/dev/null"); }));
+    orvu_best = std::min(orvu_best, seconds_of([&] {
+                           status = run(orvu, {"*.*", "a"}, dir, "/dev/null");
+                         }));
     if (status != 0) {
       std::printf("orvu ended with status %d.\n", status);
       return 1;
@@ -146,9 +151,8 @@ int main() {
                               run(cat, {target_paths[k]}, "", copies + "/" + targets[k]);
                             }
                           }));
-    single_write_best = std::min(single_write_best, seconds_of([&] {
-                                   run(cat, target_paths, "", copies + "/ALL.OUT");
-                                 }));
+    single_write_best = std::min(
+        single_write_best, seconds_of([&] { run(cat, target_paths, "", copies + "/ALL.OUT"); }));
   }
   const double floor = read_best + single_write_best;
   const double floor_per_file = read_best + write_best;
@@ -160,27 +164,30 @@ int main() {
   for (const auto& path : target_paths) target_bytes.push_back(read_bytes(path));
   for (int round = 0; round < ROUNDS; ++round) {
     for (std::size_t k = 0; k < targets.size(); ++k) fs::remove(fs::path(copies) / targets[k]);
-    direct_best = std::min(direct_best, seconds_of([&] {
-                             for (std::size_t k = 0; k < targets.size(); ++k) {
-                               const std::string path = copies + "/" + targets[k];
-                               const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                               if (fd < 0) continue;
-                               const ssize_t n = write(fd, target_bytes[k].data(), target_bytes[k].size());
-                               (void)n;
-                               close(fd);
-                             }
-                           }));
+    direct_best =
+        std::min(direct_best, seconds_of([&] {
+                   for (std::size_t k = 0; k < targets.size(); ++k) {
+                     const std::string path = copies + "/" + targets[k];
+                     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                     if (fd < 0) continue;
+                     const ssize_t n = write(fd, target_bytes[k].data(), target_bytes[k].size());
+                     (void)n;
+                     close(fd);
+                   }
+                 }));
   }
 
-  std::printf("courses exported:           %zu (%zu input bytes, %zu output bytes)\n", sources.size(),
-              static_cast<std::size_t>(input_bytes), static_cast<std::size_t>(output_bytes));
+  std::printf("courses exported:           %zu (%zu input bytes, %zu output bytes)\n",
+              sources.size(), static_cast<std::size_t>(input_bytes),
+              static_cast<std::size_t>(output_bytes));
   std::printf("orvu '*.*' a, wall time:    %.4f s (best of %d)\n", orvu_best, ROUNDS);
-  std::printf("cat floor, two processes:   %.4f s (read %.4f s + write into one file %.4f s)\n", floor, read_best,
-              single_write_best);
-  std::printf("cat floor, file by file:    %.4f s (read %.4f s + %zu writes %.4f s)\n", floor_per_file, read_best,
-              targets.size(), write_best);
-  std::printf("direct creation of targets: %.4f s (%zu files opened, written, closed by one process)\n",
-              direct_best, targets.size());
+  std::printf("cat floor, two processes:   %.4f s (read %.4f s + write into one file %.4f s)\n",
+              floor, read_best, single_write_best);
+  std::printf("cat floor, file by file:    %.4f s (read %.4f s + %zu writes %.4f s)\n",
+              floor_per_file, read_best, targets.size(), write_best);
+  std::printf(
+      "direct creation of targets: %.4f s (%zu files opened, written, closed by one process)\n",
+      direct_best, targets.size());
   std::printf("orvu / file-by-file floor:  %.2f (target: at most 2)\n", orvu_best / floor_per_file);
   std::printf("orvu / two-process floor:   %.2f (target: at most 2)\n", orvu_best / floor);
   std::printf("orvu / cat read + direct creation: %.2f\n", orvu_best / (read_best + direct_best));

@@ -1,9 +1,8 @@
 // ORVU's ASC and SDF exports as a teacher runs them: on the sample gradebook and on small
 // hand-made courses, with answers on standard input or typed at a terminal. The expected
 // files are worked out here from the course files' bytes, apart from ORVU's own code.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -36,8 +35,12 @@ struct Course {
   std::vector<Student> online;      // the online students, in slot order
 };
 
-int slots_of(const std::string& signature) { return signature.rfind("orvp", 0) == 0 ? 120 : 55; }
-int tests_of(const std::string& signature) { return signature.rfind("orvp", 0) == 0 ? 90 : 40; }
+int slots_of(const std::string& signature) {
+  return signature.rfind("orvp", 0) == 0 ? 120 : 55;
+}
+int tests_of(const std::string& signature) {
+  return signature.rfind("orvp", 0) == 0 ? 90 : 40;
+}
 
 std::string trim_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -80,13 +83,13 @@ std::string int16_bytes(int v) {
 }
 
 // A course file of the edition that `signature` names, with these students online.
-std::string encode(const std::string& signature, const std::string& school, const std::string& description,
-                   const std::vector<Student>& students) {
+std::string encode(const std::string& signature, const std::string& school,
+                   const std::string& description, const std::vector<Student>& students) {
   const int s = slots_of(signature), n = tests_of(signature);
   std::string bytes;
-  for (const std::string& line : {signature, school, std::string("555-0199"), description,
-                                  std::to_string(students.size()), std::string("0"), std::string("0"),
-                                  std::string("0"), std::string("0")}) {
+  for (const std::string& line :
+       {signature, school, std::string("555-0199"), description, std::to_string(students.size()),
+        std::string("0"), std::string("0"), std::string("0"), std::string("0")}) {
     bytes += line + "\r\n";
   }
   auto text_block = [&](int width, auto field) {
@@ -97,7 +100,8 @@ std::string encode(const std::string& signature, const std::string& school, cons
     }
   };
   auto number_block = [&](auto field) {
-    for (int i = 0; i < s; ++i) bytes += int16_bytes(i < static_cast<int>(students.size()) ? field(students[i]) : 0);
+    for (int i = 0; i < s; ++i)
+      bytes += int16_bytes(i < static_cast<int>(students.size()) ? field(students[i]) : 0);
   };
   text_block(22, [](const Student& st) { return st.name; });
   text_block(12, [](const Student& st) { return st.homeroom; });
@@ -143,10 +147,11 @@ struct Export {
 std::string expected_asc(const Course& c, const Export& e) {
   std::string out;
   for (const Student& st : c.online) {
-    out += "0,\"" + apostrophes(st.name) + "\",\"" + apostrophes(st.number) + "\",\"" + apostrophes(st.homeroom) +
-           "\",\"" + apostrophes(c.header[1].substr(0, 50)) + "\",\"" + apostrophes(c.header[2]) + "\",\"" +
-           e.course_name + "\",\"" + apostrophes(e.teacher) + "\",\"" + e.date + "\",\"" +
-           apostrophes(c.header[3]) + "\"," + std::to_string(st.average) + "," + std::to_string(st.absences) + "," +
+    out += "0,\"" + apostrophes(st.name) + "\",\"" + apostrophes(st.number) + "\",\"" +
+           apostrophes(st.homeroom) + "\",\"" + apostrophes(c.header[1].substr(0, 50)) + "\",\"" +
+           apostrophes(c.header[2]) + "\",\"" + e.course_name + "\",\"" + apostrophes(e.teacher) +
+           "\",\"" + e.date + "\",\"" + apostrophes(c.header[3]) + "\"," +
+           std::to_string(st.average) + "," + std::to_string(st.absences) + "," +
            std::to_string(st.unauthorised) + "," + std::to_string(st.lates) + "\r\n";
   }
   return out + "\x1a";
@@ -156,12 +161,14 @@ std::string expected_sdf(const Course& c, const Export& e) {
   std::string out;
   for (const Student& st : c.online) {
     char line[300];
-    std::snprintf(line, sizeof line, "%10s%-22.22s%-12.12s%-12.12s%-50.50s%-14.14s%-8.8s%-26.26s%-8.8s%-60.60s%3d%3d%3d%3d\r\n",
-                  "0", apostrophes(st.name).c_str(), apostrophes(st.number).c_str(),
-                  apostrophes(st.homeroom).c_str(), apostrophes(c.header[1]).c_str(),
-                  apostrophes(c.header[2]).c_str(), e.course_name.c_str(), apostrophes(e.teacher).c_str(),
-                  e.date.c_str(), apostrophes(c.header[3]).c_str(), st.average, st.absences, st.unauthorised,
-                  st.lates);
+    std::snprintf(
+        line, sizeof line,
+        "%10s%-22.22s%-12.12s%-12.12s%-50.50s%-14.14s%-8.8s%-26.26s%-8.8s%-60.60s%3d%3d%3d%3d\r\n",
+        "0", apostrophes(st.name).c_str(), apostrophes(st.number).c_str(),
+        apostrophes(st.homeroom).c_str(), apostrophes(c.header[1]).c_str(),
+        apostrophes(c.header[2]).c_str(), e.course_name.c_str(), apostrophes(e.teacher).c_str(),
+        e.date.c_str(), apostrophes(c.header[3]).c_str(), st.average, st.absences, st.unauthorised,
+        st.lates);
     EXPECT_EQ(std::string(line).size(), 236u);
     out += line;
   }
@@ -174,7 +181,8 @@ std::string expected_sdf(const Course& c, const Export& e) {
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path().string());
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = read_file(entry.path().string());
   }
   return files;
 }
@@ -182,7 +190,8 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 std::string samples_copy(const std::string& name) {
   const std::string dir = make_scratch_dir(name);
   for (const auto& entry : fs::directory_iterator(ORVU_SAMPLES_DIR)) {
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
   }
   return dir;
 }
@@ -191,7 +200,8 @@ std::vector<std::string> names_with_suffix(const std::string& dir, const std::st
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name.size() > 4 && name.substr(name.size() - 4) == suffix) names.push_back(name);
+    if (entry.is_regular_file() && name.size() > 4 && name.substr(name.size() - 4) == suffix)
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -230,15 +240,16 @@ void export_samples(const std::string& pattern, const std::string& sw, const std
   for (const std::string& name : sources) {
     const std::string base = name.substr(0, name.find('.'));
     const std::string target = base + "." + target_suffix;
-    for (const std::string& line : {"Reading " + name + "...", std::string("Processing..."),
-                                    "Writing " + target + "..."}) {
+    for (const std::string& line :
+         {"Reading " + name + "...", std::string("Processing..."), "Writing " + target + "..."}) {
       const std::size_t found = run.out.find("\n" + line + "\n", at);
       ASSERT_NE(found, std::string::npos) << line << "\n" << run.out;
       at = found + 1;
     }
     const Course course = decode(before.at(name));
     const Export e{base, teacher, file_date(dir + "/" + name)};
-    const std::string expected = target_suffix == "ASC" ? expected_asc(course, e) : expected_sdf(course, e);
+    const std::string expected =
+        target_suffix == "ASC" ? expected_asc(course, e) : expected_sdf(course, e);
     EXPECT_EQ(read_file(dir + "/" + target), expected) << target;
   }
   // The sources, and everything else that was there, are as they were.
@@ -246,18 +257,25 @@ void export_samples(const std::string& pattern, const std::string& sw, const std
   for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
 }
 
-TEST(OrvuExport, SamplesToCommaDelimited) { export_samples("*.ORX", "a", ".ORX", "ASC"); }
+TEST(OrvuExport, SamplesToCommaDelimited) {
+  export_samples("*.ORX", "a", ".ORX", "ASC");
+}
 
-TEST(OrvuExport, SamplesToSystemDataFormat) { export_samples("*.ORP", "s", ".ORP", "SDF"); }
+TEST(OrvuExport, SamplesToSystemDataFormat) {
+  export_samples("*.ORP", "s", ".ORP", "SDF");
+}
 
 // The longest description a course file holds (60 characters), with trailing blanks that
 // the exports keep.
-const std::string CHEMISTRY_DESCRIPTION = "Chemistry 11 \"Lab\" University Prep., Room 204, Period 3     ";
+const std::string CHEMISTRY_DESCRIPTION =
+    "Chemistry 11 \"Lab\" University Prep., Room 204, Period 3     ";
 
 // A folder with the chemistry course and a set-up file naming the teacher.
-std::string chemistry_folder(const std::string& name, const std::string& teacher = "Dr. \"Doc\" Brown") {
+std::string chemistry_folder(const std::string& name,
+                             const std::string& teacher = "Dr. \"Doc\" Brown") {
   const std::string dir = make_scratch_dir(name);
-  write_file(dir + "/CHE-3A1!.ORX", encode("ab", "Northfield \"North\" School", CHEMISTRY_DESCRIPTION, CHEMISTRY));
+  write_file(dir + "/CHE-3A1!.ORX",
+             encode("ab", "Northfield \"North\" School", CHEMISTRY_DESCRIPTION, CHEMISTRY));
   std::string set_up = "0\r\n";
   for (int line = 2; line <= 23; ++line) set_up += (line == 13 ? teacher : "x") + "\r\n";
   write_file(dir + "/SET_UP.ORV", set_up);
@@ -276,7 +294,8 @@ TEST(OrvuExport, HandMadeCourseWithQuotesBothWays) {
   EXPECT_EQ(asc, expected_asc(course, e));
   EXPECT_EQ(asc.substr(0, 40), "0,\"O'Hara, Sean\",\"12345678\",\"A-309\",\"Nor");
   EXPECT_NE(asc.find("\"Dr. 'Doc' Brown\""), std::string::npos);  // the set-up file's quotes
-  EXPECT_NE(asc.find(",\"Chemistry 11 'Lab' University Prep., Room 204, Period 3     \",85,"), std::string::npos);
+  EXPECT_NE(asc.find(",\"Chemistry 11 'Lab' University Prep., Room 204, Period 3     \",85,"),
+            std::string::npos);
 
   run = run_captured(ORVU, {"CHE-3A1!.ORX", "/s"}, dir, "");
   EXPECT_EQ(run.status, 0) << run.out;
@@ -290,19 +309,21 @@ TEST(OrvuExport, HandMadeCourseWithQuotesBothWays) {
 
 TEST(OrvuExport, RenamingAnExistingTargetAsksOnce) {
   for (const char* answer : {"y", ""}) {  // typed, or the default when no answer comes
-    const std::string dir = chemistry_folder(std::string("export_rename_") + (*answer ? "typed" : "default"));
+    const std::string dir =
+        chemistry_folder(std::string("export_rename_") + (*answer ? "typed" : "default"));
     write_file(dir + "/CHE-3A1!.ASC", "older export");
     write_file(dir + "/CHE-3A1!.AS0", "oldest export");
     const auto before = snapshot(dir);
 
     const Captured run = run_captured(ORVU, {"CHE-3A1!.ORX", "a"}, dir, answer);
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("CHE-3A1!.ASC already exists.\n"
-                           "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y\n"
-                           "Renaming to CHE-3A1!.AS0...\n"
-                           "Renaming to CHE-3A1!.AS1...\n"
-                           "Writing CHE-3A1!.AS1...\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("CHE-3A1!.ASC already exists.\n"
+                     "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y\n"
+                     "Renaming to CHE-3A1!.AS0...\n"
+                     "Renaming to CHE-3A1!.AS1...\n"
+                     "Writing CHE-3A1!.AS1...\n"),
+        std::string::npos)
         << run.out;
     EXPECT_EQ(count_of(run.out, "Create a new target file"), 1u);
     const Export e{"CHE-3A1!", "Dr. \"Doc\" Brown", file_date(dir + "/CHE-3A1!.ORX")};
@@ -328,7 +349,8 @@ TEST(OrvuExport, TwoEditionsOfOneCourseInOneRun) {
   const Captured run = run_captured(ORVU, {"MATH.*", "a"}, dir, "");
   EXPECT_EQ(run.status, 0) << run.out;
   // MATH.ORP comes first in name order and takes MATH.ASC; MATH.ORX then asks and renames.
-  EXPECT_NE(run.out.find("Reading MATH.ORX...\nProcessing...\nMATH.ASC already exists.\n"), std::string::npos)
+  EXPECT_NE(run.out.find("Reading MATH.ORX...\nProcessing...\nMATH.ASC already exists.\n"),
+            std::string::npos)
       << run.out;
   const Export e{"MATH", "", ""};
   Export plus = e, base = e;
@@ -344,7 +366,8 @@ TEST(OrvuExport, AFolderWithoutSetUpFileAsksForTheTeacherOnce) {
   write_file(dir + "/B.ORX", encode("ab", "School", "Second", {CHEMISTRY[2]}));
   const Captured run = run_captured(ORVU, {"*.ORX", "a"}, dir, "Mr. Typed\r");
   EXPECT_EQ(run.status, 0) << run.out;
-  const std::string prompt = "Teacher name not found. Type in a name or press Esc/Enter to leave blank:";
+  const std::string prompt =
+      "Teacher name not found. Type in a name or press Esc/Enter to leave blank:";
   EXPECT_EQ(count_of(run.out, prompt), 1u) << run.out;
   EXPECT_LT(run.out.find(prompt), run.out.find("Reading A.ORX..."));
   for (const char* name : {"A", "B"}) {
@@ -377,7 +400,8 @@ TEST(OrvuExport, APipeWithNoInputLeftNeverWaitsOnACountdown) {
   write_file(dir + "/B.ASC", "old");
   const auto start = std::chrono::steady_clock::now();
   const Captured run = run_captured(ORVU, {"*.ORX", "a"}, dir, "", {}, 15);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(run.timed_out);
   EXPECT_LT(seconds, 5.0);
   EXPECT_EQ(run.status, 0) << run.out;
@@ -395,7 +419,8 @@ TEST(OrvuExport, ANumberTooWideForItsColumnStopsTheSdfFile) {
   students[1].absences = 1000;
   write_file(dir + "/WIDE.ORX", encode("ab", "School", "Wide", students));
   const Captured sdf = run_captured(ORVU, {"WIDE.ORX", "s"}, dir, "");
-  EXPECT_NE(sdf.out.find("Cannot export WIDE.ORX:\nYoung, Ann has ABSENCES 1000, which does not fit its 3 columns."),
+  EXPECT_NE(sdf.out.find("Cannot export WIDE.ORX:\nYoung, Ann has ABSENCES 1000, which does not "
+                         "fit its 3 columns."),
             std::string::npos)
       << sdf.out;
   EXPECT_FALSE(fs::exists(dir + "/WIDE.SDF"));
@@ -415,11 +440,13 @@ TEST(OrvuExport, TypingTheTeacherNameAtATerminal) {
   tty.read_for(0.2);
   ASSERT_TRUE(tty.send("Ms. Pty"));
   tty.read_for(0.2);
-  ASSERT_TRUE(tty.send("\x7f" "y\r"));  // Backspace, then the last letter again
+  ASSERT_TRUE(
+      tty.send("\x7f"
+               "y\r"));  // Backspace, then the last letter again
   EXPECT_EQ(tty.wait_exit(), 0);
   EXPECT_NE(strip_escapes(tty.output()).find("Done!"), std::string::npos);
-  EXPECT_EQ(read_file(dir + "/A.ASC"),
-            expected_asc(decode(read_file(dir + "/A.ORX")), {"A", "Ms. Pty", file_date(dir + "/A.ORX")}));
+  EXPECT_EQ(read_file(dir + "/A.ASC"), expected_asc(decode(read_file(dir + "/A.ORX")),
+                                                    {"A", "Ms. Pty", file_date(dir + "/A.ORX")}));
 }
 
 // A copy of ORVU whose limits block counts down `seconds` instead of 20, patched as a user
@@ -452,7 +479,8 @@ TEST(OrvuExport, AtATerminalTheCountdownsAnswerTheQuestions) {
   PtySession tty(program, {"CHE-3A1!.ORX", "a"}, dir);
   ASSERT_TRUE(tty.started());
   EXPECT_EQ(tty.wait_exit(15), 0);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 4.0);  // two whole seconds for each question
   const std::string raw = tty.output();
   // The countdown in light red beside each question: 1, then 0.
@@ -468,7 +496,8 @@ TEST(OrvuExport, AtATerminalTheCountdownsAnswerTheQuestions) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   }
   const Export e{"CHE-3A1!", "", file_date(dir + "/CHE-3A1!.ORX")};
-  EXPECT_EQ(read_file(dir + "/CHE-3A1!.AS1"), expected_asc(decode(read_file(dir + "/CHE-3A1!.ORX")), e));
+  EXPECT_EQ(read_file(dir + "/CHE-3A1!.AS1"),
+            expected_asc(decode(read_file(dir + "/CHE-3A1!.ORX")), e));
   EXPECT_EQ(read_file(dir + "/CHE-3A1!.ASC"), "older export");
   EXPECT_EQ(read_file(dir + "/CHE-3A1!.AS0"), "oldest export");
 }

@@ -21,7 +21,8 @@ namespace {
 // ends the run, an unexpected failure), incomplete targets are deleted.
 class PendingTargets {
  public:
-  PendingTargets(platform::FileSystem& files, std::string dir) : files_(files), dir_(std::move(dir)) {}
+  PendingTargets(platform::FileSystem& files, std::string dir)
+      : files_(files), dir_(std::move(dir)) {}
   ~PendingTargets() { discard(); }
   PendingTargets(const PendingTargets&) = delete;
   PendingTargets& operator=(const PendingTargets&) = delete;
@@ -33,7 +34,9 @@ class PendingTargets {
     targets_.push_back({name, std::move(file)});
     return true;
   }
-  platform::File* file(std::size_t k) { return k < targets_.size() ? targets_[k].file.get() : nullptr; }
+  platform::File* file(std::size_t k) {
+    return k < targets_.size() ? targets_[k].file.get() : nullptr;
+  }
 
   // Closes every target; false when one of them could not be committed to the disk.
   bool close_all() {
@@ -65,7 +68,9 @@ class PendingTargets {
   std::vector<Target> targets_;
 };
 
-bool same_name(std::string_view a, std::string_view b) { return platform::dos_upper(a) == platform::dos_upper(b); }
+bool same_name(std::string_view a, std::string_view b) {
+  return platform::dos_upper(a) == platform::dos_upper(b);
+}
 
 class ProcessingPass {
  public:
@@ -111,7 +116,8 @@ class ProcessingPass {
     console_.end_line();
     console_.set_colour(COLOUR_LIGHT_RED);
     console_.print_line("Not enough room to process another file.");
-    console_.print_line("(Free up a minimum of " + format_number(static_cast<std::int16_t>(s_.required_space / 1024)) +
+    console_.print_line("(Free up a minimum of " +
+                        format_number(static_cast<std::int16_t>(s_.required_space / 1024)) +
                         "K on your drive)");
     console_.beep();
     console_.end_line();
@@ -164,8 +170,8 @@ class ProcessingPass {
     // Naming and writing; a retry after a failed write comes back here with the course
     // exactly as it was read.
     while (true) {
-      const auto names = make_target_name(files_, console_, {s_.job, s_.target_suffixes, s_.source_dir, name, i},
-                                          used_, naming);
+      const auto names = make_target_name(
+          files_, console_, {s_.job, s_.target_suffixes, s_.source_dir, name, i}, used_, naming);
       if (!names) return;
       info.course_name = course_name_of((*names)[0]);
       PendingTargets targets(files_, s_.source_dir);
@@ -181,7 +187,8 @@ class ProcessingPass {
         if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
       }
       for (const std::string& left : targets.discard()) {
-        problem.lines.push_back("The incomplete file " + s_.source_dir + left + " could not be deleted.");
+        problem.lines.push_back("The incomplete file " + s_.source_dir + left +
+                                " could not be deleted.");
       }
       if (show(problem, i) != ProblemOutcome::RetryFile) return;
     }
@@ -194,10 +201,12 @@ class ProcessingPass {
       // Never write over a file this run reads.
       for (const std::string& source : s_.file_list) {
         if (same_name(source, names[k])) {
-          return Problem::skip({"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
+          return Problem::skip(
+              {"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
         }
       }
-      if (!targets.create(names[k])) return Problem::write_failed({"Cannot write " + s_.source_dir + names[k]});
+      if (!targets.create(names[k]))
+        return Problem::write_failed({"Cannot write " + s_.source_dir + names[k]});
       used_.files[i][k] = names[k];
     }
     console_.set_colour(COLOUR_LIGHT_BLUE);
@@ -208,7 +217,8 @@ class ProcessingPass {
     return {};
   }
 
-  Problem write_job(const CourseData& course, const ExportCourseInfo& info, std::size_t i, platform::File& target) {
+  Problem write_job(const CourseData& course, const ExportCourseInfo& info, std::size_t i,
+                    platform::File& target) {
     switch (s_.job) {
       case Job::AscExport:
         return write_asc_export(course, info, target);

@@ -27,7 +27,8 @@ class FinalReportSteps {
   virtual ~FinalReportSteps() = default;
   // One course file read in the given walk (Collect or Gather), with its course name (the
   // file name before its first ".").
-  virtual void report_course(ReportPhase phase, const CourseData& course, std::string_view course_name) = 0;
+  virtual void report_course(ReportPhase phase, const CourseData& course,
+                             std::string_view course_name) = 0;
   // After the second walk: writes the report files. True when at least one was completed.
   virtual bool report_finish() = 0;
 };
@@ -44,6 +45,7 @@ bool job_available(Job job, const FinalReportSteps* report);
 // INSTRUCTOR field. Sets the run's `work_done` when a target was written completely, and
 // returns it. May end the run (RunEnded) where a problem or the user's answer stops it; a
 // job this build cannot do ends the run before any file is read, with JOB_NOT_AVAILABLE.
-bool process_files(RunContext& run, std::string_view teacher_name, FinalReportSteps* report = nullptr);
+bool process_files(RunContext& run, std::string_view teacher_name,
+                   FinalReportSteps* report = nullptr);
 
 }  // namespace orvu

@@ -87,8 +87,14 @@ TEST(ProcessFiles, ExportsEveryFileWithItsLinesAndColours) {
   ASSERT_TRUE(p.run());
   EXPECT_TRUE(p.work_done);
   EXPECT_EQ(p.console.texts(), (std::vector<std::string>{
-                                   "", "Reading G/ALG.ORX...", "Processing...", "Writing G/ALG.ASC...",
-                                   "", "Reading G/GEO.ORP...", "Processing...", "Writing G/GEO.ASC...",
+                                   "",
+                                   "Reading G/ALG.ORX...",
+                                   "Processing...",
+                                   "Writing G/ALG.ASC...",
+                                   "",
+                                   "Reading G/GEO.ORP...",
+                                   "Processing...",
+                                   "Writing G/GEO.ASC...",
                                }));
   const auto lines = p.console.lines();
   for (std::size_t first : {1u, 5u}) {  // "Reading", "Processing...", "Writing" of each file
@@ -98,9 +104,13 @@ TEST(ProcessFiles, ExportsEveryFileWithItsLinesAndColours) {
   }
 
   const std::string asc = p.files.contents("G/ALG.ASC").value();
-  EXPECT_EQ(asc.rfind("0,\"Abbott, Mary\",\"10000001\",\"A-301\",\"Lakeview Collegiate Institute\",", 0), 0u);
-  EXPECT_NE(asc.find(",\"ALG\",\"Ms. Rivera\",\"19950317\",\"Mathematics, Grade 9 Academic\",70,2,1,1\r\n"),
-            std::string::npos);
+  EXPECT_EQ(
+      asc.rfind("0,\"Abbott, Mary\",\"10000001\",\"A-301\",\"Lakeview Collegiate Institute\",", 0),
+      0u);
+  EXPECT_NE(
+      asc.find(
+          ",\"ALG\",\"Ms. Rivera\",\"19950317\",\"Mathematics, Grade 9 Academic\",70,2,1,1\r\n"),
+      std::string::npos);
   EXPECT_EQ(asc.back(), '\x1a');
   EXPECT_TRUE(p.has("G/GEO.ASC"));
   EXPECT_EQ(*p.files.contents("G/ALG.ORX") + *p.files.contents("G/GEO.ORP"), sources);
@@ -148,11 +158,19 @@ TEST(ProcessFiles, AFailedWriteLeavesNoTargetAndARetryWritesTheFile) {
   ASSERT_TRUE(p.run());
   const auto texts = p.console.texts();
   const std::vector<std::string> expected_start = {
-      "",        "Reading G/ALG.ORX...", "Processing...", "Writing G/ALG.ASC...", "", "Cannot write file.", "",
-      "Try this file again? (Y/N) Y", "Writing G/ALG.ASC...",
+      "",
+      "Reading G/ALG.ORX...",
+      "Processing...",
+      "Writing G/ALG.ASC...",
+      "",
+      "Cannot write file.",
+      "",
+      "Try this file again? (Y/N) Y",
+      "Writing G/ALG.ASC...",
   };
   ASSERT_GE(texts.size(), expected_start.size());
-  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected_start.size()), expected_start);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected_start.size()),
+            expected_start);
   // Written in full by the retry, with no rename question: the failed target was deleted.
   Pass clean;
   clean.add_course("ALG.ORX", Edition::Base);
@@ -168,7 +186,7 @@ TEST(ProcessFiles, NotRetryingGoesToTheNextFileOrEndsOnTheLast) {
   p.files.failures = 2;
   p.files.set_free_space(2048);  // the drive is full
   p.settings.required_space = 0;
-  p.keys.text("n");  // no retry; then the default Y of the next-file question
+  p.keys.text("n");       // no retry; then the default Y of the next-file question
   EXPECT_FALSE(p.run());  // the last file fails too, and its default No ends the run
   const std::string t = p.console.transcript();
   EXPECT_NE(t.find("Writing G/ALG.ASC...\nNot enough drive space left.\n\nCannot write file.\n\n"
@@ -220,10 +238,13 @@ TEST(ProcessFiles, AFullDiskIsNamedAtTwoThousandAndFortyEightFreeBytesOrFewer) {
     p.settings.required_space = 0;
     p.files.set_free_space(c.free);
     p.files.fail_writes_after(100);  // the in-memory disk takes 100 bytes, then refuses
-    EXPECT_FALSE(p.run());  // the last file: No (the default) ends the run
+    EXPECT_FALSE(p.run());           // the last file: No (the default) ends the run
     const std::string t = p.console.transcript();
-    EXPECT_EQ(t.find("Not enough drive space left.") != std::string::npos, c.named) << c.free << "\n" << t;
-    EXPECT_NE(t.find("\nCannot write file.\n\nTry this file again? (Y/N) N\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Not enough drive space left.") != std::string::npos, c.named)
+        << c.free << "\n"
+        << t;
+    EXPECT_NE(t.find("\nCannot write file.\n\nTry this file again? (Y/N) N\n"), std::string::npos)
+        << t;
     EXPECT_EQ(t.find("Try the next file?"), std::string::npos);
     EXPECT_FALSE(p.has("G/ALG.ASC"));
     EXPECT_FALSE(p.work_done);
@@ -264,7 +285,8 @@ TEST(ProcessFiles, ATargetTheDiskCannotCommitIsDeleted) {
   ctx.settings.file_list = {"ALG.ORX"};
   ctx.settings.file_dates = {"19950317"};
   EXPECT_THROW(process_files(ctx, ""), RunEnded);
-  EXPECT_NE(console.transcript().find("Writing G/ALG.ASC...\n\nCannot write file.\n"), std::string::npos);
+  EXPECT_NE(console.transcript().find("Writing G/ALG.ASC...\n\nCannot write file.\n"),
+            std::string::npos);
   EXPECT_FALSE(disk.contents("G/ALG.ASC").has_value());
   EXPECT_FALSE(ctx.work_done);
 }
@@ -286,11 +308,13 @@ TEST(ProcessFiles, NoSourceIsEverOpenedForWriting) {
   p.add_course("D.ORX", Edition::Base);
   p.files.add_file("G/D.SDF", "old");
   std::map<std::string, std::string> sources;
-  for (const std::string& name : p.settings.file_list) sources[name] = *p.files.contents("G/" + name);
+  for (const std::string& name : p.settings.file_list)
+    sources[name] = *p.files.contents("G/" + name);
   p.files.failures = 1;
   p.keys.text("y");  // retry the failed write; every other question takes its default
   ASSERT_TRUE(p.run());
-  EXPECT_EQ(p.files.created, (std::vector<std::string>{"G/A.SDF", "G/A.SDF", "G/A.SD0", "G/D.SD0"}));
+  EXPECT_EQ(p.files.created,
+            (std::vector<std::string>{"G/A.SDF", "G/A.SDF", "G/A.SD0", "G/D.SD0"}));
   for (const auto& [name, bytes] : sources) EXPECT_EQ(p.files.contents("G/" + name), bytes) << name;
   EXPECT_EQ(p.files.contents("G/D.SDF"), "old");
   EXPECT_FALSE(p.has("G/C.SDF"));
@@ -309,7 +333,8 @@ TEST(ProcessFiles, ATargetThatCannotBeCreatedOrDeletedIsNamed) {
   stuck.files.failures = 1;
   stuck.files.fail_remove("G/ALG.ASC");
   EXPECT_FALSE(stuck.run());
-  EXPECT_NE(stuck.console.transcript().find("Cannot write file.\nThe incomplete file G/ALG.ASC could not be deleted."),
+  EXPECT_NE(stuck.console.transcript().find(
+                "Cannot write file.\nThe incomplete file G/ALG.ASC could not be deleted."),
             std::string::npos);
 }
 
@@ -320,9 +345,10 @@ TEST(ProcessFiles, RenamingAcrossTheFilesOfOneRun) {
   ASSERT_TRUE(p.run());  // the rename question takes its default Y
   EXPECT_TRUE(p.has("G/MATH.ASC"));
   EXPECT_TRUE(p.has("G/MATH.AS0"));
-  EXPECT_NE(p.console.transcript().find("G/MATH.ASC already exists.\n"
-                                        "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y\n"
-                                        "Renaming to G/MATH.AS0...\nWriting G/MATH.AS0...\n"),
+  EXPECT_NE(p.console.transcript().find(
+                "G/MATH.ASC already exists.\n"
+                "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y\n"
+                "Renaming to G/MATH.AS0...\nWriting G/MATH.AS0...\n"),
             std::string::npos);
   // The course name comes from the target name.
   EXPECT_NE(p.files.contents("G/MATH.AS0")->find(",\"MATH\","), std::string::npos);
@@ -336,8 +362,9 @@ TEST(ProcessFiles, AnSdfNumberThatDoesNotFitStopsTheFileBeforeAnyTarget) {
   p.settings.file_list = {"BIG.ORX"};
   p.settings.file_dates = {"19950317"};
   EXPECT_FALSE(p.run());  // the last file: its problem ends the run
-  EXPECT_NE(p.console.transcript().find("Cannot export G/BIG.ORX:\n"
-                                        "Barros, Luis has ABSENCES 1000, which does not fit its 3 columns.\n"),
+  EXPECT_NE(p.console.transcript().find(
+                "Cannot export G/BIG.ORX:\n"
+                "Barros, Luis has ABSENCES 1000, which does not fit its 3 columns.\n"),
             std::string::npos);
   EXPECT_EQ(p.files.creates, 0);
   EXPECT_FALSE(p.work_done);
@@ -355,8 +382,8 @@ TEST(ProcessFiles, AJobWithoutItsWriterIsNotPretendedTo) {
 struct RecordingReport : FinalReportSteps {
   std::vector<std::string> calls;
   void report_course(ReportPhase phase, const CourseData& course, std::string_view name) override {
-    calls.push_back(std::string(phase == ReportPhase::Collect ? "Collect " : "Gather ") + std::string(name) + " " +
-                    std::to_string(course.students_online));
+    calls.push_back(std::string(phase == ReportPhase::Collect ? "Collect " : "Gather ") +
+                    std::string(name) + " " + std::to_string(course.students_online));
   }
   bool report_finish() override {
     calls.push_back("Finish");
@@ -370,8 +397,9 @@ TEST(ProcessFiles, TheFinalReportWalksTheFilesTwice) {
   for (const char* name : {"A.ORX", "B.ORP", "C.ORX"}) p.add_course(name, Edition::Base);
   RecordingReport report;
   ASSERT_TRUE(p.run(&report));
-  EXPECT_EQ(report.calls, (std::vector<std::string>{"Collect A 3", "Collect B 3", "Collect C 3", "Gather A 3",
-                                                    "Gather B 3", "Gather C 3", "Finish"}));
+  EXPECT_EQ(report.calls,
+            (std::vector<std::string>{"Collect A 3", "Collect B 3", "Collect C 3", "Gather A 3",
+                                      "Gather B 3", "Gather C 3", "Finish"}));
   EXPECT_EQ(p.files.open_count("G/B.ORP"), 2);
   EXPECT_TRUE(p.work_done);
   EXPECT_EQ(p.files.creates, 0);
@@ -383,8 +411,8 @@ TEST(ProcessFiles, TheFinalReportSkipsAnUnreadableFileOrEndsOnTheLast) {
   middle.files.add_file("G/B.ORX", "rp\r\n");
   RecordingReport report;
   ASSERT_TRUE(middle.run(&report));  // Y twice, by the default
-  EXPECT_EQ(report.calls,
-            (std::vector<std::string>{"Collect A 3", "Collect C 3", "Gather A 3", "Gather C 3", "Finish"}));
+  EXPECT_EQ(report.calls, (std::vector<std::string>{"Collect A 3", "Collect C 3", "Gather A 3",
+                                                    "Gather C 3", "Finish"}));
   // The unreadable file is reported in each walk, and the report is written after an
   // empty line.
   const std::string t = middle.console.transcript();
@@ -404,12 +432,12 @@ TEST(ProcessFiles, TheFinalReportSkipsAnUnreadableFileOrEndsOnTheLast) {
   EXPECT_EQ(none.calls, (std::vector<std::string>{"Collect A 3", "Collect B 3"}));
 }
 
-
 // Every job indexes the students and tests by the counts of header lines 5 to 7; a file
 // whose counts do not fit its edition is refused before any job sees it.
 TEST(ProcessFiles, CountsBeyondTheEditionStopTheFileBeforeAnyTarget) {
   const std::string base_problem =
-      "Cannot read G/BAD.ORX\nIts header lists 41 students online; a base-edition file has room for 40.\n";
+      "Cannot read G/BAD.ORX\nIts header lists 41 students online; a base-edition file has room "
+      "for 40.\n";
   const std::string plus_problem =
       "Cannot read G/NEG.ORP\nIts header lists a negative number of tests.\n";
   auto add_damaged = [](Pass& p) {

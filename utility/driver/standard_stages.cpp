@@ -29,7 +29,8 @@ RunStages standard_stages() {
     // A job this build cannot do asks nothing: the processing pass says so at once.
     if (!job_available(ctx.settings.job, nullptr)) return;
     if (!reads_set_up_file(ctx.settings.job)) return;
-    ctx.set_up = read_set_up_file(ctx.files, ctx.console, ctx.settings.source_dir, ctx.settings.job);
+    ctx.set_up =
+        read_set_up_file(ctx.files, ctx.console, ctx.settings.source_dir, ctx.settings.job);
     ctx.teacher_name = ctx.set_up.teacher_name;
   };
   stages.process = [](RunContext& ctx) { return process_files(ctx, ctx.teacher_name); };

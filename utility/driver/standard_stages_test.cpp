@@ -35,20 +35,25 @@ std::string set_up_file(const std::string& teacher) {
 struct Program : RunFixture {
   WatchedDisk disk;
   explicit Program(bool screen = false) : RunFixture(screen) {
-    for (const char* name : {"G/ALG.ORX", "G/GEO.ORX"}) disk.add_file(name, fixtures::small_course_file(Edition::Base));
+    for (const char* name : {"G/ALG.ORX", "G/GEO.ORX"})
+      disk.add_file(name, fixtures::small_course_file(Edition::Base));
   }
-  int run(std::vector<std::string> args) { return run_orvu(args, console, disk, standard_stages()); }
+  int run(std::vector<std::string> args) {
+    return run_orvu(args, console, disk, standard_stages());
+  }
   std::size_t count(const std::string& text) const {
     std::size_t n = 0;
     for (const std::string& t : console.texts()) n += t.find(text) != std::string::npos;
     return n;
   }
   std::size_t index_of(const std::string& event) const {
-    return static_cast<std::size_t>(std::find(disk.events.begin(), disk.events.end(), event) - disk.events.begin());
+    return static_cast<std::size_t>(std::find(disk.events.begin(), disk.events.end(), event) -
+                                    disk.events.begin());
   }
 };
 
-constexpr const char* PROMPT = "Teacher name not found. Type in a name or press Esc/Enter to leave blank:";
+constexpr const char* PROMPT =
+    "Teacher name not found. Type in a name or press Esc/Enter to leave blank:";
 
 TEST(StandardStages, WithoutASetUpFileTheNameIsAskedOnceBeforeTheFirstCourse) {
   Program p;
@@ -58,7 +63,8 @@ TEST(StandardStages, WithoutASetUpFileTheNameIsAskedOnceBeforeTheFirstCourse) {
   // Both set-up files were looked for before the first course file was opened.
   EXPECT_LT(p.index_of("read G/SET_UPO.RVP"), p.index_of("read G/ALG.ORX"));
   const auto texts = p.console.texts();
-  EXPECT_LT(std::find(texts.begin(), texts.end(), PROMPT), std::find(texts.begin(), texts.end(), "Reading G/ALG.ORX..."));
+  EXPECT_LT(std::find(texts.begin(), texts.end(), PROMPT),
+            std::find(texts.begin(), texts.end(), "Reading G/ALG.ORX..."));
   for (const char* target : {"G/ALG.ASC", "G/GEO.ASC"}) {
     const auto asc = p.disk.contents(target);
     ASSERT_TRUE(asc.has_value()) << target;
@@ -99,7 +105,8 @@ TEST(StandardStages, TheSetUpFileNamesTheTeacher) {
   p.disk.add_file("G/set_up.orv", set_up_file("Ms. \"Kay\" Rivera"));
   EXPECT_EQ(p.run({"G/*.ORX", "a"}), EXIT_NORMAL);
   EXPECT_EQ(p.count(PROMPT), 0u);
-  EXPECT_NE(p.disk.contents("G/ALG.ASC").value_or("").find(",\"Ms. 'Kay' Rivera\","), std::string::npos);
+  EXPECT_NE(p.disk.contents("G/ALG.ASC").value_or("").find(",\"Ms. 'Kay' Rivera\","),
+            std::string::npos);
   EXPECT_EQ(p.disk.contents("G/set_up.orv"), set_up_file("Ms. \"Kay\" Rivera"));
 }
 
@@ -109,8 +116,8 @@ TEST(StandardStages, OnlyTheExportsAndTheReportLookForTheSetUpFile) {
     Job job;
     bool reads;  // when the build can do the job
   } cases[] = {
-      {"a", Job::AscExport, true},      {"s", Job::SdfExport, true},    {"d", Job::DbfExport, true},
-      {"r", Job::RawExport, true},      {"e", Job::RosterExport, false}, {"t", Job::Template, false},
+      {"a", Job::AscExport, true},   {"s", Job::SdfExport, true},     {"d", Job::DbfExport, true},
+      {"r", Job::RawExport, true},   {"e", Job::RosterExport, false}, {"t", Job::Template, false},
       {"x", Job::BaseToPlus, false},
   };
   for (const auto& c : cases) {

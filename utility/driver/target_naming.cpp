@@ -29,7 +29,8 @@ std::string with_rename_digit(std::string_view name, int digit) {
   return renamed;
 }
 
-std::optional<std::string> template_target(std::string_view source_name, char marker, std::string_view suffix) {
+std::optional<std::string> template_target(std::string_view source_name, char marker,
+                                           std::string_view suffix) {
   std::string base(source_name.substr(0, source_name.find('.')));
   if (base.size() < 8) {
     base += marker;
@@ -49,7 +50,9 @@ namespace {
 
 constexpr std::string_view TEN_TRIES = "Cannot create a new file -- tried renaming 10 times.";
 
-bool is_conversion(Job job) { return job == Job::PlusToBase || job == Job::BaseToPlus; }
+bool is_conversion(Job job) {
+  return job == Job::PlusToBase || job == Job::BaseToPlus;
+}
 
 std::optional<TargetNames> give_up(Console& console, std::string_view message) {
   console.print_line(message);
@@ -59,8 +62,9 @@ std::optional<TargetNames> give_up(Console& console, std::string_view message) {
 
 // A template is named after its source with a marker at the end of the base name; when
 // that name is taken the next marker is tried, ten in all, without a question.
-std::optional<TargetNames> name_template(platform::FileSystem& files, Console& console, const NamingRequest& r,
-                                         const UsedTargets& used, NamingState& state) {
+std::optional<TargetNames> name_template(platform::FileSystem& files, Console& console,
+                                         const NamingRequest& r, const UsedTargets& used,
+                                         NamingState& state) {
   while (true) {
     ++state.marker_index;
     if (state.marker_index > RENAME_TRIES) return give_up(console, TEN_TRIES);
@@ -111,17 +115,19 @@ std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console
     bool other_exists = false;
     if (three) {
       for (int k = 1; k < TARGET_COUNT; ++k) {
-        other_exists = other_exists || files.exists(dir + names[k]) || used.used_before(r.file_index, k, names[k]);
+        other_exists = other_exists || files.exists(dir + names[k]) ||
+                       used.used_before(r.file_index, k, names[k]);
       }
     }
     if (!first_exists && !other_exists) return names;
 
     if (!state.rename_agreed) {
-      console.print_line((first_exists ? dir + names[0] : dir + names[1] + " or " + dir + names[2]) +
-                         " already exists.");
+      console.print_line(
+          (first_exists ? dir + names[0] : dir + names[1] + " or " + dir + names[2]) +
+          " already exists.");
       if (is_conversion(r.job)) return give_up(console, "Conversion cancelled.");
-      console.print("Create a new target file with a renamed file suffix (e.g. ." + r.target_suffixes[0].substr(0, 2) +
-                    "0)? [Y/N] ");
+      console.print("Create a new target file with a renamed file suffix (e.g. ." +
+                    r.target_suffixes[0].substr(0, 2) + "0)? [Y/N] ");
       console.show_cursor(true);
       int default_key = KEY_Y;
       const int answer = read_key(console, default_key);

@@ -58,7 +58,8 @@ std::string with_rename_digit(std::string_view name, int digit);
 // first "."): a base shorter than 8 characters gets the marker appended, an 8-character
 // base has its last character replaced. Nothing when that last character already is the
 // marker (the next marker must be tried). `suffix` is "ORX" or "ORP".
-std::optional<std::string> template_target(std::string_view source_name, char marker, std::string_view suffix);
+std::optional<std::string> template_target(std::string_view source_name, char marker,
+                                           std::string_view suffix);
 
 // The course file a roster import fills: the roster's base name with the suffix of the
 // job's edition (MATH.ROS gives MATH.ORX for `Job::RosterToBase`).

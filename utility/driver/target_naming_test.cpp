@@ -21,7 +21,7 @@ TEST(TargetNames, StemsRenamedSuffixesAndTemplateMarkers) {
     char marker;
     const char* target;  // nullptr: the marker cannot be used
   } cases[] = {
-      {"MATH1G1.ORX", '@', "MATH1G1@.ORX"}, {"MATH1G1.ORX", ')', "MATH1G1).ORX"},
+      {"MATH1G1.ORX", '@', "MATH1G1@.ORX"},  {"MATH1G1.ORX", ')', "MATH1G1).ORX"},
       {"ABCDEFGH.ORX", '@', "ABCDEFG@.ORX"}, {"ABCDEFG@.ORX", '@', nullptr},
       {"ABCDEFG@.ORX", '#', "ABCDEFG#.ORX"}, {"A.ORP", '$', "A$.ORP"},
   };
@@ -47,7 +47,8 @@ struct Naming {
 
   std::optional<TargetNames> name(Job job, std::string source, std::size_t index = 0,
                                   std::array<std::string, 3> suffixes = {"ASC", "", ""}) {
-    return make_target_name(files, console, {job, suffixes, "G/", std::move(source), index}, used, state);
+    return make_target_name(files, console, {job, suffixes, "G/", std::move(source), index}, used,
+                            state);
   }
 };
 
@@ -65,12 +66,13 @@ TEST(MakeTargetName, OneQuestionThenRenamingUntilANameIsFree) {
     n.files.add_file("G/CHE-3A1!.AS0", "older");
     if (!by_countdown) n.keys.text("y");  // at the end of the piped keys the default Y answers
     EXPECT_EQ(n.name(Job::AscExport, "CHE-3A1!.ORX"), (TargetNames{"CHE-3A1!.AS1", "", ""}));
-    EXPECT_EQ(n.console.texts(), (std::vector<std::string>{
-                                     "G/CHE-3A1!.ASC already exists.",
-                                     "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y",
-                                     "Renaming to G/CHE-3A1!.AS0...",
-                                     "Renaming to G/CHE-3A1!.AS1...",
-                                 }));
+    EXPECT_EQ(n.console.texts(),
+              (std::vector<std::string>{
+                  "G/CHE-3A1!.ASC already exists.",
+                  "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y",
+                  "Renaming to G/CHE-3A1!.AS0...",
+                  "Renaming to G/CHE-3A1!.AS1...",
+              }));
   }
 }
 
@@ -85,8 +87,10 @@ TEST(MakeTargetName, TheQuestionAnswersItselfWhenTheCountdownRunsOut) {
   files.add_file("G/CHE-3A1!.ASC", "old");
   UsedTargets used{1};
   NamingState state;
-  EXPECT_EQ(make_target_name(files, console, {Job::AscExport, {"ASC", "", ""}, "G/", "CHE-3A1!.ORX", 0}, used, state),
-            (TargetNames{"CHE-3A1!.AS0", "", ""}));
+  EXPECT_EQ(
+      make_target_name(files, console, {Job::AscExport, {"ASC", "", ""}, "G/", "CHE-3A1!.ORX", 0},
+                       used, state),
+      (TargetNames{"CHE-3A1!.AS0", "", ""}));
   EXPECT_GE(clock.seconds_since_midnight() - 36000.0, 21.0);
   EXPECT_LT(clock.seconds_since_midnight() - 36000.0, 22.0);
   const auto asides = console.asides();
@@ -99,11 +103,12 @@ TEST(MakeTargetName, TheQuestionAnswersItselfWhenTheCountdownRunsOut) {
     EXPECT_EQ(e.column, 3);
     EXPECT_FALSE(e.flag);  // counted from the cursor
   }
-  EXPECT_EQ(console.texts(), (std::vector<std::string>{
-                                 "G/CHE-3A1!.ASC already exists.",
-                                 "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y",
-                                 "Renaming to G/CHE-3A1!.AS0...",
-                             }));
+  EXPECT_EQ(console.texts(),
+            (std::vector<std::string>{
+                "G/CHE-3A1!.ASC already exists.",
+                "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y",
+                "Renaming to G/CHE-3A1!.AS0...",
+            }));
   EXPECT_FALSE(console.cursor_visible());
 }
 
@@ -125,8 +130,8 @@ TEST(MakeTargetName, TheQuestionNamesTheJobsOwnSuffix) {
     EXPECT_FALSE(n.name(c.job, "MATH.ORX", 0, c.suffixes).has_value());
     ASSERT_EQ(n.console.texts().size(), 2u);
     EXPECT_EQ(n.console.texts()[0], std::string(c.existing) + " already exists.");
-    EXPECT_EQ(n.console.texts()[1],
-              "Create a new target file with a renamed file suffix " + std::string(c.bracket) + "? [Y/N] N");
+    EXPECT_EQ(n.console.texts()[1], "Create a new target file with a renamed file suffix " +
+                                        std::string(c.bracket) + "? [Y/N] N");
   }
 }
 
@@ -194,9 +199,10 @@ TEST(MakeTargetName, TemplatesTryTheTenMarkers) {
   Naming n;
   n.files.add_file("G/MATH1G1@.ORX", "");
   n.used.files[0] = {"MATH1G1#.ORX", "", ""};
-  EXPECT_EQ(n.name(Job::Template, "MATH1G1.ORX", 1, {"ORX", "", ""}), (TargetNames{"MATH1G1$.ORX", "", ""}));
-  EXPECT_EQ(n.console.texts(),
-            (std::vector<std::string>{"G/MATH1G1@.ORX already exists.", "G/MATH1G1#.ORX already exists."}));
+  EXPECT_EQ(n.name(Job::Template, "MATH1G1.ORX", 1, {"ORX", "", ""}),
+            (TargetNames{"MATH1G1$.ORX", "", ""}));
+  EXPECT_EQ(n.console.texts(), (std::vector<std::string>{"G/MATH1G1@.ORX already exists.",
+                                                         "G/MATH1G1#.ORX already exists."}));
 
   Naming all;
   for (char m : TEMPLATE_MARKERS) all.files.add_file(std::string("G/ABCDEFG") + m + ".ORP", "");
@@ -208,23 +214,27 @@ TEST(MakeTargetName, TemplatesTryTheTenMarkers) {
 
   // The base name already ends in the tenth marker: nine tries, and the tenth is skipped.
   Naming last;
-  for (char m : TEMPLATE_MARKERS.substr(0, 9)) last.files.add_file(std::string("G/ABCDEFG") + m + ".ORX", "");
+  for (char m : TEMPLATE_MARKERS.substr(0, 9))
+    last.files.add_file(std::string("G/ABCDEFG") + m + ".ORX", "");
   EXPECT_FALSE(last.name(Job::Template, "ABCDEFG).ORX", 0, {"ORX", "", ""}).has_value());
   EXPECT_EQ(last.console.texts().back(), "Cannot create a new file -- tried renaming 10 times.");
 }
 
 TEST(MakeTargetName, RosterTargets) {
   Naming n;
-  EXPECT_EQ(n.name(Job::RosterExport, "MATH.ORX", 0, {"ROS", "", ""}), (TargetNames{"MATH.ROS", "", ""}));
+  EXPECT_EQ(n.name(Job::RosterExport, "MATH.ORX", 0, {"ROS", "", ""}),
+            (TargetNames{"MATH.ROS", "", ""}));
   n.files.add_file("G/MATH.ROS", "");
   n.used.files[0] = {"NEVER.ROS", "", ""};
   EXPECT_FALSE(n.name(Job::RosterExport, "MATH.ORX", 1, {"ROS", "", ""}).has_value());
-  EXPECT_EQ(n.console.texts(), std::vector<std::string>{"Cannot proceed -- G/MATH.ROS already exists."});
+  EXPECT_EQ(n.console.texts(),
+            std::vector<std::string>{"Cannot proceed -- G/MATH.ROS already exists."});
 
   // A roster import fills an existing course file, so its target is named as it is.
   Naming import;
   import.files.add_file("G/MATH.ORX", "template");
-  EXPECT_EQ(import.name(Job::RosterToBase, "MATH.ROS", 0, {"ORX", "", ""}), (TargetNames{"MATH.ORX", "", ""}));
+  EXPECT_EQ(import.name(Job::RosterToBase, "MATH.ROS", 0, {"ORX", "", ""}),
+            (TargetNames{"MATH.ORX", "", ""}));
 }
 
 }  // namespace

@@ -14,10 +14,12 @@ std::string asc_export_bytes(const CourseData& course, const ExportCourseInfo& i
   return bytes;
 }
 
-std::optional<std::string> sdf_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
+std::optional<std::string> sdf_export_bytes(const CourseData& course,
+                                            const ExportCourseInfo& info) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(course.students_online > 0 ? course.students_online : 0) *
-                    (SDF_RECORD_WIDTH + 2) + 1);
+                    (SDF_RECORD_WIDTH + 2) +
+                1);
   for (int slot = 1; slot <= course.students_online; ++slot) {
     const auto line = format_sdf_record(build_export_record(course, slot, info));
     if (!line) return std::nullopt;
@@ -28,13 +30,15 @@ std::optional<std::string> sdf_export_bytes(const CourseData& course, const Expo
   return bytes;
 }
 
-Problem write_asc_export(const CourseData& course, const ExportCourseInfo& info, platform::File& target) {
+Problem write_asc_export(const CourseData& course, const ExportCourseInfo& info,
+                         platform::File& target) {
   if (!target.write(asc_export_bytes(course, info))) return Problem::write_failed();
   return {};
 }
 
-Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info, std::string_view source_dir,
-                         std::string_view source_name, platform::File& target) {
+Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info,
+                         std::string_view source_dir, std::string_view source_name,
+                         platform::File& target) {
   if (auto unfit = check_fixed_width_numbers(course, info, source_dir, source_name)) return *unfit;
   const auto bytes = sdf_export_bytes(course, info);
   if (!bytes) return Problem::skip({"Error processing file."});

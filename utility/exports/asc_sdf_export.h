@@ -24,8 +24,10 @@ std::optional<std::string> sdf_export_bytes(const CourseData& course, const Expo
 // `ProblemKind::WriteFailed` with no lines (the caller names the file and deletes it).
 // The SDF export checks every record before it writes a byte: a number that does not fit
 // its column stops the file with the `ProblemKind::SkipFile` of check_fixed_width_numbers.
-Problem write_asc_export(const CourseData& course, const ExportCourseInfo& info, platform::File& target);
-Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info, std::string_view source_dir,
-                         std::string_view source_name, platform::File& target);
+Problem write_asc_export(const CourseData& course, const ExportCourseInfo& info,
+                         platform::File& target);
+Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info,
+                         std::string_view source_dir, std::string_view source_name,
+                         platform::File& target);
 
 }  // namespace orvu

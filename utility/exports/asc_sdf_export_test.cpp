@@ -29,7 +29,8 @@ TEST(AscSdfExport, OneRecordPerOnlineStudentThenTheEndByte) {
     const auto asc = lines_of(asc_export_bytes(course, INFO));
     ASSERT_EQ(asc.size(), 4u);
     EXPECT_EQ(asc[0],
-              "0,\"Abbott, Mary\",\"10000001\",\"A-301\",\"Lakeview Collegiate Institute\",\"(555) 555-0142\","
+              "0,\"Abbott, Mary\",\"10000001\",\"A-301\",\"Lakeview Collegiate Institute\",\"(555) "
+              "555-0142\","
               "\"ALG\",\"Ms. Rivera\",\"19950317\",\"Mathematics, Grade 9 Academic\",70,2,1,1");
     EXPECT_EQ(asc[2].substr(0, 16), "0,\"Chen, Wei\",\"1");
     EXPECT_EQ(asc[3], "\x1a");
@@ -43,7 +44,8 @@ TEST(AscSdfExport, OneRecordPerOnlineStudentThenTheEndByte) {
     EXPECT_EQ(lines[1].substr(222), " 80  3  1  2");
     EXPECT_EQ(lines[3], "\x1a");
     for (const std::string& whole : {asc_export_bytes(course, INFO), sdf}) {
-      for (const char* absent : {"Dube", "Evans", "Left, Over"}) EXPECT_EQ(whole.find(absent), std::string::npos);
+      for (const char* absent : {"Dube", "Evans", "Left, Over"})
+        EXPECT_EQ(whole.find(absent), std::string::npos);
     }
   }
 }
@@ -54,10 +56,12 @@ TEST(AscSdfExport, OneStudentAndNoTests) {
   course.edit_student(1)->student_name = "Solo, Sam";
   course.edit_student(1)->student_average = NO_AVERAGE;
   const std::string asc = asc_export_bytes(course, {"ONE", "", "20000101"});
-  EXPECT_EQ(asc, "0,\"Solo, Sam\",\"\",\"\",\"\",\"\",\"ONE\",\"\",\"20000101\",\"\",-1,0,0,0\r\n\x1a");
+  EXPECT_EQ(asc,
+            "0,\"Solo, Sam\",\"\",\"\",\"\",\"\",\"ONE\",\"\",\"20000101\",\"\",-1,0,0,0\r\n\x1a");
   const std::string sdf = sdf_export_bytes(course, {"ONE", "", "20000101"}).value();
-  EXPECT_EQ(sdf, std::string(9, ' ') + "0" + "Solo, Sam" + std::string(13 + 12 + 12 + 50 + 14, ' ') + "ONE     " +
-                     std::string(26, ' ') + "20000101" + std::string(60, ' ') + " -1  0  0  0\r\n\x1a");
+  EXPECT_EQ(sdf, std::string(9, ' ') + "0" + "Solo, Sam" +
+                     std::string(13 + 12 + 12 + 50 + 14, ' ') + "ONE     " + std::string(26, ' ') +
+                     "20000101" + std::string(60, ' ') + " -1  0  0  0\r\n\x1a");
 }
 
 TEST(AscSdfExport, WritesIntoTheOpenTargetOrReportsAFailedWrite) {
@@ -78,7 +82,8 @@ TEST(AscSdfExport, WritesIntoTheOpenTargetOrReportsAFailedWrite) {
   for (const bool sdf : {false, true}) {
     disk.fail_writes_after(300);
     auto target = disk.create(sdf ? "FULL.SDF" : "FULL.ASC");
-    const Problem p = sdf ? write_sdf_export(course, INFO, "", "ALG.ORX", *target) : write_asc_export(course, INFO, *target);
+    const Problem p = sdf ? write_sdf_export(course, INFO, "", "ALG.ORX", *target)
+                          : write_asc_export(course, INFO, *target);
     EXPECT_EQ(p.kind, ProblemKind::WriteFailed) << sdf;
     EXPECT_TRUE(p.lines.empty());
     disk.clear_write_failure();
@@ -94,8 +99,9 @@ TEST(AscSdfExport, AnSdfNumberTooWideForItsColumnWritesNothing) {
   const Problem p = write_sdf_export(course, INFO, "G/", "ALG.ORX", *target);
   target->close();
   EXPECT_EQ(p.kind, ProblemKind::SkipFile);
-  EXPECT_EQ(p.lines, (std::vector<std::string>{"Cannot export G/ALG.ORX:",
-                                               "Chen, Wei has AVERAGE -100, which does not fit its 3 columns."}));
+  EXPECT_EQ(p.lines, (std::vector<std::string>{
+                         "Cannot export G/ALG.ORX:",
+                         "Chen, Wei has AVERAGE -100, which does not fit its 3 columns."}));
   EXPECT_EQ(disk.contents("ALG.SDF"), "");  // not a byte written
   // Comma-delimited text has no columns to break: the number is written whole.
   EXPECT_NE(asc_export_bytes(course, INFO).find(",-100,4,1,3\r\n"), std::string::npos);

@@ -70,19 +70,23 @@ std::optional<std::string> format_sdf_record(const ExportRecord& record) {
   line.reserve(SDF_RECORD_WIDTH);
   for (int f = 0; f < EXPORT_FIELD_COUNT; ++f) {
     const int width = EXPORT_FIELDS[f].sdf_width;
-    line += EXPORT_FIELDS[f].number ? pad_left(record.values[f], width) : pad_right(record.values[f], width);
+    line += EXPORT_FIELDS[f].number ? pad_left(record.values[f], width)
+                                    : pad_right(record.values[f], width);
   }
   return line;
 }
 
-std::optional<Problem> check_fixed_width_numbers(const CourseData& course, const ExportCourseInfo& info,
-                                                 std::string_view source_dir, std::string_view source_name) {
+std::optional<Problem> check_fixed_width_numbers(const CourseData& course,
+                                                 const ExportCourseInfo& info,
+                                                 std::string_view source_dir,
+                                                 std::string_view source_name) {
   for (int slot = 1; slot <= course.students_online; ++slot) {
     const ExportRecord record = build_export_record(course, slot, info);
     const auto unfit = find_unfit_number(record);
     if (!unfit) continue;
     const ExportFieldInfo& field = EXPORT_FIELDS[unfit->field];
-    const std::string who = record[STUDENT].empty() ? "Student " + std::to_string(slot) : record[STUDENT];
+    const std::string who =
+        record[STUDENT].empty() ? "Student " + std::to_string(slot) : record[STUDENT];
     return Problem::skip({
         "Cannot export " + std::string(source_dir) + std::string(source_name) + ":",
         who + " has " + std::string(field.name) + " " + unfit->value + ", which does not fit its " +

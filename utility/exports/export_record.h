@@ -103,7 +103,9 @@ std::optional<std::string> format_sdf_record(const ExportRecord& record);
 // The problem that stops a fixed-width export (SDF, DBF) of `source_dir` + `source_name`
 // when a student's number does not fit its column; nothing when every record fits.
 // `ProblemKind::SkipFile`, naming the student and the field.
-std::optional<Problem> check_fixed_width_numbers(const CourseData& course, const ExportCourseInfo& info,
-                                                 std::string_view source_dir, std::string_view source_name);
+std::optional<Problem> check_fixed_width_numbers(const CourseData& course,
+                                                 const ExportCourseInfo& info,
+                                                 std::string_view source_dir,
+                                                 std::string_view source_name);
 
 }  // namespace orvu

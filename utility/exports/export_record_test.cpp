@@ -29,12 +29,14 @@ const ExportCourseInfo INFO{"CHE-3A1!", "Ms. Rivera", "19941215"};
 TEST(ExportRecord, TakesTheValuesOfTheSlotAndTheRun) {
   const ExportRecord r = build_export_record(one_student_course(), 1, INFO);
   const std::array<std::string, EXPORT_FIELD_COUNT> expected = {
-      "0",        "Smith, John", "12345678", "A-309",    "Northfield School", "555-0100", "CHE-3A1!",
-      "Ms. Rivera", "19941215",  "Chemistry 11", "85", "4", "1", "0"};
+      "0",        "Smith, John", "12345678",   "A-309",    "Northfield School",
+      "555-0100", "CHE-3A1!",    "Ms. Rivera", "19941215", "Chemistry 11",
+      "85",       "4",           "1",          "0"};
   EXPECT_EQ(r.values, expected);
-  EXPECT_EQ(format_asc_record(r),
-            "0,\"Smith, John\",\"12345678\",\"A-309\",\"Northfield School\",\"555-0100\",\"CHE-3A1!\","
-            "\"Ms. Rivera\",\"19941215\",\"Chemistry 11\",85,4,1,0\r\n");
+  EXPECT_EQ(
+      format_asc_record(r),
+      "0,\"Smith, John\",\"12345678\",\"A-309\",\"Northfield School\",\"555-0100\",\"CHE-3A1!\","
+      "\"Ms. Rivera\",\"19941215\",\"Chemistry 11\",85,4,1,0\r\n");
 }
 
 TEST(ExportRecord, NoExportedTextHoldsADoubleQuote) {
@@ -77,11 +79,12 @@ TEST(SdfRecord, FixedColumnsWithNumbersRightAligned) {
   s->absences = 100;
   s->unauthorised_absences = 7;
   s->lates = 0;
-  const std::string sdf = format_sdf_record(build_export_record(course, 1, {"CHE-3A1!", "", "19941215"})).value();
-  const std::string expected = std::string(9, ' ') + "0" + "Smith, John           " + "12345678    " +
-                               "A-309       " + "Northfield School" + std::string(33, ' ') + "555-0100      " +
-                               "CHE-3A1!" + std::string(26, ' ') + "19941215" + std::string(60, 'D') + " -1" +
-                               "100" + "  7" + "  0";
+  const std::string sdf =
+      format_sdf_record(build_export_record(course, 1, {"CHE-3A1!", "", "19941215"})).value();
+  const std::string expected =
+      std::string(9, ' ') + "0" + "Smith, John           " + "12345678    " + "A-309       " +
+      "Northfield School" + std::string(33, ' ') + "555-0100      " + "CHE-3A1!" +
+      std::string(26, ' ') + "19941215" + std::string(60, 'D') + " -1" + "100" + "  7" + "  0";
   ASSERT_EQ(sdf.size(), static_cast<std::size_t>(SDF_RECORD_WIDTH));
   EXPECT_EQ(sdf, expected);
 }
@@ -92,19 +95,21 @@ TEST(SdfRecord, ANumberThatDoesNotFitItsColumnIsNeverFormatted) {
     std::int16_t value;
     bool fits;
   } cases[] = {
-      {AVERAGE, 999, true},    {AVERAGE, 1000, false}, {AVERAGE, -99, true},  {AVERAGE, -100, false},
-      {ABSENCES, 1000, false}, {UNAUTH_ABS, -100, false}, {LATES, 32767, false}, {LATES, -32768, false},
+      {AVERAGE, 999, true},   {AVERAGE, 1000, false},  {AVERAGE, -99, true},
+      {AVERAGE, -100, false}, {ABSENCES, 1000, false}, {UNAUTH_ABS, -100, false},
+      {LATES, 32767, false},  {LATES, -32768, false},
   };
   for (const auto& c : cases) {
     CourseData course = one_student_course();
     StudentSlot* s = course.edit_student(1);
-    std::int16_t* target = c.field == AVERAGE    ? &s->student_average
-                           : c.field == ABSENCES ? &s->absences
+    std::int16_t* target = c.field == AVERAGE      ? &s->student_average
+                           : c.field == ABSENCES   ? &s->absences
                            : c.field == UNAUTH_ABS ? &s->unauthorised_absences
                                                    : &s->lates;
     *target = c.value;
     const ExportRecord r = build_export_record(course, 1, INFO);
-    EXPECT_EQ(format_sdf_record(r).has_value(), c.fits) << EXPORT_FIELDS[c.field].name << " " << c.value;
+    EXPECT_EQ(format_sdf_record(r).has_value(), c.fits)
+        << EXPORT_FIELDS[c.field].name << " " << c.value;
     const auto unfit = find_unfit_number(r);
     EXPECT_EQ(!unfit.has_value(), c.fits);
     if (unfit) {

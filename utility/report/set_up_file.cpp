@@ -15,13 +15,17 @@ namespace {
 // A whole number as the set-up file's number lines give it, kept within 16 bits.
 std::int16_t whole_value(std::string_view line) {
   const double value = round_whole(decimal_value(line));
-  if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
-  if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
+  if (value > std::numeric_limits<std::int16_t>::max())
+    return std::numeric_limits<std::int16_t>::max();
+  if (value < std::numeric_limits<std::int16_t>::min())
+    return std::numeric_limits<std::int16_t>::min();
   return static_cast<std::int16_t>(value);
 }
 
 // The number of letter grades that line 1 announces; a negative count means none.
-int letter_grade_count_of(std::string_view first_line) { return std::max<int>(0, whole_value(first_line)); }
+int letter_grade_count_of(std::string_view first_line) {
+  return std::max<int>(0, whole_value(first_line));
+}
 
 // Reads one line of at most `limit` characters starting at `pos`. A line ends at CR LF;
 // when `limit` characters have been taken, a CR LF right after them still ends the line,
@@ -52,8 +56,8 @@ SetUpLines split_set_up_lines(std::string_view bytes) {
   std::string line;
   if (!take_line(bytes, pos, SET_UP_FIRST_LINE_LIMIT, line)) return result;
   result.lines.push_back(line);
-  const std::size_t needed =
-      static_cast<std::size_t>(SET_UP_FIXED_LINES) + 3u * static_cast<std::size_t>(letter_grade_count_of(line));
+  const std::size_t needed = static_cast<std::size_t>(SET_UP_FIXED_LINES) +
+                             3u * static_cast<std::size_t>(letter_grade_count_of(line));
   while (result.lines.size() < needed) {
     if (!take_line(bytes, pos, SET_UP_LINE_LIMIT, line)) return result;
     result.lines.push_back(line);
@@ -65,7 +69,8 @@ SetUpLines split_set_up_lines(std::string_view bytes) {
 SetUpData set_up_fields(const std::vector<std::string>& lines) {
   static const std::string empty;
   const auto line = [&](int number) -> const std::string& {
-    return number >= 1 && static_cast<std::size_t>(number) <= lines.size() ? lines[number - 1] : empty;
+    return number >= 1 && static_cast<std::size_t>(number) <= lines.size() ? lines[number - 1]
+                                                                           : empty;
   };
 
   SetUpData data;
@@ -82,7 +87,8 @@ SetUpData set_up_fields(const std::vector<std::string>& lines) {
   data.letter_grades.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     const int first = SET_UP_FIXED_LINES + 1 + 3 * k;
-    data.letter_grades.push_back({line(first), whole_value(line(first + 1)), whole_value(line(first + 2))});
+    data.letter_grades.push_back(
+        {line(first), whole_value(line(first + 1)), whole_value(line(first + 2))});
   }
   return data;
 }
@@ -144,14 +150,15 @@ int next_name_key(Console& console, int& default_key) {
     default_key = pending->scan;
     return KEY_NONE;
   }
-  if (pending->code == KEY_CTRL_C && console.keys().interactive()) end_run(console, EXIT_INTERRUPTED);
+  if (pending->code == KEY_CTRL_C && console.keys().interactive())
+    end_run(console, EXIT_INTERRUPTED);
   return pending->code;
 }
 
 }  // namespace
 
-SetUpData read_set_up_file(platform::FileSystem& files, Console& console, std::string_view source_dir,
-                           Job job) {
+SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
+                           std::string_view source_dir, Job job) {
   SetUpFile found = load_set_up_file(files, source_dir);
   const std::string dir(source_dir);
   if (job == Job::FinalReport) {
@@ -160,7 +167,8 @@ SetUpData read_set_up_file(platform::FileSystem& files, Console& console, std::s
                                 std::string(SET_UP_FILE_NAME_PLUS) + " file found.");
     }
     if (!can_open(files, dir + std::string(REPORT_CONFIG_FILE_NAME))) {
-      abort_report(console, "Aborting, no " + dir + std::string(REPORT_CONFIG_FILE_NAME) + " file found.");
+      abort_report(console,
+                   "Aborting, no " + dir + std::string(REPORT_CONFIG_FILE_NAME) + " file found.");
     }
     if (found.status == SetUpStatus::Unreadable) {
       abort_report(console, "Aborting, can't read " + dir + found.file_name + " file.");

@@ -49,8 +49,8 @@ enum PrinterCode {
 };
 
 struct LetterGrade {
-  std::string symbol;     // at most 2 characters are printed
-  std::int16_t low = 0;   // inclusive bounds, whole-number percentages
+  std::string symbol;    // at most 2 characters are printed
+  std::int16_t low = 0;  // inclusive bounds, whole-number percentages
   std::int16_t high = 0;
 };
 
@@ -109,8 +109,8 @@ SetUpFile load_set_up_file(platform::FileSystem& files, std::string_view source_
 // report without a readable set-up file or without REPORT.CFG cannot run: the message is
 // shown and the run ends. An export without a teacher's name asks for one
 // (`ask_teacher_name`). Returns the data the run keeps.
-SetUpData read_set_up_file(platform::FileSystem& files, Console& console, std::string_view source_dir,
-                           Job job);
+SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
+                           std::string_view source_dir, Job job);
 
 // Asks for the teacher's name at the console (at most 26 characters; Esc clears what was
 // typed, Esc or Enter on an empty field leave it blank, and so does the countdown).

@@ -23,10 +23,36 @@ std::string file_of(const std::vector<std::string>& lines) {
 // Lines 1 to 23 + 3n of a typical set-up file with two letter grades.
 std::vector<std::string> typical_lines() {
   return {
-      "2",         "x2",       "x3",        "x4",        "*LaserJet", "\x1b" "E",    "\x1b(s10H", "\x1b(s12H",
-      "c9",        "c10",      "c11",       "c12",       "Ms. Rivera", "c14",        "\x1b(s3B",  "\x1b(s0B",
-      "\x1b&d0D",  "\x1b&d@",  "50.4",      "HR",        "ID#",        "L3",         "L4",        "A",
-      "80",        "100",      "B",         "65.5",      "79",
+      "2",
+      "x2",
+      "x3",
+      "x4",
+      "*LaserJet",
+      "\x1b"
+      "E",
+      "\x1b(s10H",
+      "\x1b(s12H",
+      "c9",
+      "c10",
+      "c11",
+      "c12",
+      "Ms. Rivera",
+      "c14",
+      "\x1b(s3B",
+      "\x1b(s0B",
+      "\x1b&d0D",
+      "\x1b&d@",
+      "50.4",
+      "HR",
+      "ID#",
+      "L3",
+      "L4",
+      "A",
+      "80",
+      "100",
+      "B",
+      "65.5",
+      "79",
   };
 }
 
@@ -77,7 +103,9 @@ TEST(SetUpFields, TakesEveryFieldFromItsLine) {
   const SetUpData d = set_up_fields(typical_lines());
   EXPECT_EQ(d.letter_grade_count, 2);
   EXPECT_EQ(d.printer_name, "LaserJet");
-  EXPECT_EQ(d.printer_init(), "\x1b" "E");
+  EXPECT_EQ(d.printer_init(),
+            "\x1b"
+            "E");
   EXPECT_EQ(d.enlarged_on(), "\x1b(s10H");
   EXPECT_EQ(d.enlarged_off(), "\x1b(s12H");
   EXPECT_EQ(d.printer_codes[3], "c9");
@@ -179,13 +207,13 @@ TEST(AskTeacherName, TypingEditingAndTheKeysThatLeaveItBlank) {
     const char* name;
   } cases[] = {
       {"Ms. Rivera\r", "Ms. Rivera"},
-      {"Mx\bs Lee\r", "Ms Lee"},          // Backspace takes back the last character
-      {"\bAl\r", "Al"},                   // Backspace on an empty field only beeps
-      {"Wrong\x1bRight\r", "Right"},      // Esc after typing starts the field again
-      {"\x1b", ""},                        // Esc on an empty field
-      {"\r", ""},                          // Enter on an empty field
+      {"Mx\bs Lee\r", "Ms Lee"},      // Backspace takes back the last character
+      {"\bAl\r", "Al"},               // Backspace on an empty field only beeps
+      {"Wrong\x1bRight\r", "Right"},  // Esc after typing starts the field again
+      {"\x1b", ""},                   // Esc on an empty field
+      {"\r", ""},                     // Enter on an empty field
       {"Abc\x1b\x1b", ""},
-      {"", ""},                             // piped input has ended: the default at once
+      {"", ""},  // piped input has ended: the default at once
   };
   for (const auto& c : cases) {
     OneRun run;
@@ -193,10 +221,12 @@ TEST(AskTeacherName, TypingEditingAndTheKeysThatLeaveItBlank) {
     EXPECT_EQ(ask_teacher_name(run.console), c.name) << c.keys;
     const auto texts = run.console.texts();
     ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Teacher name not found. Type in a name or press Esc/Enter to leave blank:");
+    EXPECT_EQ(texts[0],
+              "Teacher name not found. Type in a name or press Esc/Enter to leave blank:");
     EXPECT_EQ(texts[1], "");
     const bool blank = std::string(c.name).empty();
-    EXPECT_EQ(run.console.transcript().find("No teacher name.") != std::string::npos, blank) << c.keys;
+    EXPECT_EQ(run.console.transcript().find("No teacher name.") != std::string::npos, blank)
+        << c.keys;
   }
 }
 
@@ -260,24 +290,27 @@ TEST(ReadSetUpFile, AFinalReportStopsWithoutItsFiles) {
     OneRun run;
     platform::MemoryFileSystem fs;
     fs.add_file("G/REPORT.CFG", "options\r\n");
-    EXPECT_EQ(ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
-              "Aborting, no SET_UP.ORV or SET_UPO.RVP file found.");
+    EXPECT_EQ(
+        ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+        "Aborting, no SET_UP.ORV or SET_UPO.RVP file found.");
     EXPECT_EQ(run.console.beeps(), 1);
   }
   {
     OneRun run;
     platform::MemoryFileSystem fs;
     fs.add_file("G/SET_UPO.RVP", file_of(lines));
-    EXPECT_EQ(ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
-              "Aborting, no G/REPORT.CFG file found.");
+    EXPECT_EQ(
+        ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+        "Aborting, no G/REPORT.CFG file found.");
   }
   {
     OneRun run;
     platform::MemoryFileSystem fs;
     fs.add_file("G/REPORT.CFG", "options\r\n");
     fs.add_file("G/SET_UPO.RVP", file_of(lines).substr(0, 40));
-    EXPECT_EQ(ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
-              "Aborting, can't read G/SET_UPO.RVP file.");
+    EXPECT_EQ(
+        ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+        "Aborting, can't read G/SET_UPO.RVP file.");
   }
   {
     // With both files the report goes on, and never asks for a teacher's name.
