@@ -397,6 +397,8 @@ TEST(OrvuSpine, AnUnreadableDirectoryIsSaidSo) {
   chmod(locked.c_str(), 0755);
   fs::remove_all(top);
   ASSERT_FALSE(run.timed_out);
+  if (run.status == 126 || run.status == 127)
+    GTEST_SKIP() << "the program could not be started there: " << run.err;
   EXPECT_EQ(run.status, 0) << run.err;
   std::string shown = locked + "/";
   std::transform(shown.begin(), shown.end(), shown.begin(),
