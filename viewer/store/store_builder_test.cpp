@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 
+#include "viewer/store/code_page.h"
 #include "viewer/store/embedded_manual.h"
 
 namespace orvuman {
@@ -322,6 +325,70 @@ TEST(EmbeddedManual, ExpandsBackToItsSourceAndFits) {
             << " lines, " << store.topic_count() << " topics, " << store.text_bytes_used() << " of "
             << TEXT_BLOCK_SIZE << " bytes of text\n";
   ::testing::Test::RecordProperty("text_bytes_used", static_cast<int>(store.text_bytes_used()));
+}
+
+// The same round trip judged against the source files themselves rather than the parser's
+// reading of them: every text line of viewer/manual, its markup taken out by hand, is what the
+// embedded store gives back for it.
+TEST(EmbeddedManual, EveryTextLineReadsBackAsWrittenInTheSourceFiles) {
+  const std::vector<SourceFile> files = read_folder(MANUAL_SOURCE_DIR);
+  const ManualSource manual = parsed(files);
+  const DocumentStore store = embedded_manual();
+  std::map<std::string, std::vector<std::string>> source_lines;
+  for (const SourceFile& file : files) {
+    std::istringstream in(file.text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      source_lines[file.name].push_back(line);
+    }
+  }
+  int compared = 0;
+  for (int k = 1; k <= store.line_count(); ++k) {
+    const ManualLine& from = manual.lines[static_cast<std::size_t>(k - 1)];
+    if (from.is_run) continue;
+    std::string written = source_lines[from.file][static_cast<std::size_t>(from.source_line - 1)];
+    if (written.starts_with("@@")) written.erase(0, 1);
+    ASSERT_FALSE(written.starts_with("@")) << from.file << ":" << from.source_line;
+    std::string plain;  // markup out, {{ as {, {page} as a form feed
+    for (std::size_t i = 0; i < written.size();) {
+      bool markup = false;
+      for (const char* tag : {"{b}", "{/b}", "{u}", "{/u}", "{i}", "{/i}"}) {
+        if (written.compare(i, std::strlen(tag), tag) == 0) {
+          i += std::strlen(tag);
+          markup = true;
+          break;
+        }
+      }
+      if (markup) continue;
+      if (written.compare(i, 2, "{{") == 0) {
+        plain += '{';
+        i += 2;
+      } else if (written.compare(i, 6, "{page}") == 0) {
+        plain += '\f';
+        i += 6;
+      } else {
+        plain += written[i++];
+      }
+    }
+    while (!plain.empty() && (plain.back() == ' ' || plain.back() == '\t')) plain.pop_back();
+    std::u32string chars;
+    std::size_t bad_at = 0;
+    ASSERT_TRUE(decode_utf8(plain, chars, bad_at)) << from.file << ":" << from.source_line;
+    std::string expected;
+    for (char32_t u : chars) {
+      if (u == U'\t') {
+        expected += std::string(8, ' ');
+      } else if (u == U'\f') {
+        expected += '\f';
+      } else {
+        ASSERT_TRUE(cp437_byte_of(u)) << from.file << ":" << from.source_line;
+        expected += static_cast<char>(*cp437_byte_of(u));
+      }
+    }
+    ASSERT_EQ(store.expand_line(k, false), expected) << from.file << ":" << from.source_line;
+    ++compared;
+  }
+  EXPECT_GT(compared, 1500);
 }
 
 }  // namespace
