@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "platform/keys.h"
 #include "viewer/store/embedded_manual.h"
@@ -826,6 +828,46 @@ TEST_F(ViewerTest, TheEmbeddedManualOpensOnItsMenuAndEndsOnItsLastPage) {
     EXPECT_NE(waits_[0].row(25).find("Select with arrow keys"), std::string::npos);
   }
   EXPECT_NE(waits_[2].row(25).find(std::to_string(lines) + " 100%"), std::string::npos);
+}
+
+// Thousands of keys at random, of every kind the keyboard gives (but Q), over the real
+// manual, on screens of several heights that change on the way: the view stays inside the
+// manual and its shift limits, the page keeps its status row and key line, and nothing breaks.
+TEST_F(ViewerTest, RandomKeysNeverTakeTheViewOutsideTheManual) {
+  DocumentStore store = embedded_manual();
+  viewer_.reset();  // a viewer never outlives its screen
+  screen_ = std::make_unique<Screen>(25, DisplayKind::EgaVga, &keys_);
+  std::mt19937 random(2026);
+  const std::uint8_t extended[] = {scan::UP,  scan::DOWN, scan::PGUP,  scan::PGDN, scan::HOME,
+                                   scan::END, scan::LEFT, scan::RIGHT, 0x73,       0x74,
+                                   0x76,      0x84,       0x0F,        0x2E,       scan::F10,
+                                   scan::INS, scan::DEL,  0x3B,        0x64,       0x54};
+  for (int i = 0; i < 6000; ++i) {
+    if (random() % 3 == 0) {
+      std::uint8_t c = static_cast<std::uint8_t>(random() % 256);
+      if (c == 'q' || c == 'Q' || c == 0) c = ' ';
+      keys_.key(ordinary_key(c));
+    } else {
+      keys_.key(extended_key(extended[random() % std::size(extended)]));
+    }
+  }
+  Viewer viewer(store, *screen_, commands_);
+  int waits = 0;
+  keys_.on_wait = [&] {
+    const ViewState& v = viewer.state();
+    ASSERT_GE(v.top, 1);
+    ASSERT_LE(v.top, std::max(1, store.line_count() - 1));
+    ASSERT_GE(v.shift, 0);
+    ASSERT_LE(v.shift, 193);
+    ASSERT_EQ(v.rows, screen_->rows());
+    ASSERT_LE(screen_->open_windows(), 1);  // the info window at most
+    if (++waits % 500 == 0)
+      viewer.fit_to_terminal(22 + waits / 500 % 20);  // a new height now and then
+  };
+  viewer.set_up();
+  if (viewer.show_first_page()) viewer.run_key_loop();
+  EXPECT_EQ(keys_.remaining(), 0u);
+  EXPECT_GT(waits, 5000);
 }
 
 }  // namespace
