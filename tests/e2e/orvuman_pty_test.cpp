@@ -224,7 +224,10 @@ class OrvumanOnATerminal : public ::testing::Test {
     ASSERT_TRUE(resize_terminal_of(pid, rows, cols));
     rows_ = rows;
     cols_ = cols;
-    session_->read_for(0.6);  // the viewer looks at the size at least every quarter second
+    // The viewer looks at the size at least every quarter second and then draws everything
+    // anew, beginning with a clear screen.
+    EXPECT_TRUE(session_->read_until("\x1b[2J", 5, resized_at_));
+    session_->read_for(0.15);
     model_ = TerminalModel(rows_, cols_);
     model_.play(session_->output());
   }
