@@ -131,6 +131,19 @@ TEST(OrvuSpine, WithoutArgumentsTheHelpPagesOnATerminal) {
   EXPECT_GT(out.rfind("\x1b[?25h"), out.rfind("\x1b[2J"));
 }
 
+TEST(OrvuSpine, LeftAloneTheFirstHelpPageFlashesItsCornerMarkers) {
+  const std::string dir = make_scratch_dir("spine-help-flash");
+  PtySession tty(ORVU, {}, dir, 25, 80, TERMINAL);
+  ASSERT_TRUE(tty.read_until("Press any key to continue, ESC to exit..."));
+  const std::size_t from = tty.output().size();
+  // Four white diamonds at the corners after four seconds, then the light blue bullets.
+  ASSERT_TRUE(tty.read_until("\x1b[22;75H\xE2\x99\xA6", 8, from));  // U+2666
+  EXPECT_NE(tty.output().find("\x1b[97m\x1b[3;6H\xE2\x99\xA6", from), std::string::npos);
+  ASSERT_TRUE(tty.read_until("\x1b[22;75H\xE2\x88\x99", 2, from));  // U+2219
+  ASSERT_TRUE(tty.send("\x1b"));
+  EXPECT_EQ(tty.wait_exit(), 0);
+}
+
 // --- Menu and selection ---------------------------------------------------------------------
 
 TEST(OrvuSpine, AFileSpecificationWithoutSwitchShowsTheMenu) {
