@@ -21,7 +21,8 @@ ExportRecord build_export_record(const CourseData& course, int slot, const Expor
   const StudentSlot& student = course.student(slot);
   ExportRecord record;
   auto& v = record.values;
-  v[UNIQUE_ID] = "0";
+  // Every record's id is 0 (made from a character, as GCC 12 warns wrongly about a literal).
+  v[UNIQUE_ID] = std::string(1, '0');
   v[STUDENT] = export_text(student.student_name);
   v[STUDENT_NO] = export_text(student.student_number);
   v[HOMEROOM] = export_text(student.homeroom);
