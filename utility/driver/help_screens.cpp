@@ -7,11 +7,11 @@
 
 namespace orvu {
 
-const char* const PROGRAM_BANNER = "ORVU 1.00  Copyright (c) Orvell Software. Course file utilities.";
+const char* const PROGRAM_BANNER = "ORVU 1.00  Copyright (c) the ORVU developers. Course file tools.";
 
 namespace {
 
-#define DISCLAIMER " Orvell Software accepts no liability for any loss or damage."
+#define DISCLAIMER " Its developers accept no liability for any loss or damage."
 
 // The texts inside the frame of page 1, rows 6 to 21.
 const char* const PAGE_1_TEXTS[] = {

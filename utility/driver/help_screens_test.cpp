@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view PAGE_1 = R"(
    ┌────────────────────────────────────────────────────────────────────────┐
    │ ∙                                                                    ∙ │
-   │    ORVU 1.00  Copyright (c) Orvell Software. Course file utilities.    │
+   │    ORVU 1.00  Copyright (c) the ORVU developers. Course file tools.    │
    ├────────────────────────────────────────────────────────────────────────┤
    │    This utility can:                                                   │
    │                                                                        │
@@ -74,7 +74,7 @@ const std::vector<std::string> PAGE_TEXTS[] = {
         "",
         "To make the best use of this utility, be sure to run ORVUMAN.EXE and read",
         "the documentation. While ORVU has been well-tested, you use it at your",
-        "own risk. Orvell Software accepts no liability for any loss or damage.",
+        "own risk. Its developers accept no liability for any loss or damage.",
     },
     {
         "Syntax: ORVU filename.ext [a|r|s|d|x|p|t|e|c|f]",
