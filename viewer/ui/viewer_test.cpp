@@ -249,6 +249,20 @@ TEST(ViewerLayout, MinimumRowsComeFromTheInfoWindowAndTheMenu) {
   EXPECT_EQ(rows_for(28), 22);  // two columns of 14 on rows 8..21
   EXPECT_EQ(rows_for(56), 25);  // three columns of 19 on rows 6..24
   EXPECT_EQ(minimum_rows(embedded_manual()), 22);
+
+  // The manual names the smallest terminal it can be read in; topics added or taken away can
+  // change it.
+  const DocumentStore manual = embedded_manual();
+  bool named = false;
+  for (int n = 1; n < manual.line_count(); ++n) {
+    if (manual.expand_line(n, false).ends_with("in a terminal of at least 80 columns and")) {
+      EXPECT_TRUE(manual.expand_line(n + 1, false)
+                      .starts_with(std::to_string(minimum_rows(manual)) + " rows"))
+          << manual.expand_line(n + 1, false);
+      named = true;
+    }
+  }
+  EXPECT_TRUE(named);
 }
 
 // ---------------------------------------------------------------- shifting
