@@ -1,5 +1,7 @@
 #include "viewer/screen/terminal_screen.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,6 +11,30 @@
 namespace orvuman {
 
 namespace {
+
+void window_changed(int) {}
+
+// A window-size change interrupts the wait for a key, so the screen is drawn at its new size
+// at once rather than at the next look at the size. Nothing else happens in the handler.
+class WindowChangeWakeUp {
+ public:
+  WindowChangeWakeUp() {
+    struct sigaction wake {};
+    wake.sa_handler = window_changed;
+    sigemptyset(&wake.sa_mask);
+    wake.sa_flags = 0;  // no restart: the wait returns
+    installed_ = sigaction(SIGWINCH, &wake, &previous_) == 0;
+  }
+  ~WindowChangeWakeUp() {
+    if (installed_) sigaction(SIGWINCH, &previous_, nullptr);
+  }
+  WindowChangeWakeUp(const WindowChangeWakeUp&) = delete;
+  WindowChangeWakeUp& operator=(const WindowChangeWakeUp&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
 
 // The user's terminal: frames go to standard output in one write each. While the viewer
 // holds the terminal, every way out (normal end, signals) leaves the alternate screen and
@@ -54,6 +80,7 @@ class TerminalOutput : public ScreenOutput {
   int columns_, rows_;
   bool monochrome_;
   bool entered_ = false;
+  WindowChangeWakeUp wake_up_;
 };
 
 bool no_color_requested() {
