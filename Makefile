@@ -12,12 +12,12 @@ configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake --preset default
 
 test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
 
 test-asan:
 	@test -f build-asan/CMakeCache.txt || cmake --preset asan
 	cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure --timeout 300 -j $(JOBS)
 
 demo: all
 	@sh tools/demo.sh $(BUILD)

@@ -74,6 +74,8 @@ void TerminalConsole::write_aside(std::string_view text, int colour, int column,
   emit(bytes);
 }
 
+void TerminalConsole::clear_to_line_end() { emit("\x1b[K"); }
+
 PlainConsole::PlainConsole(platform::KeySource& keys, platform::Clock& clock, ConsoleWriter writer)
     : Console(keys, clock), writer_(std::move(writer)) {}
 

@@ -64,6 +64,9 @@ class Console {
   // Writes text in `colour` on the cursor's row without moving the cursor or changing
   // the colour in force: the countdown beside a question.
   virtual void write_aside(std::string_view text, int colour, int column, AsideColumn from) = 0;
+  // Blanks the rest of the cursor's row (a countdown that has done its work); the cursor
+  // stays. Only a screen has anything to blank.
+  virtual void clear_to_line_end() {}
   // Sends whatever is buffered to the screen.
   virtual void flush() {}
 
@@ -106,6 +109,7 @@ class TerminalConsole : public Console {
   void show_cursor(bool visible) override;
   void beep() override;
   void write_aside(std::string_view text, int colour, int column, AsideColumn from) override;
+  void clear_to_line_end() override;
   bool is_screen() const override { return true; }
   int screen_rows() const override { return rows_; }
 

@@ -84,6 +84,8 @@ int read_key(Console& console, int& default_key) {
       key = keys.wait(-1);
     }
   }
+  // The countdown has done its work: it goes, so that the answer stands alone on its line.
+  if (shown >= 0) console.clear_to_line_end();
   end_on_interrupt(console, *key);
 
   int code = KEY_NONE;

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "utility/driver/console_helpers.h"
 #include "utility/driver/console_recording.h"
 
 namespace orvu {
@@ -46,6 +47,29 @@ TEST(TerminalConsole, WritesUtf8TextCrLfAndCursorControl) {
   console.clear_screen();
   console.beep();
   EXPECT_EQ(f.bytes, "\u250C\u2500\u2510 ok\r\n\x1b[25;4H\x1b[?25l\x1b[2J\x1b[H\a");
+}
+
+TEST(TerminalConsole, AnAnsweredQuestionLeavesNoCountdownBehind) {
+  platform::VirtualClock clock{36000.0};
+  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
+  keys.keep_open();
+  keys.pause(1.5).text("n");
+  std::string bytes;
+  TerminalConsole console(keys, clock, [&](std::string_view b) {
+    bytes += b;
+    return true;
+  });
+  int d = KEY_Y;
+  console.print("Try the next file? (Y/N) ");
+  EXPECT_EQ(read_key(console, d), 'N');
+  // "20 " and "19 " were shown beside the question; the rest of the line is blanked
+  // before the answer is echoed.
+  const auto last_count = bytes.rfind("19 ");
+  const auto erase = bytes.find("\x1b[K", last_count);
+  ASSERT_NE(last_count, std::string::npos);
+  ASSERT_NE(erase, std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "N\r\n");
+  EXPECT_LT(erase, bytes.size() - 3);
 }
 
 TEST(TerminalConsole, WritesTheCountdownBesideTheCursorWithoutMovingIt) {
