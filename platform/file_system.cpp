@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/unfinished_files.h"
+
 namespace platform {
 
 // ---------------------------------------------------------------------------------------
@@ -262,7 +264,7 @@ std::optional<std::string> resolve_directory(std::string_view dir) {
 
 class DiskFile : public File {
  public:
-  DiskFile(int fd, bool writing) : fd_(fd), writing_(writing) {}
+  DiskFile(int fd, bool writing, int watch_slot = -1) : fd_(fd), writing_(writing), watch_slot_(watch_slot) {}
   ~DiskFile() override { close(); }
 
   long read(char* buffer, std::size_t size) override {
@@ -296,6 +298,9 @@ class DiskFile : public File {
     bool ok = !failed_;
     // The data is on the disk before the file counts as written.
     if (writing_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+    // From here on the file is whole, or its writer removes it after the failed close.
+    forget_unfinished_file(watch_slot_);
+    watch_slot_ = -1;
     if (::close(fd_) != 0 && errno != EINTR) ok = false;
     fd_ = -1;
     closed_ok_ = ok;
@@ -305,6 +310,7 @@ class DiskFile : public File {
  private:
   int fd_;
   bool writing_;
+  int watch_slot_;
   bool failed_ = false;
   bool closed_ok_ = false;
 };
@@ -423,13 +429,23 @@ std::unique_ptr<File> DiskFileSystem::create(std::string_view path) {
   if (::stat(resolved->c_str(), &st) != 0 && ::lstat(resolved->c_str(), &st) == 0) {
     return nullptr;  // a link to nowhere
   }
+  // A new file is watched before it exists, so that no moment is left in which a stopped
+  // program leaves it behind half written; a file that is there already only once it has
+  // been emptied, so that a stop before then leaves it as it was.
+  const bool existed = ::stat(resolved->c_str(), &st) == 0;
+  int slot = existed ? -1 : watch_unfinished_file(*resolved);
   int fd = ::open(resolved->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+  if (fd >= 0 && existed) slot = watch_unfinished_file(*resolved);
+  if (fd < 0) {
+    forget_unfinished_file(slot);
+    return nullptr;
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    forget_unfinished_file(slot);
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<DiskFile>(fd, true);
+  return std::make_unique<DiskFile>(fd, true, slot);
 }
 
 bool DiskFileSystem::remove(std::string_view path) {

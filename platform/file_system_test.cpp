@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -434,6 +435,38 @@ TEST_F(DiskFileSystemTest, OnlyOrdinaryFilesAreEverCreatedOrEmptied) {
   std::filesystem::create_symlink("real.orx", "link.orx");
   put("real.orx", "via link");
   EXPECT_EQ(fs.read_all("LINK.ORX"), "via link");
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A program stopped by a signal while it writes leaves none of its unfinished files
+// behind; what it finished stays.
+TEST_F(DiskFileSystemTest, AStoppedProgramLeavesNoHalfWrittenFile) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    std::filesystem::remove("DONE.ASC");
+    std::filesystem::remove("HALF.ASC");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      DiskFileSystem files;
+      auto done = files.create("done.asc");
+      if (!done || !done->write("complete") || !done->close()) _exit(2);
+      auto half = files.create("half.asc");
+      if (!half || !half->write("part of a")) _exit(2);
+      raise(sig);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << sig << " status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_FALSE(std::filesystem::exists("HALF.ASC")) << sig;
+    EXPECT_EQ(bytes_of("DONE.ASC"), "complete") << sig;
+  }
 }
 
 }  // namespace

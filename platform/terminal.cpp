@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/unfinished_files.h"
+
 namespace platform {
 
 namespace {
@@ -48,6 +50,7 @@ bool write_all_fd(int fd, const char* data, std::size_t size) {
 
 void on_signal(int sig) {
   int saved_errno = errno;
+  remove_unfinished_files();
   restore_terminal();
   // End the program as the signal would have without us.
   signal(sig, SIG_DFL);
@@ -149,6 +152,8 @@ void set_restore_sequence(std::string_view bytes) {
     restore_due = 1;
   }
 }
+
+void install_ending_signal_handlers() { install_handlers(); }
 
 bool write_stdout(std::string_view bytes) {
   return write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());

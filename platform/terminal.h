@@ -38,6 +38,12 @@ void restore_terminal();
 // standard input is not a terminal.
 void set_restore_sequence(std::string_view bytes);
 
+// Arranges the restoration of the terminal and the removal of unfinished files (see
+// unfinished_files.h) on SIGINT, SIGTERM and SIGHUP, unless the program was started with
+// them ignored; the signal then ends the program as usual. Done once; the raw mode and
+// the restore sequence arrange it themselves.
+void install_ending_signal_handlers();
+
 // Writes all of `bytes` to standard output (retrying short writes). False on failure.
 bool write_stdout(std::string_view bytes);
 
