@@ -220,24 +220,54 @@ bool is_kind(const std::string& path, Want want) {
   return false;
 }
 
-// The name in `dir` that `name` means: the exact name when it is there, otherwise the
-// first, in byte order, of the names that differ from it only in case.
-std::optional<std::string> find_component(const std::string& dir, const std::string& name,
-                                          Want want) {
-  if (is_kind(join(dir, name), want)) return name;
+// Whether two names differ only in letter case, as DOS compares them.
+bool same_but_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper_char(a[i]) != upper_char(b[i])) return false;
+  }
+  return true;
+}
+
+// What a name in a directory means: the name of the kind wanted, and any name at all.
+struct Component {
+  std::optional<std::string> wanted;
+  std::optional<std::string> any;
+};
+
+// The names in `dir` that `name` means, in one look at the directory: the exact name when
+// it is there, otherwise the first, in byte order, of the names that differ from it only
+// in case (for `wanted`, the first of those that is of the kind wanted).
+Component find_components(const std::string& dir, const std::string& name, Want want) {
+  Component found;
+  if (is_kind(join(dir, name), want)) {
+    found.wanted = name;
+    found.any = name;
+    return found;
+  }
+  // The exact name, taken by something of another kind, still wins for `any`.
+  const bool exact_taken = is_kind(join(dir, name), Want::Anything);
+  if (exact_taken) found.any = name;
   DIR* d = ::opendir(on_disk(dir).c_str());
-  if (!d) return std::nullopt;
-  std::string wanted = dos_upper(name);
-  std::optional<std::string> best;
+  if (!d) return found;
   while (dirent* e = ::readdir(d)) {
-    std::string candidate = e->d_name;
+    const std::string_view candidate = e->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (dos_upper(candidate) != wanted) continue;
-    if (best && !(candidate < *best)) continue;
-    if (is_kind(join(dir, candidate), want)) best = candidate;
+    if (!same_but_case(candidate, name)) continue;
+    if (!exact_taken && (!found.any || candidate < *found.any)) {
+      if (is_kind(join(dir, std::string(candidate)), Want::Anything)) found.any = std::string(candidate);
+    }
+    if (!found.wanted || candidate < *found.wanted) {
+      if (is_kind(join(dir, std::string(candidate)), want)) found.wanted = std::string(candidate);
+    }
   }
   ::closedir(d);
-  return best;
+  return found;
+}
+
+std::optional<std::string> find_component(const std::string& dir, const std::string& name,
+                                          Want want) {
+  return find_components(dir, name, want).wanted;
 }
 
 std::optional<std::string> resolve_parts(const SplitPath& s, std::size_t count) {
@@ -324,11 +354,12 @@ std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool m
   if (!dir || !is_kind(*dir, Want::Directory)) return std::nullopt;
   const std::string& name = s.parts.back();
   if (name == "." || name == "..") return std::nullopt;
-  if (auto found = find_component(*dir, name, Want::File)) return join(*dir, *found);
+  const Component found = find_components(*dir, name, Want::File);
+  if (found.wanted) return join(*dir, *found.wanted);
   if (must_exist) return std::nullopt;
   // A name taken by something that is no ordinary file is given back as it is, so that
   // creating it fails instead of making a second name beside it.
-  if (auto taken = find_component(*dir, name, Want::Anything)) return join(*dir, *taken);
+  if (found.any) return join(*dir, *found.any);
   return join(*dir, dos_upper(name));
 }
 
