@@ -7,7 +7,7 @@ demo="$build/demo"
 
 rm -rf "$demo"
 mkdir -p "$demo"
-cp -R samples/. "$demo/"
+cp -Rp samples/. "$demo/"  # keeping their dates, which the exports carry
 cd "$demo"
 
 show() {
