@@ -10,8 +10,10 @@ mkdir -p "$demo"
 cp -Rp samples/. "$demo/"  # keeping their dates, which the exports carry
 cd "$demo"
 
+# Commands stand out in bold on a terminal; through a pipe they are plain text.
+if [ -t 1 ]; then bold=$(printf '\033[1m'); plain=$(printf '\033[0m'); else bold=; plain=; fi
 show() {
-  printf '\n\033[1m$ %s\033[0m\n' "$*"
+  printf '\n%s$ %s%s\n' "$bold" "$*" "$plain"
 }
 
 show "orvu '*.ORX' a     (export every base-edition course to comma-delimited .ASC)"
@@ -25,7 +27,7 @@ ls
 
 for f in *.ASC; do
   [ -f "$f" ] || continue
-  show "head -n 3 $f"
+  show "head -n 3 $f | cut -c1-150"
   head -n 3 "$f" | cut -c1-150
   break
 done
