@@ -36,7 +36,7 @@ struct Student {
   double ability;  // the share of the marks this student usually gets
 };
 
-struct TestSpec {
+struct TestPlan {
   std::string name;
   std::string description;
   int max_score;
@@ -45,12 +45,12 @@ struct TestSpec {
   int value = NO_TEST_VALUE;
 };
 
-struct CourseSpec {
+struct CoursePlan {
   std::string file_name;
   std::string signature;
   Edition edition;
   std::string description;
-  std::vector<TestSpec> tests;
+  std::vector<TestPlan> tests;
   std::string value_8;
   std::string value_9;
   bool blank_before_counts = false;  // " 27" as the gradebook sometimes writes its counts
@@ -162,28 +162,28 @@ float on_step(double mark, double step) {
 
 // A course with these students online and offline, its tests, and marks that look like a
 // term's work: mostly scores, a few no scores and excused no scores, and averages to match.
-CourseData build_course(const CourseSpec& spec, const std::vector<const Student*>& online,
+CourseData build_course(const CoursePlan& plan, const std::vector<const Student*>& online,
                         const std::vector<const Student*>& offline, Random& random) {
-  CourseData course = blank_course(spec.edition);
+  CourseData course = blank_course(plan.edition);
   const int n = course.test_slots();
   const int s = course.student_slots();
-  const int tests = static_cast<int>(spec.tests.size());
-  course.set_header_line(SIGNATURE_LINE, spec.signature);
+  const int tests = static_cast<int>(plan.tests.size());
+  course.set_header_line(SIGNATURE_LINE, plan.signature);
   course.set_header_line(SCHOOL_NAME_LINE, SCHOOL_NAME);
   course.set_header_line(SCHOOL_TELEPHONE_LINE, SCHOOL_TELEPHONE);
-  course.set_header_line(COURSE_DESCRIPTION_LINE, spec.description);
+  course.set_header_line(COURSE_DESCRIPTION_LINE, plan.description);
   course.set_header_line(STUDENTS_ONLINE_LINE,
-                         count_line(static_cast<int>(online.size()), spec.blank_before_counts));
-  course.set_header_line(TEST_COUNT_LINE, count_line(tests, spec.blank_before_counts));
+                         count_line(static_cast<int>(online.size()), plan.blank_before_counts));
+  course.set_header_line(TEST_COUNT_LINE, count_line(tests, plan.blank_before_counts));
   course.set_header_line(STUDENTS_OFFLINE_LINE,
-                         count_line(static_cast<int>(offline.size()), spec.blank_before_counts));
-  course.set_header_line(HEADER_VALUE_8_LINE, spec.value_8);
-  course.set_header_line(HEADER_VALUE_9_LINE, spec.value_9);
+                         count_line(static_cast<int>(offline.size()), plan.blank_before_counts));
+  course.set_header_line(HEADER_VALUE_8_LINE, plan.value_8);
+  course.set_header_line(HEADER_VALUE_9_LINE, plan.value_9);
 
   for (int j = 1; j <= n; ++j) {
     TestSlot& test = *course.edit_test(j);
     if (j <= tests) {
-      const TestSpec& t = spec.tests[static_cast<std::size_t>(j - 1)];
+      const TestPlan& t = plan.tests[static_cast<std::size_t>(j - 1)];
       test = {t.name,
               t.description,
               t.extra,
@@ -212,7 +212,7 @@ CourseData build_course(const CourseSpec& spec, const std::vector<const Student*
     student.lates = static_cast<std::int16_t>(random.between(0, 6));
     double weighted = 0, weights = 0;
     for (int j = 1; j <= last_test; ++j) {
-      const TestSpec& t = spec.tests[static_cast<std::size_t>(j - 1)];
+      const TestPlan& t = plan.tests[static_cast<std::size_t>(j - 1)];
       float mark;
       if (random.chance(0.04)) {
         mark = NO_SCORE;
@@ -221,7 +221,7 @@ CourseData build_course(const CourseSpec& spec, const std::vector<const Student*
       } else {
         const double share =
             std::clamp(who.ability + course_shift + (random.unit() - 0.5) * 0.3, 0.15, 1.0);
-        mark = on_step(t.max_score * share, spec.mark_step);
+        mark = on_step(t.max_score * share, plan.mark_step);
         weighted += t.weight * mark / t.max_score;
         weights += t.weight;
       }
@@ -256,11 +256,11 @@ void choose_students(const std::vector<Student>& pool, int online_count, int off
             [](const Student* a, const Student* b) { return a->name < b->name; });
 }
 
-std::vector<TestSpec> numbered_tests(
+std::vector<TestPlan> numbered_tests(
     const std::vector<std::pair<std::string, std::string>>& names_and_descriptions,
     const std::vector<int>& max_scores, const std::vector<float>& weights,
     const std::vector<std::string>& extras = {}) {
-  std::vector<TestSpec> tests;
+  std::vector<TestPlan> tests;
   for (std::size_t k = 0; k < names_and_descriptions.size(); ++k) {
     tests.push_back({names_and_descriptions[k].first, names_and_descriptions[k].second,
                      max_scores[k % max_scores.size()], weights[k % weights.size()],
@@ -269,8 +269,8 @@ std::vector<TestSpec> numbered_tests(
   return tests;
 }
 
-std::vector<CourseSpec> school_courses() {
-  std::vector<CourseSpec> courses;
+std::vector<CoursePlan> school_courses() {
+  std::vector<CoursePlan> courses;
   courses.push_back(
       {"ENG-2G2.ORX", "ab", Edition::Base, "English, Grade 10 Academic",
        numbered_tests({{"Poem", "Poetry analysis: Frost and Atwood"},
@@ -313,7 +313,7 @@ std::vector<CourseSpec> school_courses() {
                       {10, 50, 10, 20, 10, 50, 10, 30, 10, 50, 10, 50, 40, 100},
                       {0.5f, 2, 0.5f, 0.5f, 0.5f, 2, 0.5f, 1.5f, 0.5f, 2, 0.5f, 2, 2, 4}),
        "0.5", "0", false, 0.25});
-  std::vector<TestSpec> chemistry =
+  std::vector<TestPlan> chemistry =
       numbered_tests({{"Lab1", "Lab: density of solids"},
                       {"Quiz1", "Quiz: significant figures"},
                       {"Test1", "Unit test: matter and bonding"},
@@ -415,7 +415,7 @@ std::vector<CourseSpec> school_courses() {
   law.push_back({"Exam", "Final examination"});
   courses.push_back({"LAW-4M1.ORP", "orvp21", Edition::Plus, "Canadian and International Law",
                      numbered_tests(law, {10, 10, 10, 10, 10, 10}, {0.5f}), "0", "0"});
-  std::vector<TestSpec>& law_tests = courses.back().tests;
+  std::vector<TestPlan>& law_tests = courses.back().tests;
   for (std::size_t k = 30; k < 36; ++k) {  // the unit tests
     law_tests[k].max_score = 50;
     law_tests[k].weight = 2;
@@ -600,7 +600,7 @@ SampleSchool sample_school() {
   };
 
   SampleSchool school;
-  const std::vector<CourseSpec> specs = school_courses();
+  const std::vector<CoursePlan> specs = school_courses();
   for (std::size_t c = 0; c < specs.size(); ++c) {
     std::vector<const Student*> online, offline;
     choose_students(pool, plans[c].online, plans[c].offline, plans[c].forced, random, online,
@@ -676,13 +676,13 @@ SampleSchool bench_school(int count) {
     char file_name[16];
     std::snprintf(file_name, sizeof file_name, "%c%04d.%s", base ? 'B' : 'P', c,
                   base ? "ORX" : "ORP");
-    CourseSpec spec{file_name, base ? "ab" : "orvp22",
+    CoursePlan plan{file_name, base ? "ab" : "orvp22",
                     edition,   "Benchmark course " + std::to_string(c),
                     {},        "0",
                     "0"};
     const int tests = base ? random.between(8, 20) : random.between(10, 40);
     for (int j = 1; j <= tests; ++j) {
-      spec.tests.push_back({"T" + std::to_string(j), "Assignment " + std::to_string(j),
+      plan.tests.push_back({"T" + std::to_string(j), "Assignment " + std::to_string(j),
                             max_scores[random.below(static_cast<int>(std::size(max_scores)))],
                             static_cast<float>(random.between(1, 4)) * 0.5f, ""});
     }
@@ -694,7 +694,7 @@ SampleSchool bench_school(int count) {
     std::vector<const Student*> off(in_class.begin() + online, in_class.end());
     std::sort(on.begin(), on.end(),
               [](const Student* a, const Student* b) { return a->name < b->name; });
-    school.courses.push_back({file_name, build_course(spec, on, off, random)});
+    school.courses.push_back({file_name, build_course(plan, on, off, random)});
   }
   school.other_files.push_back({"SET_UP.ORV", set_up_file("Mr. B. Enchmark")});
   school.other_files.push_back({"REPORT.CFG", report_options_file()});

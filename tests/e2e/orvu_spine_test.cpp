@@ -146,7 +146,7 @@ TEST(OrvuSpine, LeftAloneTheFirstHelpPageFlashesItsCornerMarkers) {
 
 // --- Menu and selection ---------------------------------------------------------------------
 
-TEST(OrvuSpine, AFileSpecificationWithoutSwitchShowsTheMenu) {
+TEST(OrvuSpine, AFilePatternWithoutSwitchShowsTheMenu) {
   const std::string dir = samples_copy("spine-menu");
   const Captured run = run_captured(ORVU, {"*.ORX"}, dir, "q");
   ASSERT_FALSE(run.timed_out);

@@ -1,7 +1,7 @@
 // The collection pass: which files of the source directory the run works on.
 //
 // Course files qualify by suffix (.ORX and .ORP; .ROS for the roster imports), narrowed to
-// the suffix the specification names. They are listed in ascending order of their names,
+// the suffix the file pattern names. They are listed in ascending order of their names,
 // each with its date. A run may select at most `max_courses` files, and the final report
 // refuses two course files with the same class name. When nothing qualifies, the user is
 // told so and shown what the directory holds.
@@ -14,7 +14,7 @@
 
 namespace orvu {
 
-// The suffixes (".ORX", ...) that qualify a file for the job and specification.
+// The suffixes (".ORX", ...) that qualify a file for the job and file pattern.
 std::vector<std::string> qualifying_suffixes(Job job, const std::string& file_spec);
 
 // Fills ctx.settings.file_list (and file_dates, except for the final report), or ends the

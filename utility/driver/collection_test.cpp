@@ -29,7 +29,7 @@ struct Collection : RunFixture {
   }
 };
 
-TEST(Collection, QualifyingSuffixesDependOnTheJobAndTheSpecification) {
+TEST(Collection, QualifyingSuffixesDependOnTheJobAndThePattern) {
   using V = std::vector<std::string>;
   EXPECT_EQ(qualifying_suffixes(Job::AscExport, "*.ORX"), V{".ORX"});
   EXPECT_EQ(qualifying_suffixes(Job::AscExport, "*.ORP"), V{".ORP"});

@@ -45,11 +45,11 @@ void refuse(RunContext& ctx, const std::string& message) {
   finish_run(ctx.console);
 }
 
-// Steps shared by both forms of the command line, once the specification is split.
-void take_switch(RunContext& ctx, const std::string& spec, const std::string& switch_text) {
+// Steps shared by both forms of the command line, once the file pattern is split off.
+void take_switch(RunContext& ctx, const std::string& pattern, const std::string& switch_text) {
   RunSettings& s = ctx.settings;
   if ((switch_text == "T" || switch_text == "X" || switch_text == "P") &&
-      spec.find(".*") != std::string::npos) {
+      pattern.find(".*") != std::string::npos) {
     refuse(ctx, "You must specify a file suffix when using the `" + switch_text + "' switch.");
   }
   if (is_switch(switch_text)) apply_switch(s, switch_text[0], /*from_menu=*/false);
@@ -122,13 +122,13 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args) {
 
   std::size_t blank = 0;
   while (blank < tail.size() && !is_blank(tail[blank])) ++blank;
-  const std::string spec = tail.substr(0, blank);
+  const std::string pattern = tail.substr(0, blank);
   const std::string switch_text = blank < tail.size() ? switch_text_of(tail.substr(blank)) : "";
 
   RunSettings& s = ctx.settings;
-  s.source_dir = directory_part(spec);
-  s.file_spec = spec.substr(s.source_dir.size());
-  take_switch(ctx, spec, switch_text);
+  s.source_dir = directory_part(pattern);
+  s.file_spec = pattern.substr(s.source_dir.size());
+  take_switch(ctx, pattern, switch_text);
 }
 
 const std::vector<std::string>& menu_lines() {

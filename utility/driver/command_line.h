@@ -1,6 +1,6 @@
 // The command line: "ORVU filename.ext [a|r|s|d|x|p|t|e|c|f]".
 //
-// The command tail is taken as DOS gave it: letters in capitals, the file specification
+// The command tail is taken as DOS gave it: letters in capitals, the file pattern
 // before the first blank and the switch after it ("/a", "-a" and "a" alike). Without a
 // switch, or with one that is not in the table, the switch menu asks for it. Without any
 // argument the help screens are shown.
@@ -30,7 +30,7 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args);
 void choose_job_from_menu(RunContext& ctx);
 
 // The checks before collecting: the conversions, the template and the roster imports need
-// a file suffix in the specification.
+// a file suffix in the file pattern.
 void check_before_collecting(RunContext& ctx);
 
 // The menu's lines, the last one (the prompt) without its line end.

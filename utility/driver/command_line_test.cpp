@@ -7,7 +7,7 @@
 namespace orvu {
 namespace {
 
-TEST(CommandLine, SplitsTheTailIntoSpecificationAndSwitch) {
+TEST(CommandLine, SplitsTheTailIntoPatternAndSwitch) {
   const struct {
     std::vector<std::string> args;
     const char* source_dir;
@@ -129,7 +129,7 @@ TEST(Menu, ShowsTheSwitchesAndTakesOneKey) {
   EXPECT_EQ(lines[21].colour(), COLOUR_LIGHT_CYAN);
   EXPECT_EQ(lines[22].text(), "");
 
-  RunFixture t;  // T takes its suffix from the specification
+  RunFixture t;  // T takes its suffix from the file pattern
   t.keys.text("t");
   parse_command_line(t.ctx, {"GRADES\\*.ORP"});
   choose_job_from_menu(t.ctx);

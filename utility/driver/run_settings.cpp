@@ -8,8 +8,8 @@ bool ends_with(std::string_view text, std::string_view end) { return text.ends_w
 }  // namespace
 
 bool apply_switch(RunSettings& s, char letter, bool from_menu) {
-  const std::string spec = s.source_dir + s.file_spec;
-  const bool roster_source = spec.find(".ROS") != std::string::npos;
+  const std::string pattern = s.source_dir + s.file_spec;
+  const bool roster_source = pattern.find(".ROS") != std::string::npos;
   std::array<std::string, 3> suffixes;
   Job job = Job::None;
   std::int32_t space = 0;

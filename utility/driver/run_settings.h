@@ -21,10 +21,10 @@ struct RunSettings {
   std::int32_t required_space = 0;
   // "E" or "C" for Job::RosterExport.
   std::string roster_style;
-  // Directory part of the file specification, ending in "\", "/" or ":", or empty (the
+  // Directory part of the file pattern, ending in "\", "/" or ":", or empty (the
   // current directory). Upper-cased like the whole command tail.
   std::string source_dir;
-  // Name part of the specification; may hold the wild cards * and ?.
+  // Name part of the file pattern; may hold the wild cards * and ?.
   std::string file_spec;
   // Files named one by one on the command line (a shell expanded the pattern): these are
   // the selection instead of a search with file_spec. Empty when a pattern is searched.
@@ -38,7 +38,7 @@ struct RunSettings {
 
 // Sets job, target_suffixes, required_space and roster_style from a switch letter (in
 // capitals). The letter comes from the command line or, with `from_menu`, from the menu,
-// where R asks for 63,488 free bytes instead of 61,440. The specification (source_dir +
+// where R asks for 63,488 free bytes instead of 61,440. The file pattern (source_dir +
 // file_spec) decides between conversion and roster import for X and P, and the template's
 // suffix for T. False, with nothing changed, for a letter that is no switch.
 bool apply_switch(RunSettings& settings, char letter, bool from_menu);
