@@ -111,6 +111,12 @@ std::string cp437_to_utf8(std::string_view text) {
   return out;
 }
 
+std::string unicode_to_utf8(char32_t u) {
+  std::string out;
+  append_utf8(out, u);
+  return out;
+}
+
 std::optional<Utf8Char> decode_utf8(std::string_view bytes) {
   if (bytes.empty()) return std::nullopt;
   auto b0 = static_cast<unsigned char>(bytes[0]);

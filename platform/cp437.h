@@ -23,6 +23,9 @@ std::optional<unsigned char> unicode_to_cp437(char32_t u);
 // line ends. No byte of the text can ever reach a terminal as a control character.
 std::string cp437_to_utf8(std::string_view text);
 
+// The UTF-8 bytes of one Unicode character.
+std::string unicode_to_utf8(char32_t u);
+
 // One character decoded from the front of UTF-8 bytes: its code and how many bytes it took.
 struct Utf8Char {
   char32_t code = 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "platform/cp437.h"
 #include "viewer/store/code_page.h"
 
 namespace orvuman {
@@ -20,29 +21,9 @@ struct Fault {
   std::string message;
 };
 
-std::string utf8_of(char32_t u) {
-  std::string out;
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
-
 std::string named(char32_t u) {
   if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return code_point_name(u);
-  return "'" + utf8_of(u) + "' (" + code_point_name(u) + ")";
+  return "'" + platform::unicode_to_utf8(u) + "' (" + code_point_name(u) + ")";
 }
 
 bool is_blank(char32_t u) {
@@ -313,7 +294,7 @@ std::optional<ManualLine> run_line(const std::u32string& value, Fault& fault) {
         "a run is written <character>*<count> or <character>*<count>/"
         "<attribute>, e.g. ─*60 or 0x20*6/0x1E; '";
     std::string shown;
-    for (char32_t u : t) shown += utf8_of(u);
+    for (char32_t u : t) shown += platform::unicode_to_utf8(u);
     CharacterRun run;
     std::size_t i = 0;
     if (const auto b = hex_byte(t, 0); b && t.size() > 4 && t[4] == '*') {
