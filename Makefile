@@ -3,18 +3,21 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS =
 
-.PHONY: all configure test test-asan demo bench manual samples clean
+.PHONY: all configure deps test test-asan demo bench manual samples clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-configure:
+deps:
+	@sh tools/install-deps.sh
+
+configure: deps
 	@test -f $(BUILD)/CMakeCache.txt || cmake --preset default
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
 
-test-asan:
+test-asan: deps
 	@test -f build-asan/CMakeCache.txt || cmake --preset asan
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure --timeout 300 -j $(JOBS)
@@ -22,7 +25,7 @@ test-asan:
 demo: all
 	@sh tools/demo.sh $(BUILD)
 
-bench:
+bench: deps
 	@test -f build-release/CMakeCache.txt || cmake --preset release
 	cmake --build build-release -j $(JOBS)
 	@sh tools/bench.sh build-release
