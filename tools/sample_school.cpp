@@ -6,7 +6,7 @@
 #include <random>
 #include <tuple>
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 #include "utility/gradebook/course_file.h"
 
 namespace orvu::samples {

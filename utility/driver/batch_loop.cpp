@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "utility/driver/console.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/format.h"
-#include "utility/driver/problem_display.h"
+#include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
+#include "utility/base/problem_display.h"
 #include "utility/driver/run_context.h"
 #include "utility/exports/asc_sdf_export.h"
 #include "utility/exports/export_record.h"

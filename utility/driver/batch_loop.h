@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "utility/driver/job.h"
+#include "utility/base/job.h"
 #include "utility/driver/target_naming.h"
 
 namespace orvu {

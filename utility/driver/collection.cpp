@@ -4,9 +4,9 @@
 
 #include "platform/cp437.h"
 #include "platform/file_system.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/format.h"
-#include "utility/driver/problem_display.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
+#include "utility/base/problem_display.h"
 
 namespace orvu {
 namespace {

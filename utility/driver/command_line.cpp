@@ -1,7 +1,7 @@
 #include "utility/driver/command_line.h"
 
 #include "platform/file_system.h"
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console_helpers.h"
 #include "utility/driver/help_screens.h"
 
 namespace orvu {

@@ -4,8 +4,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/format.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 

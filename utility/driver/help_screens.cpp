@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/format.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "utility/driver/console.h"
+#include "utility/base/console.h"
 
 namespace orvu {
 

@@ -10,8 +10,8 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/console_recording.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/console_recording.h"
 
 namespace orvu {
 namespace {

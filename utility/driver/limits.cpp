@@ -1,6 +1,6 @@
 #include "utility/driver/limits.h"
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 

@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
-#include "utility/driver/console.h"
+#include "utility/base/console.h"
 #include "utility/driver/run_orvu.h"
 
 int main(int argc, char** argv) {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "utility/driver/console.h"
+#include "utility/base/console.h"
 #include "utility/driver/limits.h"
-#include "utility/driver/problem.h"
+#include "utility/base/problem.h"
 #include "utility/driver/run_settings.h"
 #include "utility/report/set_up_file.h"
 

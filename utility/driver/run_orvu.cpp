@@ -2,7 +2,7 @@
 
 #include "utility/driver/collection.h"
 #include "utility/driver/command_line.h"
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console_helpers.h"
 #include "utility/driver/error_trap.h"
 
 namespace orvu {

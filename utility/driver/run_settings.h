@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/driver/job.h"
+#include "utility/base/job.h"
 
 namespace orvu {
 

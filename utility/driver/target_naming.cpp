@@ -1,8 +1,8 @@
 #include "utility/driver/target_naming.h"
 
 #include "platform/file_system.h"
-#include "utility/driver/console.h"
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
 
 namespace orvu {
 

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
-#include "utility/driver/console_recording.h"
+#include "utility/base/console_recording.h"
 
 namespace orvu {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utility/driver/problem.h"
+#include "utility/base/problem.h"
 #include "utility/exports/export_record.h"
 
 namespace platform {

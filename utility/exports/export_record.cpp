@@ -1,6 +1,6 @@
 #include "utility/exports/export_record.h"
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 #include "utility/gradebook/course_data.h"
 
 namespace orvu {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "utility/driver/problem.h"
+#include "utility/base/problem.h"
 
 namespace orvu {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 

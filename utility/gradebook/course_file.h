@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "utility/driver/job.h"
-#include "utility/driver/problem.h"
+#include "utility/base/job.h"
+#include "utility/base/problem.h"
 #include "utility/gradebook/course_data.h"
 
 namespace orvu {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_layout.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "utility/driver/console.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/format.h"
+#include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 namespace {

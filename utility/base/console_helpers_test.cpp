@@ -1,10 +1,10 @@
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "platform/keys.h"
-#include "utility/driver/console_recording.h"
+#include "utility/base/console_recording.h"
 
 namespace orvu {
 namespace {

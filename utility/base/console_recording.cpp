@@ -1,4 +1,4 @@
-#include "utility/driver/console_recording.h"
+#include "utility/base/console_recording.h"
 
 namespace orvu {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/keys.h"
-#include "utility/driver/console.h"
+#include "utility/base/console.h"
 
 namespace orvu {
 

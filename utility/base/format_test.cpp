@@ -1,4 +1,4 @@
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "utility/driver/console.h"
+#include "utility/base/console.h"
 
 #include <cstdlib>
 
 #include "platform/cp437.h"
 #include "platform/terminal.h"
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console_helpers.h"
 
 namespace orvu {
 namespace {

@@ -1,10 +1,10 @@
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console_helpers.h"
 
 #include <cmath>
 #include <string>
 
 #include "platform/clock.h"
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 namespace {

@@ -1,6 +1,6 @@
-#include "utility/driver/problem_display.h"
+#include "utility/base/problem_display.h"
 
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console_helpers.h"
 
 namespace orvu {
 namespace {

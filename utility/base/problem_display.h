@@ -6,8 +6,8 @@
 // notice asks nothing. An answer that stops the work ends the run through finish_run.
 #pragma once
 
-#include "utility/driver/console.h"
-#include "utility/driver/problem.h"
+#include "utility/base/console.h"
+#include "utility/base/problem.h"
 
 namespace orvu {
 
