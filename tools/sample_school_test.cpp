@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "utility/base/job_table.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/report/set_up_file.h"
 
@@ -46,13 +47,16 @@ void expect_readable(const SampleSchool& school) {
                     Job::BaseToPlus, Job::Template, Job::RosterExport, Job::FinalReport}) {
       CourseData course;
       const CourseReadResult result =
-          read_course_file(files, "SAMPLES/", sample.file_name, job, course);
-      if (sample.course.header_line(1) == "cp" && job_code(job) >= 5) {  // a version 2.0 file
+          read_course_file(files, "SAMPLES/", sample.file_name, job_row(job).reading, course);
+      const bool reads_2_0 = job == Job::RawExport || job == Job::AscExport ||
+                             job == Job::SdfExport || job == Job::DbfExport ||
+                             job == Job::PlusToBase;
+      if (sample.course.header_line(1) == "cp" && !reads_2_0) {  // a version 2.0 file
         EXPECT_EQ(result.problem.lines,
                   std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"});
         continue;
       }
-      ASSERT_TRUE(result.ok()) << job_code(job) << ": " << result.problem.lines.front();
+      ASSERT_TRUE(result.ok()) << job_row(job).description << ": " << result.problem.lines.front();
       EXPECT_EQ(course.students_online, sample.course.students_online);
       EXPECT_EQ(course.students_offline, sample.course.students_offline);
       EXPECT_EQ(course.test_count, sample.course.test_count);
@@ -62,13 +66,14 @@ void expect_readable(const SampleSchool& school) {
                   sample.course.student(last).student_average);
       }
       if (job == Job::PlusToBase || job == Job::BaseToPlus || job == Job::Template) {
-        EXPECT_EQ(course_file_image(course, course.edition), bytes) << job_code(job);
+        EXPECT_EQ(course_file_image(course, course.edition), bytes) << job_row(job).description;
       }
     }
     // Every course has students, so no roster can be put into it.
     if (sample.course.header_line(1) != "cp") {
       CourseData course;
-      EXPECT_EQ(read_course_file(files, "SAMPLES/", sample.file_name, Job::RosterToBase, course, 5)
+      EXPECT_EQ(read_course_file(files, "SAMPLES/", sample.file_name,
+                                 job_row(Job::RosterToBase).reading, course, 5)
                     .problem.lines,
                 std::vector<std::string>{"SAMPLES/" + sample.file_name +
                                          " already contains students online/offline."});

@@ -8,65 +8,12 @@
 #include "utility/base/format.h"
 #include "utility/base/problem_display.h"
 #include "utility/driver/run_context.h"
-#include "utility/exports/asc_sdf_export.h"
 #include "utility/exports/export_record.h"
 #include "utility/gradebook/course_data.h"
 #include "utility/gradebook/course_file.h"
 
 namespace orvu {
 namespace {
-
-// The targets of one attempt at one file. Until the job has written and closed all of
-// them, they are incomplete: whatever way the attempt ends (a failed write, an answer that
-// ends the run, an unexpected failure), incomplete targets are deleted.
-class PendingTargets {
- public:
-  PendingTargets(platform::FileSystem& files, std::string dir)
-      : files_(files), dir_(std::move(dir)) {}
-  ~PendingTargets() { discard(); }
-  PendingTargets(const PendingTargets&) = delete;
-  PendingTargets& operator=(const PendingTargets&) = delete;
-
-  // Creates `name` as a new, empty file open for writing.
-  bool create(const std::string& name) {
-    auto file = files_.create(dir_ + name);
-    if (!file) return false;
-    targets_.push_back({name, std::move(file)});
-    return true;
-  }
-  platform::File* file(std::size_t k) {
-    return k < targets_.size() ? targets_[k].file.get() : nullptr;
-  }
-
-  // Closes every target; false when one of them could not be committed to the disk.
-  bool close_all() {
-    bool ok = true;
-    for (auto& t : targets_) ok = t.file->close() && ok;
-    return ok;
-  }
-  // The targets are complete and stay.
-  void keep() { targets_.clear(); }
-  // Deletes the incomplete targets; returns the names that could not be deleted.
-  std::vector<std::string> discard() {
-    std::vector<std::string> left;
-    for (auto& t : targets_) {
-      t.file->close();
-      t.file.reset();
-      if (!files_.remove(dir_ + t.name) && files_.exists(dir_ + t.name)) left.push_back(t.name);
-    }
-    targets_.clear();
-    return left;
-  }
-
- private:
-  struct Target {
-    std::string name;
-    std::unique_ptr<platform::File> file;
-  };
-  platform::FileSystem& files_;
-  std::string dir_;
-  std::vector<Target> targets_;
-};
 
 bool same_name(std::string_view a, std::string_view b) {
   return platform::dos_upper(a) == platform::dos_upper(b);
@@ -78,23 +25,38 @@ class ProcessingPass {
       : files_(run.files),
         console_(run.console),
         s_(run.settings),
+        row_(job_row(run.settings.job)),
         teacher_name_(teacher_name),
+        job_run_{run.console,
+                 run.files,
+                 run.settings.source_dir,
+                 run.settings.file_list,
+                 teacher_name_,
+                 s_.roster_style,
+                 &run.set_up},
         report_(report),
         lines_(run.problem_lines),
         used_(run.settings.file_list.size()) {}
 
   bool run() {
+    std::unique_ptr<FinalReportSteps> own_report;
+    if (row_.pass == JobPass::Report && !report_ && row_.report) {
+      own_report = row_.report(job_run_);
+      report_ = own_report.get();
+    }
     if (!job_available(s_.job, report_)) {
       Problem problem{ProblemKind::None, {std::string(JOB_NOT_AVAILABLE)}};
       report_problem(console_, lines_, problem, true, true);
       finish_run(console_);  // in case the display goes on
     }
-    if (s_.job == Job::FinalReport) {
+    if (row_.pass == JobPass::Report) {
       for (ReportPhase phase : {ReportPhase::Collect, ReportPhase::Gather}) {
         for (std::size_t i = 0; i < s_.file_list.size(); ++i) report_file(i, phase);
       }
       console_.end_line();
-      if (report_->report_finish()) work_done_ = true;
+      // The report names and creates its own files; any it leaves incomplete are deleted.
+      JobTargets targets(files_, s_.source_dir);
+      if (report_->report_finish(targets)) work_done_ = true;
     } else {
       for (std::size_t i = 0; i < s_.file_list.size(); ++i) process_file(i);
     }
@@ -131,7 +93,7 @@ class ProcessingPass {
     console_.end_line();
     console_.set_colour(COLOUR_LIGHT_BLUE);
     console_.print_line("Reading " + s_.source_dir + name + "...");
-    CourseReadResult result = read_course_file(files_, s_.source_dir, name, s_.job, course);
+    CourseReadResult result = read_course_file(files_, s_.source_dir, name, row_.reading, course);
     if (!result.ok()) {
       show(result.problem, i);
       return false;
@@ -157,10 +119,11 @@ class ProcessingPass {
     if (!read(i, course)) return;
 
     const std::string& name = s_.file_list[i];
-    ExportCourseInfo info{"", teacher_name_, i < s_.file_dates.size() ? s_.file_dates[i] : ""};
-    if (s_.job == Job::SdfExport || s_.job == Job::DbfExport) {
+    const std::string date = i < s_.file_dates.size() ? s_.file_dates[i] : "";
+    if (row_.fixed_width_numbers) {
       // A fixed-width export stops before anything is named or created when a number does
       // not fit its column.
+      const ExportCourseInfo info{"", teacher_name_, date};
       if (auto unfit = check_fixed_width_numbers(course, info, s_.source_dir, name)) {
         show(*unfit, i);
         return;
@@ -170,12 +133,14 @@ class ProcessingPass {
     // Naming and writing; a retry after a failed write comes back here with the course
     // exactly as it was read.
     while (true) {
-      const auto names = make_target_name(
-          files_, console_, {s_.job, s_.target_suffixes, s_.source_dir, name, i}, used_, naming);
+      const auto names = make_target_name(files_, console_,
+                                          {row_.naming, s_.target_suffixes, s_.source_dir, name, i},
+                                          used_, naming);
       if (!names) return;
-      info.course_name = course_name_of((*names)[0]);
-      PendingTargets targets(files_, s_.source_dir);
-      Problem problem = create_and_write(i, *names, course, info, targets);
+      const std::string course_name = course_name_of((*names)[0]);
+      const JobInput input{job_run_, course, name, i, date, course_name};
+      JobTargets targets(files_, s_.source_dir);
+      Problem problem = create_and_write(i, *names, input, targets);
       if (problem.none()) {
         targets.keep();
         work_done_ = true;
@@ -194,8 +159,8 @@ class ProcessingPass {
     }
   }
 
-  Problem create_and_write(std::size_t i, const TargetNames& names, const CourseData& course,
-                           const ExportCourseInfo& info, PendingTargets& targets) {
+  Problem create_and_write(std::size_t i, const TargetNames& names, const JobInput& input,
+                           JobTargets& targets) {
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (names[k].empty()) continue;
       // Never write over a file this run reads.
@@ -211,28 +176,18 @@ class ProcessingPass {
     }
     console_.set_colour(COLOUR_LIGHT_BLUE);
     console_.print_line("Writing " + s_.source_dir + names[0] + "...");
-    Problem problem = write_job(course, info, i, *targets.file(0));
+    Problem problem = row_.writer(input, targets);
     if (!problem.none()) return problem;
     if (!targets.close_all()) return Problem::write_failed();
     return {};
   }
 
-  Problem write_job(const CourseData& course, const ExportCourseInfo& info, std::size_t i,
-                    platform::File& target) {
-    switch (s_.job) {
-      case Job::AscExport:
-        return write_asc_export(course, info, target);
-      case Job::SdfExport:
-        return write_sdf_export(course, info, s_.source_dir, s_.file_list[i], target);
-      default:
-        return Problem::skip({std::string(JOB_NOT_AVAILABLE)});
-    }
-  }
-
   platform::FileSystem& files_;
   Console& console_;
   const RunSettings& s_;
+  const JobRow& row_;
   std::string teacher_name_;
+  JobRun job_run_;
   FinalReportSteps* report_;
   ProblemLines& lines_;
   UsedTargets used_;
@@ -242,15 +197,9 @@ class ProcessingPass {
 }  // namespace
 
 bool job_available(Job job, const FinalReportSteps* report) {
-  switch (job) {
-    case Job::AscExport:
-    case Job::SdfExport:
-      return true;
-    case Job::FinalReport:
-      return report != nullptr;
-    default:
-      return false;
-  }
+  const JobRow& row = job_row(job);
+  if (row.pass == JobPass::Report) return report != nullptr || row.available();
+  return row.available();
 }
 
 bool process_files(RunContext& run, std::string_view teacher_name, FinalReportSteps* report) {

@@ -385,7 +385,7 @@ struct RecordingReport : FinalReportSteps {
     calls.push_back(std::string(phase == ReportPhase::Collect ? "Collect " : "Gather ") +
                     std::string(name) + " " + std::to_string(course.students_online));
   }
-  bool report_finish() override {
+  bool report_finish(JobTargets&) override {
     calls.push_back("Finish");
     return true;
   }

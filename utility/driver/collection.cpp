@@ -61,7 +61,7 @@ std::vector<std::string> long_names(RunContext& ctx) {
   const RunSettings& s = ctx.settings;
   ProblemLines& lines = ctx.problem_lines;
   lines.clear();
-  lines.add(std::string(is_roster_import(s.job) ? "No .ROS" : "No ORV") +
+  lines.add(std::string(job_row(s.job).roster_source ? "No .ROS" : "No ORV") +
             " data files found that match this file specification");
   lines.add("or you have tried to perform an invalid operation.");
   if (status == platform::FindStatus::NoDirectory) {
@@ -85,19 +85,19 @@ std::vector<std::string> long_names(RunContext& ctx) {
 }  // namespace
 
 std::vector<std::string> qualifying_suffixes(Job job, const std::string& file_spec) {
-  const int code = job_code(job);
-  const bool conversion_or_import = code >= 4 && code <= 8;
-  for (const char* suffix : {".ORX", ".ORP", ".ROS"}) {
-    if (std::string_view(suffix) == ".ROS" && !conversion_or_import) continue;
-    if (file_spec.ends_with(suffix)) return {suffix};
+  std::vector<std::string> all;
+  for (std::string_view suffix : job_row(job).selects) {
+    if (suffix.empty()) continue;
+    if (file_spec.ends_with(suffix)) return {std::string(suffix)};
+    all.emplace_back(suffix);
   }
-  if (conversion_or_import) return {".ORX", ".ORP", ".ROS"};
-  return {".ORX", ".ORP"};
+  return all;
 }
 
 void collect_files(RunContext& ctx) {
   RunSettings& s = ctx.settings;
-  const bool keep_dates = s.job != Job::FinalReport;
+  const JobRow& job = job_row(s.job);
+  const bool keep_dates = job.keeps_dates;
   const std::vector<std::string> suffixes = qualifying_suffixes(s.job, s.file_spec);
   s.file_list.clear();
   s.file_dates.clear();
@@ -122,7 +122,7 @@ void collect_files(RunContext& ctx) {
     if (keep_dates) s.file_dates.insert(s.file_dates.begin() + index, entry.date);
   }
 
-  if (s.job == Job::FinalReport) {
+  if (job.unique_class_names) {
     for (std::size_t i = 0; i + 1 < s.file_list.size(); ++i) {
       if (class_name(s.file_list[i]) != class_name(s.file_list[i + 1])) continue;
       Console& console = ctx.console;

@@ -1,5 +1,7 @@
 #include "utility/driver/command_line.h"
 
+#include <cctype>
+
 #include "platform/file_system.h"
 #include "utility/base/console_helpers.h"
 #include "utility/driver/help_screens.h"
@@ -33,10 +35,8 @@ std::string switch_text_of(std::string_view text) {
   return trim(s);
 }
 
-constexpr std::string_view SWITCH_LETTERS = "RWASDXPTECF";
-
 bool is_switch(std::string_view switch_text) {
-  return switch_text.size() == 1 && SWITCH_LETTERS.find(switch_text[0]) != std::string_view::npos;
+  return switch_text.size() == 1 && job_for_letter(switch_text[0], false) != nullptr;
 }
 
 void refuse(RunContext& ctx, const std::string& message) {
@@ -48,8 +48,8 @@ void refuse(RunContext& ctx, const std::string& message) {
 // Steps shared by both forms of the command line, once the file pattern is split off.
 void take_switch(RunContext& ctx, const std::string& pattern, const std::string& switch_text) {
   RunSettings& s = ctx.settings;
-  if ((switch_text == "T" || switch_text == "X" || switch_text == "P") &&
-      pattern.find(".*") != std::string::npos) {
+  const JobRow* row = is_switch(switch_text) ? job_for_letter(switch_text[0], false) : nullptr;
+  if (row && row->needs_suffix && pattern.find(".*") != std::string::npos) {
     refuse(ctx, "You must specify a file suffix when using the `" + switch_text + "' switch.");
   }
   if (is_switch(switch_text)) apply_switch(s, switch_text[0], /*from_menu=*/false);
@@ -132,30 +132,26 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args) {
 }
 
 const std::vector<std::string>& menu_lines() {
-  static const std::vector<std::string> lines = {
-      "",
-      "1. Export ORV/ORV Plus course data to [A]SC (comma-delimited), [R]AW",
-      "   (larger comma-delimited files, see manual for details), [S]ystem",
-      "   data format or [D]BF (dBase IV);",
-      "",
-      "2. Convert from Orvell to ORV [P]lus format, or ORV Plus to",
-      "   ORV format [X];",
-      "",
-      "3. Create a tests/assignments [T]emplate file from an .ORX or .ORP data",
-      "   file;",
-      "",
-      "4. Import a student roster in text format and create an .OR[X] or OR[P]",
-      "   data file (source file must have an .ROS suffix);",
-      "",
-      "5. [E]xport a student roster in System Data Format, creating an .ROS",
-      "   roster file ([C] exports in comma delimited format);",
-      "",
-      "6. Read all .ORX and .ORP files in the specified subdirectory and gen-",
-      "   erate a [F]inal report for every student;",
-      "",
-      "",
-      "   [Select appropriate switch a/r/s/d/p/x/t/e/c/f] ",
-  };
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> all = {""};
+    for (const MenuItem& item : menu_items()) {
+      all.insert(all.end(), item.lines.begin(), item.lines.end());
+      all.push_back("");
+    }
+    // The prompt offers each job's letters once, in the table's order.
+    std::string offered;
+    for (const JobRow& row : job_table()) {
+      for (char c : row.letters) {
+        const char shown = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (offered.find(shown) != std::string::npos) continue;
+        if (!offered.empty()) offered += '/';
+        offered += shown;
+      }
+    }
+    all.push_back("");
+    all.push_back("   [Select appropriate switch " + offered + "] ");
+    return all;
+  }();
   return lines;
 }
 
@@ -170,8 +166,7 @@ void choose_job_from_menu(RunContext& ctx) {
   const int key = read_key(console, no_default);
   console.show_cursor(false);
   console.end_line();
-  const bool known = key > 0 && key < 128 &&
-                     SWITCH_LETTERS.find(static_cast<char>(key)) != std::string_view::npos;
+  const bool known = key > 0 && key < 128 && job_for_letter(static_cast<char>(key), false);
   if (!known || !apply_switch(ctx.settings, static_cast<char>(key), /*from_menu=*/true)) {
     console.beep();
     finish_run(console);
@@ -179,8 +174,8 @@ void choose_job_from_menu(RunContext& ctx) {
 }
 
 void check_before_collecting(RunContext& ctx) {
-  const int code = job_code(ctx.settings.job);
-  if (code >= 4 && code <= 8 && ctx.settings.file_spec.find(".*") != std::string::npos)
+  if (job_row(ctx.settings.job).needs_suffix &&
+      ctx.settings.file_spec.find(".*") != std::string::npos)
     refuse(ctx, "You must specify a file suffix when using the x, p, or t switch.");
 }
 

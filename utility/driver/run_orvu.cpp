@@ -27,10 +27,8 @@ namespace {
 
   parse_command_line(ctx, args);
   if (ctx.settings.job == Job::None) choose_job_from_menu(ctx);
-  if (ctx.settings.job == Job::FinalReport) {
-    // The final report names no targets and keeps no dates.
-    ctx.settings.file_dates = {};
-  }
+  // A job that keeps no dates (the final report) does not hold their table either.
+  if (!job_row(ctx.settings.job).keeps_dates) ctx.settings.file_dates = {};
   check_before_collecting(ctx);
   collect_files(ctx);
   if (stages.prepare) stages.prepare(ctx);

@@ -9,17 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/base/job.h"
+#include "utility/base/job_table.h"
 
 namespace orvu {
 
 struct RunSettings {
   Job job = Job::None;
-  // First, second and third target suffix (the second and third for Job::RawExport only).
+  // First, second and third target suffix (the second and third for RAW, WTS and STA).
   std::array<std::string, 3> target_suffixes;
   // Free bytes the target drive must have before each file.
   std::int32_t required_space = 0;
-  // "E" or "C" for Job::RosterExport.
+  // The letter that chose the job, for a job that keeps it: "E" or "C" for the roster
+  // export.
   std::string roster_style;
   // Directory part of the file pattern, ending in "\", "/" or ":", or empty (the
   // current directory). Upper-cased like the whole command tail.
@@ -31,16 +32,16 @@ struct RunSettings {
   std::vector<std::string> named_files;
   // The selected source files (8.3 names, no directory), ascending.
   std::vector<std::string> file_list;
-  // Each file's date as eight digits, year first, parallel to file_list; not kept for
-  // Job::FinalReport.
+  // Each file's date as eight digits, year first, parallel to file_list; empty for a job
+  // that keeps no dates (the final report).
   std::vector<std::string> file_dates;
 };
 
 // Sets job, target_suffixes, required_space and roster_style from a switch letter (in
-// capitals). The letter comes from the command line or, with `from_menu`, from the menu,
-// where R asks for 63,488 free bytes instead of 61,440. The file pattern (source_dir +
-// file_spec) decides between conversion and roster import for X and P, and the template's
-// suffix for T. False, with nothing changed, for a letter that is no switch.
+// capitals), as the job's row says. The letter comes from the command line or, with
+// `from_menu`, from the menu (where R asks for more free space). The file pattern
+// (source_dir + file_spec) decides between conversion and roster import for X and P, and
+// the template's suffix for T. False, with nothing changed, for a letter that is no switch.
 bool apply_switch(RunSettings& settings, char letter, bool from_menu);
 
 // A short description of the job, for messages: "ASC export (a)" and so on.

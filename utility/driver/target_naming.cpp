@@ -50,10 +50,6 @@ namespace {
 
 constexpr std::string_view TEN_TRIES = "Cannot create a new file -- tried renaming 10 times.";
 
-bool is_conversion(Job job) {
-  return job == Job::PlusToBase || job == Job::BaseToPlus;
-}
-
 std::optional<TargetNames> give_up(Console& console, std::string_view message) {
   console.print_line(message);
   console.beep();
@@ -86,8 +82,8 @@ std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console
                                             const NamingRequest& r, const UsedTargets& used,
                                             NamingState& state) {
   const std::string& dir = r.source_dir;
-  if (r.job == Job::Template) return name_template(files, console, r, used, state);
-  if (r.job == Job::RosterExport) {
+  if (r.naming == TargetNaming::Markers) return name_template(files, console, r, used, state);
+  if (r.naming == TargetNaming::NeverReplace) {
     // A roster is never renamed: an existing one is left alone and this course skipped.
     const std::string target = target_stem(r.source_name) + r.target_suffixes[0];
     if (files.exists(dir + target)) {
@@ -96,13 +92,13 @@ std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console
     }
     return TargetNames{target, "", ""};
   }
-  if (is_roster_import(r.job)) {
+  if (r.naming == TargetNaming::RosterCourse) {
     // An existing course file of this name is filled in place when it is a template; the
     // import itself decides that.
     return TargetNames{roster_import_target(r.source_name, r.target_suffixes[0]), "", ""};
   }
 
-  const bool three = r.job == Job::RawExport;
+  const bool three = !r.target_suffixes[1].empty();
   const std::string stem = target_stem(r.source_name);
   TargetNames names{stem + r.target_suffixes[0], three ? stem + r.target_suffixes[1] : "",
                     three ? stem + r.target_suffixes[2] : ""};
@@ -125,7 +121,7 @@ std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console
       console.print_line(
           (first_exists ? dir + names[0] : dir + names[1] + " or " + dir + names[2]) +
           " already exists.");
-      if (is_conversion(r.job)) return give_up(console, "Conversion cancelled.");
+      if (r.naming == TargetNaming::Cancel) return give_up(console, "Conversion cancelled.");
       console.print("Create a new target file with a renamed file suffix (e.g. ." +
                     r.target_suffixes[0].substr(0, 2) + "0)? [Y/N] ");
       console.show_cursor(true);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/base/job.h"
+#include "utility/base/job_table.h"
 
 namespace platform {
 class FileSystem;
@@ -21,7 +21,7 @@ namespace orvu {
 
 class Console;
 
-inline constexpr int TARGET_COUNT = 3;  // first, second, third (the latter two for RAW only)
+inline constexpr int TARGET_COUNT = 3;  // first, second, third (the latter two for WTS and STA)
 inline constexpr int RENAME_TRIES = 10;
 // Template markers, tried in this order.
 inline constexpr std::string_view TEMPLATE_MARKERS = "@#$%^&~'})";
@@ -62,22 +62,25 @@ std::optional<std::string> template_target(std::string_view source_name, char ma
                                            std::string_view suffix);
 
 // The course file a roster import fills: the roster's base name with the suffix of the
-// job's edition (MATH.ROS gives MATH.ORX for `Job::RosterToBase`).
+// job's edition (MATH.ROS gives MATH.ORX for the import into the base edition).
 std::string roster_import_target(std::string_view roster_name, std::string_view suffix);
 
 // What `make_target_name` needs to know of the run.
 struct NamingRequest {
-  Job job = Job::None;
+  TargetNaming naming = TargetNaming::AskToRename;
+  // The job's target suffixes; a second and third (WTS, STA) are named, checked and
+  // renamed together with the first.
   std::array<std::string, TARGET_COUNT> target_suffixes;
   std::string source_dir;
   std::string source_name;
   std::size_t file_index = 0;  // 0-based index in `file_list`
 };
 
-// Chooses the target name(s) for one source file, asking the user to agree to a renamed
-// suffix when the target exists (the export jobs), cancelling the file (the conversions,
-// the roster export), or trying the next template marker. Prints what it does. Returns
-// the names, or nothing when this file's processing ends here (go on with the next file).
+// Chooses the target name(s) for one source file by the job's naming rule: asking the user
+// to agree to a renamed suffix when the target exists (the exports), cancelling the file
+// (the conversions, the roster export), or trying the next template marker. Prints what it
+// does. Returns the names, or nothing when this file's processing ends here (go on with the
+// next file).
 std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console& console,
                                             const NamingRequest& request, const UsedTargets& used,
                                             NamingState& state);

@@ -47,7 +47,8 @@ struct Naming {
 
   std::optional<TargetNames> name(Job job, std::string source, std::size_t index = 0,
                                   std::array<std::string, 3> suffixes = {"ASC", "", ""}) {
-    return make_target_name(files, console, {job, suffixes, "G/", std::move(source), index}, used,
+    return make_target_name(files, console,
+                            {job_row(job).naming, suffixes, "G/", std::move(source), index}, used,
                             state);
   }
 };
@@ -87,10 +88,10 @@ TEST(MakeTargetName, TheQuestionAnswersItselfWhenTheCountdownRunsOut) {
   files.add_file("G/CHE-3A1!.ASC", "old");
   UsedTargets used{1};
   NamingState state;
-  EXPECT_EQ(
-      make_target_name(files, console, {Job::AscExport, {"ASC", "", ""}, "G/", "CHE-3A1!.ORX", 0},
-                       used, state),
-      (TargetNames{"CHE-3A1!.AS0", "", ""}));
+  EXPECT_EQ(make_target_name(files, console,
+                             {TargetNaming::AskToRename, {"ASC", "", ""}, "G/", "CHE-3A1!.ORX", 0},
+                             used, state),
+            (TargetNames{"CHE-3A1!.AS0", "", ""}));
   EXPECT_GE(clock.seconds_since_midnight() - 36000.0, 21.0);
   EXPECT_LT(clock.seconds_since_midnight() - 36000.0, 22.0);
   const auto asides = console.asides();

@@ -46,4 +46,13 @@ Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info,
   return {};
 }
 
+Problem write_asc_job(const JobInput& input, JobTargets& targets) {
+  return write_asc_export(input.course, export_course_info(input), targets.file(0));
+}
+
+Problem write_sdf_job(const JobInput& input, JobTargets& targets) {
+  return write_sdf_export(input.course, export_course_info(input), input.run.source_dir,
+                          input.source_name, targets.file(0));
+}
+
 }  // namespace orvu

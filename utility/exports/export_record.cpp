@@ -5,6 +5,11 @@
 
 namespace orvu {
 
+ExportCourseInfo export_course_info(const JobInput& input) {
+  return {std::string(input.course_name), std::string(input.run.teacher_name),
+          std::string(input.file_date)};
+}
+
 std::string export_text(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "utility/base/job_table.h"
 #include "utility/base/problem.h"
 
 namespace orvu {
@@ -73,6 +74,9 @@ struct ExportCourseInfo {
   std::string teacher_name;  // the run's teacher's name, as the set-up file or the user gave it
   std::string file_date;     // the source file's date: eight digits, year first
 };
+
+// The run's share of the record, for the writer of an export job.
+ExportCourseInfo export_course_info(const JobInput& input);
 
 // A text as the exports write it: every double quotation mark becomes an apostrophe, so
 // that no exported text holds one and no quoted field can be broken.

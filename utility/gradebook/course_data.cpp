@@ -197,7 +197,7 @@ std::optional<std::string> count_problem(const CourseData& course) {
   return header_count_problem(STUDENTS_OFFLINE_LINE, course.students_offline, course.edition);
 }
 
-void clear_for_template(CourseData& course, Job job, Edition edition, int roster_name_count) {
+void clear_for_template(CourseData& course, const TemplateClearing& clearing, Edition edition) {
   const EditionSizes sizes = edition_sizes(edition);
   const int s = sizes.student_slots;
   const int n = sizes.test_slots;
@@ -210,7 +210,7 @@ void clear_for_template(CourseData& course, Job job, Edition edition, int roster
     if (!test) continue;
     test->test_extra.clear();
     test->test_value = NO_TEST_VALUE;
-    if (job == Job::RosterToBase) {
+    if (clearing.test_settings) {
       test->max_score = NO_TEST;
       test->weight = 0.0f;
       test->test_name.clear();
@@ -218,7 +218,7 @@ void clear_for_template(CourseData& course, Job job, Edition edition, int roster
     }
   }
 
-  if (job == Job::Template) {
+  if (clearing.students) {
     for (int i = 1; i <= s; ++i) {
       if (StudentSlot* student = course.edit_student(i)) {
         student->student_name.clear();
@@ -229,12 +229,12 @@ void clear_for_template(CourseData& course, Job job, Edition edition, int roster
     course.set_header_line(STUDENTS_ONLINE_LINE, "0");
   }
 
-  if (is_roster_import(job)) {
+  if (clearing.for_roster) {
     course.set_header_line(COURSE_DESCRIPTION_LINE, "<<NO COURSE DESCRIPTION YET>>");
     course.set_header_line(SCHOOL_NAME_LINE, "<<NO SCHOOL NAME YET>>");
     course.set_header_line(SCHOOL_TELEPHONE_LINE, "<<NO TEL YET>>");
     course.set_header_line(STUDENTS_ONLINE_LINE,
-                           format_number(clamp_to_16_bits(roster_name_count)));
+                           format_number(clamp_to_16_bits(clearing.roster_names)));
   }
 
   for (int i = 1; i <= s; ++i) {
@@ -246,7 +246,7 @@ void clear_for_template(CourseData& course, Job job, Edition edition, int roster
     }
   }
 
-  if (is_roster_import(job)) {
+  if (clearing.for_roster) {
     course.set_header_line(TEST_COUNT_LINE, "0");
     course.set_header_line(HEADER_VALUE_8_LINE, "0");
     course.set_header_line(HEADER_VALUE_9_LINE, "0");

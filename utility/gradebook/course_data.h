@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/base/job.h"
-
 namespace orvu {
 
 // The two editions of the gradebook. The base edition keeps 40 tests by 40 students online
@@ -193,11 +191,25 @@ std::optional<std::string> header_count_problem(int line, double count, Edition 
 // reader having counts that fit its edition.
 std::optional<std::string> count_problem(const CourseData& course);
 
-// Clears a course for a template (Job::Template) or a new course from a roster
-// (Job::RosterToBase, Job::RosterToPlus, with the number of roster names), with the edition's
-// slots: no marks, no students' figures, no per-test extras, and the header lines the job
-// resets. Slot 0 of the marks is left alone.
-void clear_for_template(CourseData& course, Job job, Edition edition, int roster_name_count = 0);
+// What clear_for_template clears besides what it always clears: the marks, the students'
+// absences, lates and averages, and each test's extra text and value.
+struct TemplateClearing {
+  // A template: the students' names, homerooms and numbers, and no student online.
+  bool students = false;
+  // Each test's maximum score, weight, name and description too (a roster imported into
+  // the base edition).
+  bool test_settings = false;
+  // A new course for a roster: placeholders for the school, telephone and course
+  // description, no tests, lines 8 and 9 at 0, and `roster_names` students online.
+  bool for_roster = false;
+  int roster_names = 0;
+};
+
+inline constexpr TemplateClearing TEMPLATE_CLEARING{.students = true};
+
+// Clears a course as `clearing` says, with the edition's slots, and sets no students
+// offline. Slot 0 of the marks is left alone.
+void clear_for_template(CourseData& course, const TemplateClearing& clearing, Edition edition);
 
 // Empties the student slots first..last (names, homerooms, numbers, figures, no average).
 // Nothing happens when first is greater than last; slots the course does not have are skipped.

@@ -115,7 +115,7 @@ TEST(CourseData, CountProblemsSayWhichCountIsOutOfRange) {
 
 TEST(ClearForTemplate, KeepsTheTestsAndEmptiesTheStudents) {
   CourseData course = fixtures::small_course(Edition::Base);
-  clear_for_template(course, Job::Template, Edition::Base);
+  clear_for_template(course, TEMPLATE_CLEARING, Edition::Base);
 
   EXPECT_EQ(course.header_line(5), "0");
   EXPECT_EQ(course.header_line(6), "4");
@@ -141,11 +141,13 @@ TEST(ClearForTemplate, KeepsTheTestsAndEmptiesTheStudents) {
 }
 
 TEST(ClearForTemplate, NewCoursesFromARosterGetPlaceholders) {
-  for (Job job : {Job::RosterToBase, Job::RosterToPlus}) {
-    const Edition edition = job == Job::RosterToBase ? Edition::Base : Edition::Plus;
+  // A roster imported into the base edition gets no test settings either.
+  for (Edition edition : {Edition::Base, Edition::Plus}) {
+    const bool into_base = edition == Edition::Base;
     CourseData course = fixtures::small_course(edition);
-    clear_for_template(course, job, edition, 17);
-    SCOPED_TRACE(job_code(job));
+    clear_for_template(course, {.test_settings = into_base, .for_roster = true, .roster_names = 17},
+                       edition);
+    SCOPED_TRACE(into_base ? "into the base edition" : "into the Plus edition");
     EXPECT_EQ(course.header_line(2), "<<NO SCHOOL NAME YET>>");
     EXPECT_EQ(course.header_line(3), "<<NO TEL YET>>");
     EXPECT_EQ(course.header_line(4), "<<NO COURSE DESCRIPTION YET>>");
@@ -155,7 +157,7 @@ TEST(ClearForTemplate, NewCoursesFromARosterGetPlaceholders) {
     EXPECT_EQ(course.test_count, 0);
     EXPECT_EQ(course.test(1).test_extra, "");
     EXPECT_EQ(course.test(1).test_value, NO_TEST_VALUE);
-    if (job == Job::RosterToBase) {
+    if (into_base) {
       EXPECT_EQ(course.test(1).max_score, NO_TEST);
       EXPECT_EQ(course.test(4).weight, 0.0f);
       EXPECT_EQ(course.test(1).test_name, "");

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "utility/base/job.h"
+#include "utility/base/course_reading.h"
 #include "utility/base/problem.h"
 #include "utility/gradebook/course_data.h"
 
@@ -21,30 +21,30 @@ struct CourseReadResult {
   // ProblemKind::None when the course was read; otherwise ProblemKind::SkipFile with the
   // lines to show.
   Problem problem;
-  // Set for Job::RosterToBase and Job::RosterToPlus when the existing course file is a
-  // template the roster can fill: the caller prints TEMPLATE_NOTICE right after the reader
-  // returns (before "Processing..."). Line 5 then already holds the roster's name count.
+  // Set when the reading is a roster import's (`roster_target`) and the existing course
+  // file is a template the roster can fill: the caller prints TEMPLATE_NOTICE right after
+  // the reader returns (before "Processing..."). Line 5 then already holds the roster's
+  // name count.
   bool template_notice = false;
 
   bool ok() const { return problem.none(); }
 };
 
-// Reads source_dir + name into `course`, re-dimensioned for the file's edition, reading only
-// the blocks the job needs: Job::RosterExport stops after the names, homerooms and numbers,
-// Job::FinalReport after the students' averages (its test tables and marks stay empty), every
-// other job reads the whole file. For the export jobs every double quote in the texts
-// becomes an apostrophe; other jobs see the texts exactly as stored.
+// Reads source_dir + name into `course`, re-dimensioned for the file's edition, reading as
+// `reading` says: as far as its depth (the names, homerooms and numbers only; those and the
+// students' figures up to their averages, with no test tables; or the whole file), with the
+// double quotes of its quote rule turned into apostrophes, and with its refusals.
 //
-// For the roster imports the file is the existing target: `roster_name_count` is the number
-// of names the roster supplied, which replaces line 5 when the file holds no students (a
-// file with fewer online slots than that is refused).
+// With `roster_target` the file is the existing target of a roster import:
+// `roster_name_count` is the number of names the roster supplied, which replaces line 5 when
+// the file holds no students (a file with fewer online slots than that is refused).
 //
 // A refusal leaves `course` empty. A course that is read always has counts on lines 5 to 7
 // that fit its edition (0 up to its slots), a line 9 that fits 32 bits and a line 8 that
 // fits a single real; any other file is refused with "Cannot read " and the reason.
 CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
-                                  std::string_view name, Job job, CourseData& course,
-                                  int roster_name_count = 0);
+                                  std::string_view name, const CourseReading& reading,
+                                  CourseData& course, int roster_name_count = 0);
 
 // Why this course cannot be written as a file of the edition that reads back as the same
 // course: a header line that the reader would not take as one line (more than 60 characters,

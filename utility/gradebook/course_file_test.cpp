@@ -10,6 +10,7 @@
 #include <random>
 #include <tuple>
 
+#include "utility/base/job_table.h"
 #include "utility/gradebook/course_fixtures.h"
 #include "utility/gradebook/course_layout.h"
 
@@ -20,6 +21,21 @@ const char* const DIR = "GRADES/";
 const char* const NAME = "MATH1G1.ORX";
 const std::string PATH = std::string(DIR) + NAME;
 const std::string CANNOT_READ = "Cannot read " + PATH;
+
+// The jobs whose reading a test looks at, by what they are.
+bool is_export(Job job) {
+  return job == Job::RawExport || job == Job::AscExport || job == Job::SdfExport ||
+         job == Job::DbfExport;
+}
+bool is_roster_import(Job job) {
+  return job == Job::RosterToBase || job == Job::RosterToPlus;
+}
+std::string_view job_name(Job job) {
+  return job_row(job).description;
+}
+const CourseReading& reading(Job job) {
+  return job_row(job).reading;
+}
 
 const Job ALL_JOBS[] = {Job::RawExport,    Job::AscExport,    Job::SdfExport,  Job::DbfExport,
                         Job::PlusToBase,   Job::BaseToPlus,   Job::Template,   Job::RosterToBase,
@@ -45,7 +61,7 @@ CourseReadResult read_bytes(const std::string& bytes, Job job, CourseData& cours
                             int roster_names = 0) {
   platform::MemoryFileSystem files;
   files.add_file(PATH, bytes);
-  return read_course_file(files, DIR, NAME, job, course, roster_names);
+  return read_course_file(files, DIR, NAME, reading(job), course, roster_names);
 }
 
 std::vector<std::string> refusal(const std::string& bytes, Job job) {
@@ -229,17 +245,19 @@ TEST(CourseFile, AMissingFileOrADirectoryCannotBeRead) {
   platform::MemoryFileSystem files;
   files.add_directory(PATH);
   CourseData course;
-  EXPECT_EQ(read_course_file(files, DIR, NAME, Job::AscExport, course).problem.lines,
+  EXPECT_EQ(read_course_file(files, DIR, NAME, reading(Job::AscExport), course).problem.lines,
             std::vector<std::string>{CANNOT_READ});
-  EXPECT_EQ(read_course_file(files, DIR, "NOSUCH.ORX", Job::AscExport, course).problem.lines,
-            std::vector<std::string>{"Cannot read GRADES/NOSUCH.ORX"});
+  EXPECT_EQ(
+      read_course_file(files, DIR, "NOSUCH.ORX", reading(Job::AscExport), course).problem.lines,
+      std::vector<std::string>{"Cannot read GRADES/NOSUCH.ORX"});
 
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / "orvu_gradebook_dir_test";
   std::filesystem::create_directories(scratch / "SUB.ORX");
   platform::DiskFileSystem disk;
   const std::string dir = scratch.string() + "/";
-  const CourseReadResult result = read_course_file(disk, dir, "SUB.ORX", Job::AscExport, course);
+  const CourseReadResult result =
+      read_course_file(disk, dir, "SUB.ORX", reading(Job::AscExport), course);
   std::filesystem::remove_all(scratch);
   EXPECT_EQ(result.problem.kind, ProblemKind::SkipFile);
   EXPECT_EQ(result.problem.lines, std::vector<std::string>{"Cannot read " + dir + "SUB.ORX"});
@@ -288,8 +306,8 @@ TEST(CourseFile, AReadFailureRefusesTheFileOnlyWhereTheJobNeedsTheBytes) {
     FailingReads files(good);
     files.add_file(PATH, file);
     CourseData course;
-    const CourseReadResult result = read_course_file(files, DIR, NAME, job, course);
-    EXPECT_EQ(result.ok(), ok) << good << " bytes, job " << job_code(job);
+    const CourseReadResult result = read_course_file(files, DIR, NAME, reading(job), course);
+    EXPECT_EQ(result.ok(), ok) << good << " bytes, job " << job_name(job);
     if (!ok) {
       EXPECT_EQ(result.problem.lines, std::vector<std::string>{CANNOT_READ});
     }
@@ -311,7 +329,7 @@ TEST(CourseFile, EachJobReadsOnlyTheBlocksItNeeds) {
           CourseData course;
           const CourseReadResult result = read_bytes(file.substr(0, cut), job, course);
           ASSERT_EQ(result.ok(), complete)
-              << "block " << b << ", cut at " << cut << ", job " << job_code(job);
+              << "block " << b << ", cut at " << cut << ", job " << job_name(job);
           if (!complete) {
             EXPECT_EQ(result.problem.lines, std::vector<std::string>{CANNOT_READ});
             continue;
@@ -371,8 +389,8 @@ TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
 
   for (Job job : ALL_JOBS) {
     if (is_roster_import(job)) continue;  // those read a template, never a course with students
-    SCOPED_TRACE(job_code(job));
-    const bool exported = is_export_job(job);
+    SCOPED_TRACE(job_name(job));
+    const bool exported = is_export(job);
     const bool students = exported || job == Job::RosterExport;
     auto expect = [](bool replaced, const std::string& original) {
       std::string text = original;
@@ -396,7 +414,7 @@ TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
   }
 
   // The roster imports read a template and keep its texts as they are.
-  clear_for_template(course, Job::Template, Edition::Base);
+  clear_for_template(course, TEMPLATE_CLEARING, Edition::Base);
   for (Job job : {Job::RosterToBase, Job::RosterToPlus}) {
     CourseData read;
     ASSERT_TRUE(read_bytes(course_file_image(course, Edition::Base), job, read, 3).ok());
@@ -412,13 +430,13 @@ TEST(CourseFile, VersionTwoZeroFilesServeTheExportsAndTheConversionToTheBaseEdit
   for (Job job : ALL_JOBS) {
     CourseData course;
     const CourseReadResult result = read_bytes(file, job, course);
-    if (job_code(job) < 5) {
-      EXPECT_TRUE(result.ok()) << job_code(job);
+    if (is_export(job) || job == Job::PlusToBase) {
+      EXPECT_TRUE(result.ok()) << job_name(job);
       EXPECT_EQ(course.edition, Edition::Base);
     } else {
       EXPECT_EQ(result.problem.lines,
                 std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"})
-          << job_code(job);
+          << job_name(job);
     }
   }
 }
@@ -440,7 +458,7 @@ TEST(CourseFile, TheEditionComesFromLineOneAlone) {
 
 TEST(CourseFile, ARosterFillsAnExistingTemplate) {
   CourseData template_course = fixtures::small_course(Edition::Base);
-  clear_for_template(template_course, Job::Template, Edition::Base);
+  clear_for_template(template_course, TEMPLATE_CLEARING, Edition::Base);
   template_course.edit_student(50)->student_name = "Stray";  // never unpacked for a roster
   const std::string file = course_file_image(template_course, Edition::Base);
 
@@ -609,8 +627,8 @@ TEST(CourseFile, WhateverTheBinaryPartHoldsComesBackByteForByte) {
       }
       for (Job job : {Job::PlusToBase, Job::BaseToPlus, Job::Template}) {
         CourseData course;
-        ASSERT_TRUE(read_bytes(file, job, course).ok()) << job_code(job);
-        ASSERT_EQ(write_to_memory(course, edition), file) << job_code(job);
+        ASSERT_TRUE(read_bytes(file, job, course).ok()) << job_name(job);
+        ASSERT_EQ(write_to_memory(course, edition), file) << job_name(job);
       }
     }
   }
@@ -716,7 +734,7 @@ TEST(CourseFile, CountsAndNumbersTheTablesCannotHoldRefuseTheFileForEveryJob) {
     for (Job job : ALL_JOBS) {
       if (is_roster_import(job)) continue;  // below: they read templates
       EXPECT_EQ(refusal(file, job), expected)
-          << "line " << c.line << " \"" << c.text << "\", job " << job_code(job);
+          << "line " << c.line << " \"" << c.text << "\", job " << job_name(job);
     }
   }
 
@@ -742,7 +760,7 @@ TEST(CourseFile, CountsAndNumbersTheTablesCannotHoldRefuseTheFileForEveryJob) {
   // A template that a roster would fill: its other counts are checked after line 5 takes the
   // number of roster names.
   CourseData template_course = fixtures::small_course(Edition::Base);
-  clear_for_template(template_course, Job::Template, Edition::Base);
+  clear_for_template(template_course, TEMPLATE_CLEARING, Edition::Base);
   for (const auto& [line, text, why] :
        {std::tuple{6, "41", "Its header lists 41 tests; a base-edition file has room for 40."},
         {7, "-1", "Its header lists a negative number of students offline."}}) {

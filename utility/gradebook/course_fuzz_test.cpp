@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 
+#include "utility/base/job_table.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_fixtures.h"
 #include "utility/gradebook/course_layout.h"
@@ -76,7 +77,7 @@ TEST(CourseFileFuzz, DamagedFilesAreRefusedOrReadSafely) {
                       Job::PlusToBase,   Job::BaseToPlus,   Job::Template,   Job::RosterToBase,
                       Job::RosterToPlus, Job::RosterExport, Job::FinalReport};
   CourseData template_course = fixtures::small_course(Edition::Base);
-  clear_for_template(template_course, Job::Template, Edition::Base);
+  clear_for_template(template_course, TEMPLATE_CLEARING, Edition::Base);
   // Mostly base-edition files, which are a quarter of the size, to keep the test quick.
   const std::string seeds[] = {
       fixtures::small_course_file(Edition::Base),
@@ -95,8 +96,10 @@ TEST(CourseFileFuzz, DamagedFilesAreRefusedOrReadSafely) {
     const int roster_names = static_cast<int>(random.below(130));
     files.add_file("F.ORX", file);
     CourseData course;
-    const CourseReadResult result = read_course_file(files, "", "F.ORX", job, course, roster_names);
-    SCOPED_TRACE("round " + std::to_string(round) + ", job " + std::to_string(job_code(job)));
+    const CourseReadResult result =
+        read_course_file(files, "", "F.ORX", job_row(job).reading, course, roster_names);
+    SCOPED_TRACE("round " + std::to_string(round) + ", job " +
+                 std::string(job_row(job).description));
 
     if (!result.ok()) {
       ASSERT_EQ(result.problem.kind, ProblemKind::SkipFile);

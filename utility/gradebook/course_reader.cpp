@@ -110,17 +110,11 @@ std::string text_at(std::string_view block, int slot, int width, bool quotes) {
   return text;
 }
 
-// The jobs that write a course file from the one they read.
-bool writes_course_file(Job job) {
-  return job == Job::PlusToBase || job == Job::BaseToPlus || job == Job::Template ||
-         is_roster_import(job);
-}
-
 }  // namespace
 
 CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
-                                  std::string_view name, Job job, CourseData& course,
-                                  int roster_name_count) {
+                                  std::string_view name, const CourseReading& reading,
+                                  CourseData& course, int roster_name_count) {
   course = CourseData{};
   const std::string path = std::string(source_dir) + std::string(name);
   const std::string cannot_read = "Cannot read " + path;
@@ -148,7 +142,8 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
       return refuse(
           {path + " is in an older format (pre-v2.0)", "and cannot be processed by ORVU."});
     case Signature::EarlyBase:
-      if (job_code(job) >= 5) return refuse({"Cannot process .ORX files prior to version 2.2"});
+      if (!reading.early_base_files)
+        return refuse({"Cannot process .ORX files prior to version 2.2"});
       edition = Edition::Base;
       break;
     case Signature::Base:
@@ -162,11 +157,10 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   }
   const EditionSizes sizes = edition_sizes(edition);
 
-  const bool full_tables = job != Job::FinalReport;
-  course.dimension_tables(edition, full_tables);
+  course.dimension_tables(edition, /*with_tests=*/reading.depth != ReadDepth::Averages);
 
   CourseReadResult result;
-  if (is_roster_import(job)) {
+  if (reading.roster_target) {
     const double students = decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) +
                             decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]);
     if (students != 0) return refuse({path + " already contains students online/offline."});
@@ -184,11 +178,11 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
         format_number(static_cast<std::int16_t>(roster_name_count));
   }
 
-  const bool export_job = is_export_job(job);
+  const bool all_quotes = reading.quotes == QuoteRule::AllTexts;
   course.school_name = lines[SCHOOL_NAME_LINE - 1].substr(0, SCHOOL_NAME_WIDTH);
   course.school_telephone = lines[SCHOOL_TELEPHONE_LINE - 1];
   course.course_description = lines[COURSE_DESCRIPTION_LINE - 1];
-  if (export_job) {
+  if (all_quotes) {
     quotes_to_apostrophes(course.school_name);
     quotes_to_apostrophes(course.school_telephone);
     quotes_to_apostrophes(course.course_description);
@@ -197,7 +191,7 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   // Lines 5 to 9. Counts that do not fit the edition's slots, and numbers that do not fit
   // what the course can hold, refuse the file: every job indexes slots by these counts.
   const double online = header_whole_number(lines[STUDENTS_ONLINE_LINE - 1]);
-  if (online == 0 && export_job) return refuse({"No students in " + path});
+  if (online == 0 && reading.needs_students) return refuse({"No students in " + path});
   const double tests = header_whole_number(lines[TEST_COUNT_LINE - 1]);
   const double offline = header_whole_number(lines[STUDENTS_OFFLINE_LINE - 1]);
   const double value_9 = header_whole_number(lines[HEADER_VALUE_9_LINE - 1]);
@@ -220,7 +214,7 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   course.header_value_8 = static_cast<float>(value_8);
   course.header_value_9 = static_cast<std::int32_t>(value_9);
 
-  if (job == Job::Template) {
+  if (reading.template_source) {
     if (course.test_count == 0) return refuse({"No tests in " + path});
     if (course.students_online + course.students_offline == 0)
       return refuse(
@@ -229,7 +223,7 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
 
   // A header line the window split (more than 60 characters) cannot be written back as one
   // line: the course file made from it would be read with its lines shifted.
-  if (writes_course_file(job)) {
+  if (reading.written_back) {
     for (int number = 1; number <= HEADER_LINE_COUNT; ++number) {
       if (lines[static_cast<std::size_t>(number - 1)].size() >
           static_cast<std::size_t>(MAX_HEADER_LINE_LENGTH))
@@ -240,9 +234,9 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
     }
   }
 
-  const Block last_block = job == Job::RosterExport  ? Block::StudentNumber
-                           : job == Job::FinalReport ? Block::StudentAverage
-                                                     : Block::Marks;
+  const Block last_block = reading.depth == ReadDepth::Names      ? Block::StudentNumber
+                           : reading.depth == ReadDepth::Averages ? Block::StudentAverage
+                                                                  : Block::Marks;
   std::array<std::string_view, BLOCK_COUNT + 1> blocks;  // by block number; unread ones empty
   std::array<std::size_t, BLOCK_COUNT + 1> block_at{};
   for (int b = 1; b <= static_cast<int>(last_block); ++b) {
@@ -261,10 +255,10 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   auto bytes_of = [&](Block block) { return blocks[static_cast<std::size_t>(block)]; };
 
   // Student slots 1..S. The roster imports bring their own names.
-  const bool student_quotes = export_job || job == Job::RosterExport;
+  const bool student_quotes = reading.quotes != QuoteRule::AsStored;
   for (int i = 1; i <= sizes.student_slots; ++i) {
     StudentSlot& student = course.students[static_cast<std::size_t>(i)];
-    if (!is_roster_import(job)) {
+    if (!reading.roster_target) {
       student.student_name =
           text_at(bytes_of(Block::StudentName), i, STUDENT_NAME_WIDTH, student_quotes);
       student.homeroom = text_at(bytes_of(Block::Homeroom), i, HOMEROOM_WIDTH, student_quotes);
@@ -284,10 +278,10 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   if (has(Block::Marks)) {
     for (int j = 1; j <= sizes.test_slots; ++j) {
       TestSlot& test = course.tests[static_cast<std::size_t>(j)];
-      test.test_name = text_at(bytes_of(Block::TestName), j, TEST_NAME_WIDTH, export_job);
+      test.test_name = text_at(bytes_of(Block::TestName), j, TEST_NAME_WIDTH, all_quotes);
       test.test_description =
-          text_at(bytes_of(Block::TestDescription), j, TEST_DESCRIPTION_WIDTH, export_job);
-      test.test_extra = text_at(bytes_of(Block::TestExtra), j, TEST_EXTRA_WIDTH, export_job);
+          text_at(bytes_of(Block::TestDescription), j, TEST_DESCRIPTION_WIDTH, all_quotes);
+      test.test_extra = text_at(bytes_of(Block::TestExtra), j, TEST_EXTRA_WIDTH, all_quotes);
       test.weight = real_at(bytes_of(Block::Weight), static_cast<std::size_t>((j - 1) * 4));
       test.max_score = int16_at(bytes_of(Block::MaxScore), static_cast<std::size_t>((j - 1) * 2));
       test.test_value = int16_at(bytes_of(Block::TestValue), static_cast<std::size_t>((j - 1) * 2));

@@ -158,10 +158,10 @@ int next_name_key(Console& console, int& default_key) {
 }  // namespace
 
 SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
-                           std::string_view source_dir, Job job) {
+                           std::string_view source_dir, SetUpNeed need) {
   SetUpFile found = load_set_up_file(files, source_dir);
   const std::string dir(source_dir);
-  if (job == Job::FinalReport) {
+  if (need == SetUpNeed::Report) {
     if (found.status == SetUpStatus::Missing) {
       abort_report(console, "Aborting, no " + std::string(SET_UP_FILE_NAME) + " or " +
                                 std::string(SET_UP_FILE_NAME_PLUS) + " file found.");

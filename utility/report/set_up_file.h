@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/base/job.h"
+#include "utility/base/job_table.h"
 
 namespace platform {
 class FileSystem;
@@ -105,12 +105,12 @@ struct SetUpFile {
 SetUpFile load_set_up_file(platform::FileSystem& files, std::string_view source_dir);
 
 // The preparation step of the exports and the final report: reads the set-up file of
-// `source_dir` for `job`, and for the final report checks that REPORT.CFG exists. A final
-// report without a readable set-up file or without REPORT.CFG cannot run: the message is
-// shown and the run ends. An export without a teacher's name asks for one
-// (`ask_teacher_name`). Returns the data the run keeps.
+// `source_dir` for what the job needs of it. For SetUpNeed::Report it also checks that
+// REPORT.CFG exists: a final report without a readable set-up file or without REPORT.CFG
+// cannot run, so the message is shown and the run ends. For SetUpNeed::TeacherName a
+// missing teacher's name is asked for (`ask_teacher_name`). Returns the data the run keeps.
 SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
-                           std::string_view source_dir, Job job);
+                           std::string_view source_dir, SetUpNeed need);
 
 // Asks for the teacher's name at the console (at most 26 characters; Esc clears what was
 // typed, Esc or Enter on an empty field leave it blank, and so does the countdown).

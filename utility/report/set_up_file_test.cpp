@@ -264,7 +264,8 @@ TEST(ReadSetUpFile, AnExportAsksForAMissingNameOnce) {
   OneRun run;
   platform::MemoryFileSystem fs;
   run.keys.text("Mr. Typed\r");
-  EXPECT_EQ(read_set_up_file(fs, run.console, "", Job::AscExport).teacher_name, "Mr. Typed");
+  EXPECT_EQ(read_set_up_file(fs, run.console, "", SetUpNeed::TeacherName).teacher_name,
+            "Mr. Typed");
   EXPECT_EQ(run.keys.remaining(), 0u);
 
   // A set-up file with an empty teacher line asks too; one with a name does not.
@@ -273,14 +274,15 @@ TEST(ReadSetUpFile, AnExportAsksForAMissingNameOnce) {
   fs.add_file("SET_UP.ORV", file_of(lines));
   OneRun second;
   second.keys.text("\r");
-  const SetUpData d = read_set_up_file(fs, second.console, "", Job::SdfExport);
+  const SetUpData d = read_set_up_file(fs, second.console, "", SetUpNeed::TeacherName);
   EXPECT_EQ(d.teacher_name, "");
   EXPECT_EQ(d.letter_grades.size(), 2u);
   EXPECT_EQ(second.console.texts().back(), "No teacher name.");
 
   fs.add_file("SET_UP.ORV", file_of(typical_lines()));
   OneRun third;
-  EXPECT_EQ(read_set_up_file(fs, third.console, "", Job::RawExport).teacher_name, "Ms. Rivera");
+  EXPECT_EQ(read_set_up_file(fs, third.console, "", SetUpNeed::TeacherName).teacher_name,
+            "Ms. Rivera");
   EXPECT_TRUE(third.console.texts().empty());
 }
 
@@ -291,7 +293,7 @@ TEST(ReadSetUpFile, AFinalReportStopsWithoutItsFiles) {
     platform::MemoryFileSystem fs;
     fs.add_file("G/REPORT.CFG", "options\r\n");
     EXPECT_EQ(
-        ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+        ended_message([&] { read_set_up_file(fs, run.console, "G/", SetUpNeed::Report); }, run),
         "Aborting, no SET_UP.ORV or SET_UPO.RVP file found.");
     EXPECT_EQ(run.console.beeps(), 1);
   }
@@ -300,7 +302,7 @@ TEST(ReadSetUpFile, AFinalReportStopsWithoutItsFiles) {
     platform::MemoryFileSystem fs;
     fs.add_file("G/SET_UPO.RVP", file_of(lines));
     EXPECT_EQ(
-        ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+        ended_message([&] { read_set_up_file(fs, run.console, "G/", SetUpNeed::Report); }, run),
         "Aborting, no G/REPORT.CFG file found.");
   }
   {
@@ -309,7 +311,7 @@ TEST(ReadSetUpFile, AFinalReportStopsWithoutItsFiles) {
     fs.add_file("G/REPORT.CFG", "options\r\n");
     fs.add_file("G/SET_UPO.RVP", file_of(lines).substr(0, 40));
     EXPECT_EQ(
-        ended_message([&] { read_set_up_file(fs, run.console, "G/", Job::FinalReport); }, run),
+        ended_message([&] { read_set_up_file(fs, run.console, "G/", SetUpNeed::Report); }, run),
         "Aborting, can't read G/SET_UPO.RVP file.");
   }
   {
@@ -319,7 +321,7 @@ TEST(ReadSetUpFile, AFinalReportStopsWithoutItsFiles) {
     fs.add_file("G/REPORT.CFG", "options\r\n");
     lines[12] = "";
     fs.add_file("G/SET_UP.ORV", file_of(lines));
-    const SetUpData d = read_set_up_file(fs, run.console, "G/", Job::FinalReport);
+    const SetUpData d = read_set_up_file(fs, run.console, "G/", SetUpNeed::Report);
     EXPECT_EQ(d.pass_mark, 50);
     EXPECT_TRUE(run.console.texts().empty());
   }

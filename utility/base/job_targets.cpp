@@ -1,0 +1,42 @@
+#include "utility/base/job_targets.h"
+
+#include "platform/file_system.h"
+
+namespace orvu {
+
+JobTargets::JobTargets(platform::FileSystem& files, std::string dir)
+    : files_(files), dir_(std::move(dir)) {}
+
+JobTargets::~JobTargets() {
+  discard();
+}
+
+platform::File* JobTargets::create(const std::string& name) {
+  auto file = files_.create(dir_ + name);
+  if (!file) return nullptr;
+  targets_.push_back({name, std::move(file)});
+  return targets_.back().file.get();
+}
+
+bool JobTargets::close_all() {
+  bool ok = true;
+  for (auto& t : targets_) ok = t.file->close() && ok;
+  return ok;
+}
+
+void JobTargets::keep() {
+  targets_.clear();
+}
+
+std::vector<std::string> JobTargets::discard() {
+  std::vector<std::string> left;
+  for (auto& t : targets_) {
+    t.file->close();
+    t.file.reset();
+    if (!files_.remove(dir_ + t.name) && files_.exists(dir_ + t.name)) left.push_back(t.name);
+  }
+  targets_.clear();
+  return left;
+}
+
+}  // namespace orvu
