@@ -1,14 +1,9 @@
 #include "platform/clock.h"
 
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 
 namespace platform {
-
-namespace {
-constexpr double SECONDS_PER_DAY = 86400.0;
-}
 
 double SystemClock::seconds_since_midnight() {
   timespec now{};
@@ -20,7 +15,7 @@ double SystemClock::seconds_since_midnight() {
 }
 
 void SystemClock::wait_tick() {
-  sleep(VirtualClock::TICK);
+  sleep(CLOCK_TICK_SECONDS);
 }
 
 void SystemClock::sleep(double seconds) {
@@ -31,11 +26,6 @@ void SystemClock::sleep(double seconds) {
   // A signal that interrupts the sleep does not shorten it.
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-}
-
-void VirtualClock::advance(double seconds) {
-  now_ = std::fmod(now_ + seconds, SECONDS_PER_DAY);
-  if (now_ < 0) now_ += SECONDS_PER_DAY;
 }
 
 }  // namespace platform

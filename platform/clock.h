@@ -3,6 +3,9 @@
 
 namespace platform {
 
+// One tick of the PC's clock: 1/18.2 of a second.
+inline constexpr double CLOCK_TICK_SECONDS = 1.0 / 18.2;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -18,23 +21,6 @@ class SystemClock : public Clock {
   double seconds_since_midnight() override;
   void wait_tick() override;
   void sleep(double seconds) override;
-};
-
-// A clock that moves only when told to, so tests of countdowns take no real time.
-class VirtualClock : public Clock {
- public:
-  explicit VirtualClock(double start = 36000.0) : now_(start) {}
-  double seconds_since_midnight() override { return now_; }
-  void wait_tick() override { advance(TICK); }
-  void sleep(double seconds) override { advance(seconds); }
-  // Wraps at midnight (86,400 s) as the real time of day does.
-  void advance(double seconds);
-  void set(double seconds) { now_ = seconds; }
-
-  static constexpr double TICK = 1.0 / 18.2;
-
- private:
-  double now_;
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include "testing/virtual_clock.h"
+
 namespace platform {
 namespace {
 

@@ -79,8 +79,10 @@ bool case_blind_less(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-std::vector<std::string> sorted_listing(std::vector<std::string> files,
-                                        std::vector<std::string> directories) {
+}  // namespace
+
+std::vector<std::string> listing_order(std::vector<std::string> files,
+                                       std::vector<std::string> directories) {
   std::vector<std::pair<std::string, std::string>> all;  // sort name, shown name
   for (auto& name : files) all.emplace_back(name, name);
   for (auto& name : directories) all.emplace_back(name, "[" + name + "]");
@@ -91,8 +93,6 @@ std::vector<std::string> sorted_listing(std::vector<std::string> files,
   for (auto& entry : all) shown.push_back(std::move(entry.second));
   return shown;
 }
-
-}  // namespace
 
 bool is_8_3_name(std::string_view name) {
   auto dot = name.find('.');
@@ -171,14 +171,10 @@ std::string slashes(std::string_view path) {
   return out;
 }
 
-// The directory components and the last component of a path.
-struct SplitPath {
-  bool absolute = false;
-  std::vector<std::string> parts;
-};
+}  // namespace
 
-SplitPath split(std::string_view path) {
-  SplitPath s;
+PathParts split_path(std::string_view path) {
+  PathParts s;
   std::string p = slashes(path);
   s.absolute = !p.empty() && p[0] == '/';
   std::size_t start = 0;
@@ -190,6 +186,8 @@ SplitPath split(std::string_view path) {
   }
   return s;
 }
+
+namespace {
 
 std::string join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -270,7 +268,7 @@ std::optional<std::string> find_component(const std::string& dir, const std::str
   return find_components(dir, name, want).wanted;
 }
 
-std::optional<std::string> resolve_parts(const SplitPath& s, std::size_t count) {
+std::optional<std::string> resolve_parts(const PathParts& s, std::size_t count) {
   std::string path = s.absolute ? "/" : "";
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& part = s.parts[i];
@@ -286,7 +284,7 @@ std::optional<std::string> resolve_parts(const SplitPath& s, std::size_t count) 
 }
 
 std::optional<std::string> resolve_directory(std::string_view dir) {
-  SplitPath s = split(dir);
+  PathParts s = split_path(dir);
   auto path = resolve_parts(s, s.parts.size());
   if (!path || !is_kind(*path, Want::Directory)) return std::nullopt;
   return on_disk(*path);
@@ -348,7 +346,7 @@ class DiskFile : public File {
 }  // namespace
 
 std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool must_exist) {
-  SplitPath s = split(path);
+  PathParts s = split_path(path);
   if (s.parts.empty() || slashes(path).back() == '/') return std::nullopt;
   auto dir = resolve_parts(s, s.parts.size() - 1);
   if (!dir || !is_kind(*dir, Want::Directory)) return std::nullopt;
@@ -427,7 +425,7 @@ std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_v
     }
   }
   ::closedir(d);
-  return sorted_listing(std::move(names), std::move(directories));
+  return listing_order(std::move(names), std::move(directories));
 }
 
 std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
@@ -490,302 +488,6 @@ std::optional<std::string> DiskFileSystem::file_date(std::string_view path) {
   struct stat st {};
   if (::stat(resolved->c_str(), &st) != 0) return std::nullopt;
   return date_digits(st.st_mtime);
-}
-
-// ---------------------------------------------------------------------------------------
-// The in-memory file system.
-
-namespace {
-
-// A path with "/" separators and without "." components or redundant separators;
-// ".." takes away the component before it. `upper` also upper-cases it, making the key.
-std::string normal_path(std::string_view path, bool upper) {
-  SplitPath s = split(path);
-  std::vector<std::string> kept;
-  for (auto& part : s.parts) {
-    if (part == ".") continue;
-    if (part == ".." && !kept.empty() && kept.back() != "..") {
-      kept.pop_back();
-      continue;
-    }
-    kept.push_back(upper ? dos_upper(part) : part);
-  }
-  std::string out = s.absolute ? "/" : "";
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) out += '/';
-    out += kept[i];
-  }
-  return out;
-}
-
-std::string key_of(std::string_view path) {
-  return normal_path(path, true);
-}
-
-std::string parent_of(const std::string& key) {
-  auto slash = key.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
-  return key.substr(0, slash);
-}
-
-std::string last_part(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The component that follows `dir_key` in `key`, when `key` lies below `dir_key`.
-std::optional<std::size_t> child_start(const std::string& dir_key, const std::string& key) {
-  if (dir_key.empty())
-    return key.empty() || key[0] == '/' ? std::nullopt : std::optional<std::size_t>(0);
-  if (dir_key == "/")
-    return key.size() > 1 && key[0] == '/' ? std::optional<std::size_t>(1) : std::nullopt;
-  if (key.size() <= dir_key.size() + 1 || key.compare(0, dir_key.size(), dir_key) != 0 ||
-      key[dir_key.size()] != '/') {
-    return std::nullopt;
-  }
-  return dir_key.size() + 1;
-}
-
-class MemoryReadFile : public File {
- public:
-  explicit MemoryReadFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  long read(char* buffer, std::size_t size) override {
-    if (closed_) return -1;
-    std::size_t n = std::min(size, bytes_.size() - position_);
-    std::copy_n(bytes_.data() + position_, n, buffer);
-    position_ += n;
-    return static_cast<long>(n);
-  }
-  bool write(std::string_view) override { return false; }
-  bool close() override {
-    closed_ = true;
-    return true;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t position_ = 0;
-  bool closed_ = false;
-};
-
-class MemoryWriteFile : public File {
- public:
-  MemoryWriteFile(MemoryFileSystem* fs, std::string key) : fs_(fs), key_(std::move(key)) {}
-  long read(char*, std::size_t) override { return -1; }
-  bool write(std::string_view data) override {
-    MemoryFileSystem::Entry* e = closed_ ? nullptr : fs_->entry(key_);
-    if (!e) {
-      failed_ = true;
-      return false;
-    }
-    std::size_t n = fs_->write_allowance(data.size());
-    e->bytes.append(data.substr(0, n));
-    if (n < data.size()) failed_ = true;
-    return n == data.size();
-  }
-  bool close() override {
-    closed_ = true;
-    return !failed_;
-  }
-
- private:
-  MemoryFileSystem* fs_;
-  std::string key_;
-  bool closed_ = false;
-  bool failed_ = false;
-};
-
-}  // namespace
-
-void MemoryFileSystem::add_file(std::string_view path, std::string_view bytes,
-                                std::string_view date) {
-  std::string key = key_of(path);
-  auto it = files_.find(key);
-  if (it != files_.end()) {
-    // A file replaced keeps its place in the directory.
-    it->second.name = normal_path(path, false);
-    it->second.bytes = std::string(bytes);
-    it->second.date = std::string(date);
-    return;
-  }
-  files_[key] =
-      Entry{normal_path(path, false), std::string(bytes), std::string(date), next_order_++};
-}
-
-void MemoryFileSystem::add_directory(std::string_view dir) {
-  std::string key = key_of(dir);
-  if (key.empty() || key == "/") return;
-  directories_.emplace(key, normal_path(dir, false));
-}
-
-std::optional<std::string> MemoryFileSystem::contents(std::string_view path) const {
-  auto it = files_.find(key_of(path));
-  if (it == files_.end()) return std::nullopt;
-  return it->second.bytes;
-}
-
-std::vector<std::string> MemoryFileSystem::all_paths() const {
-  std::vector<std::string> paths;
-  for (const auto& [key, e] : files_) paths.push_back(e.name);
-  return paths;
-}
-
-void MemoryFileSystem::fail_create(std::string_view path) {
-  fail_create_.insert(key_of(path));
-}
-void MemoryFileSystem::fail_open(std::string_view path) {
-  fail_open_.insert(key_of(path));
-}
-void MemoryFileSystem::fail_remove(std::string_view path) {
-  fail_remove_.insert(key_of(path));
-}
-void MemoryFileSystem::make_unreadable_directory(std::string_view dir) {
-  unreadable_dirs_.insert(key_of(dir));
-}
-
-int MemoryFileSystem::open_count(std::string_view path) const {
-  auto it = open_counts_.find(key_of(path));
-  return it == open_counts_.end() ? 0 : it->second;
-}
-
-bool MemoryFileSystem::directory_key_exists(const std::string& key) const {
-  if (key.empty() || key == "/") return true;
-  if (directories_.count(key)) return true;
-  auto below = [&](const std::string& other) { return child_start(key, other).has_value(); };
-  for (const auto& [other, name] : directories_) {
-    if (below(other)) return true;
-  }
-  for (const auto& [other, e] : files_) {
-    if (below(other)) return true;
-  }
-  return false;
-}
-
-bool MemoryFileSystem::exists(std::string_view path) {
-  return files_.count(key_of(path)) > 0;
-}
-
-bool MemoryFileSystem::is_directory(std::string_view dir) {
-  return directory_key_exists(key_of(dir));
-}
-
-FindResult MemoryFileSystem::find(std::string_view dir, std::string_view pattern) {
-  FindResult result;
-  std::string key = key_of(dir);
-  if (!directory_key_exists(key)) {
-    result.status = FindStatus::NoDirectory;
-    return result;
-  }
-  if (unreadable_dirs_.count(key)) {
-    result.status = FindStatus::Unreadable;
-    return result;
-  }
-  std::vector<const Entry*> found;
-  for (const auto& [file_key, e] : files_) {
-    if (parent_of(file_key) != key) continue;
-    std::string name = last_part(e.name);
-    if (is_8_3_name(name) && matches_wildcard(pattern, name)) found.push_back(&e);
-  }
-  // The order in which the files came into the directory, as a disk gives them.
-  std::sort(found.begin(), found.end(),
-            [](const Entry* a, const Entry* b) { return a->order < b->order; });
-  for (const Entry* e : found)
-    result.entries.push_back(DirEntry{dos_upper(last_part(e->name)), e->date});
-  return result;
-}
-
-std::optional<std::vector<std::string>> MemoryFileSystem::list_names(std::string_view dir) {
-  std::string key = key_of(dir);
-  if (!directory_key_exists(key) || unreadable_dirs_.count(key)) return std::nullopt;
-  std::vector<std::string> files;
-  std::map<std::string, std::string> directories;  // key of the child, name shown
-  std::size_t depth = split(key).parts.size();
-  // Stored names have the same components as their keys, only in their own case.
-  auto note_directory = [&](const std::string& other_key, const std::string& other_name) {
-    if (!child_start(key, other_key)) return;
-    SplitPath key_parts = split(other_key), name_parts = split(other_name);
-    if (key_parts.parts.size() <= depth || name_parts.parts.size() <= depth) return;
-    directories.emplace(key_parts.parts[depth], name_parts.parts[depth]);
-  };
-  for (const auto& [file_key, e] : files_) {
-    if (parent_of(file_key) == key) {
-      files.push_back(last_part(e.name));
-    } else {
-      note_directory(file_key, e.name);
-    }
-  }
-  for (const auto& [dir_key, name] : directories_) note_directory(dir_key, name);
-  std::vector<std::string> directory_names;
-  for (auto& [child, name] : directories) {
-    if (!name.empty() && name[0] != '.') directory_names.push_back(name);
-  }
-  std::erase_if(files, [](const std::string& name) { return name.empty() || name[0] == '.'; });
-  return sorted_listing(std::move(files), std::move(directory_names));
-}
-
-std::optional<std::uint64_t> MemoryFileSystem::free_space(std::string_view dir) {
-  if (!is_directory(dir)) return std::nullopt;
-  return free_space_;
-}
-
-std::unique_ptr<File> MemoryFileSystem::open_read(std::string_view path) {
-  std::string key = key_of(path);
-  if (fail_open_.count(key)) return nullptr;
-  auto it = files_.find(key);
-  if (it == files_.end()) return nullptr;
-  ++open_counts_[key];
-  return std::make_unique<MemoryReadFile>(it->second.bytes);
-}
-
-std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
-  std::string key = key_of(path);
-  if (key.empty() || key == "/" || fail_create_.count(key)) return nullptr;
-  std::string parent = parent_of(key);
-  if (!directory_key_exists(parent)) return nullptr;
-  if (directory_key_exists(key) && !files_.count(key)) return nullptr;  // a directory
-  auto it = files_.find(key);
-  if (it != files_.end()) {
-    it->second.bytes.clear();
-  } else {
-    // A new file's name is upper case, as DOS creates it.
-    std::string name = normal_path(path, false);
-    std::size_t name_start = name.rfind('/') + 1;  // 0 without a directory part
-    std::string stored = name.substr(0, name_start) + dos_upper(name.substr(name_start));
-    files_[key] = Entry{stored, "", "19941215", next_order_++};
-  }
-  return std::make_unique<MemoryWriteFile>(this, key);
-}
-
-bool MemoryFileSystem::remove(std::string_view path) {
-  std::string key = key_of(path);
-  if (fail_remove_.count(key)) return false;
-  return files_.erase(key) > 0;
-}
-
-std::optional<std::string> MemoryFileSystem::file_date(std::string_view path) {
-  auto it = files_.find(key_of(path));
-  if (it == files_.end()) return std::nullopt;
-  return it->second.date;
-}
-
-bool MemoryFileSystem::consume_write_budget(std::size_t bytes) {
-  if (!write_budget_) return true;
-  if (bytes > *write_budget_) return false;
-  *write_budget_ -= bytes;
-  return true;
-}
-
-std::size_t MemoryFileSystem::write_allowance(std::size_t wanted) {
-  if (!write_budget_) return wanted;
-  std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *write_budget_));
-  *write_budget_ -= n;
-  return n;
-}
-
-MemoryFileSystem::Entry* MemoryFileSystem::entry(std::string_view path) {
-  auto it = files_.find(key_of(path));
-  return it == files_.end() ? nullptr : &it->second;
 }
 
 }  // namespace platform

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/memory_file_system.h"
+
 namespace platform {
 namespace {
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "testing/scripted_keys.h"
+#include "testing/virtual_clock.h"
 
 namespace platform {
 namespace {

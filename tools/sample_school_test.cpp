@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "testing/memory_file_system.h"
 #include "utility/base/job_table.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/report/set_up_file.h"

@@ -4,7 +4,7 @@
 // sixteen colours, the cursor, the beep, and the countdown digits written beside a
 // question. A terminal on standard output gets colours and cursor control; output to a
 // pipe or a file gets the text lines only, so that a script's log is clean. Tests use the
-// RecordingConsole (console_recording.h).
+// RecordingConsole (testing/recording_console.h).
 #pragma once
 
 #include <functional>

@@ -4,7 +4,9 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
-#include "utility/base/console_recording.h"
+#include "testing/recording_console.h"
+#include "testing/scripted_keys.h"
+#include "testing/virtual_clock.h"
 
 namespace orvu {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/memory_file_system.h"
 #include "utility/driver/command_line.h"
 #include "utility/driver/run_fixture.h"
 

@@ -10,8 +10,10 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "testing/recording_console.h"
+#include "testing/scripted_keys.h"
+#include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
-#include "utility/base/console_recording.h"
 
 namespace orvu {
 namespace {

@@ -3,6 +3,7 @@
 // processing pass writes every target with that name.
 #include <gtest/gtest.h>
 
+#include "testing/memory_file_system.h"
 #include "utility/driver/batch_loop.h"
 #include "utility/driver/run_fixture.h"
 #include "utility/driver/run_orvu.h"

@@ -10,6 +10,7 @@
 #include <random>
 #include <tuple>
 
+#include "testing/memory_file_system.h"
 #include "utility/base/job_table.h"
 #include "utility/gradebook/course_fixtures.h"
 #include "utility/gradebook/course_layout.h"

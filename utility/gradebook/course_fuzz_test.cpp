@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 
+#include "testing/memory_file_system.h"
 #include "utility/base/job_table.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_fixtures.h"

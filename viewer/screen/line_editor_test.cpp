@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/scripted_keys.h"
+
 namespace orvuman {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "testing/memory_output.h"
+#include "testing/scripted_keys.h"
 #include "viewer/screen/terminal_screen.h"
 
 namespace orvuman {

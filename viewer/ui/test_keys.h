@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "testing/scripted_keys.h"
 #include "viewer/screen/screen.h"
 
 namespace orvuman::testing {

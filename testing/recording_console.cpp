@@ -1,4 +1,4 @@
-#include "utility/base/console_recording.h"
+#include "testing/recording_console.h"
 
 namespace orvu {
 
@@ -12,9 +12,13 @@ void RecordingConsole::print(std::string_view text) {
   if (!text.empty()) events_.push_back({EventKind::Text, std::string(text), colour()});
 }
 
-void RecordingConsole::end_line() { events_.push_back({EventKind::LineEnd, "", colour()}); }
+void RecordingConsole::end_line() {
+  events_.push_back({EventKind::LineEnd, "", colour()});
+}
 
-void RecordingConsole::clear_screen() { events_.push_back({EventKind::Clear, ""}); }
+void RecordingConsole::clear_screen() {
+  events_.push_back({EventKind::Clear, ""});
+}
 
 void RecordingConsole::move_cursor(int row, int column) {
   RecordedEvent e{EventKind::Move, ""};
@@ -30,9 +34,12 @@ void RecordingConsole::show_cursor(bool visible) {
   events_.push_back(e);
 }
 
-void RecordingConsole::beep() { events_.push_back({EventKind::Beep, ""}); }
+void RecordingConsole::beep() {
+  events_.push_back({EventKind::Beep, ""});
+}
 
-void RecordingConsole::write_aside(std::string_view text, int colour, int column, AsideColumn from) {
+void RecordingConsole::write_aside(std::string_view text, int colour, int column,
+                                   AsideColumn from) {
   RecordedEvent e{EventKind::Aside, std::string(text), colour};
   e.column = column;
   e.flag = from == AsideColumn::Absolute;

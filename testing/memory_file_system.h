@@ -1,0 +1,78 @@
+// The in-memory file system the tests use instead of the disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// An in-memory file system for tests, which can also fail on command.
+// Directories exist implicitly (the root "" always; any directory that holds a file, or
+// one made with add_directory). `find` gives the files in the order they were added, as
+// a disk gives them in its own order; a file replaced by add_file keeps its place. A
+// new file made by `create` has the date 19941215; an emptied one keeps its date.
+// A write that runs past the write budget writes what fits and fails, and so does the
+// file's close, as on a full disk.
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Adds or replaces a file; the name keeps the case given (found names are upper-cased).
+  void add_file(std::string_view path, std::string_view bytes, std::string_view date = "19941215");
+  void add_directory(std::string_view dir);
+  std::optional<std::string> contents(std::string_view path) const;  // case-blind
+  std::vector<std::string> all_paths() const;                        // as stored
+
+  // Failures on command.
+  void set_free_space(std::uint64_t bytes) { free_space_ = bytes; }
+  // Writes fail once this many more bytes have been written (over all files).
+  void fail_writes_after(std::uint64_t bytes) { write_budget_ = bytes; }
+  void clear_write_failure() { write_budget_.reset(); }
+  void fail_create(std::string_view path);  // case-blind
+  void fail_open(std::string_view path);    // case-blind; the file still "exists"
+  void fail_remove(std::string_view path);
+  void make_unreadable_directory(std::string_view dir);
+  // Count of successful open_read calls per path (upper-cased), to see what a job read.
+  int open_count(std::string_view path) const;
+
+  bool exists(std::string_view path) override;
+  bool is_directory(std::string_view dir) override;
+  FindResult find(std::string_view dir, std::string_view pattern) override;
+  std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
+  std::optional<std::uint64_t> free_space(std::string_view dir) override;
+  std::unique_ptr<File> open_read(std::string_view path) override;
+  std::unique_ptr<File> create(std::string_view path) override;
+  bool remove(std::string_view path) override;
+  std::optional<std::string> file_date(std::string_view path) override;
+
+  // Internal, used by the memory files.
+  struct Entry {
+    std::string name;  // path as stored
+    std::string bytes;
+    std::string date;
+    std::uint64_t order = 0;  // when it came into its directory: the order find gives
+  };
+  bool consume_write_budget(std::size_t bytes);
+  // Takes up to `wanted` bytes of the write budget; returns how many may be written.
+  std::size_t write_allowance(std::size_t wanted);
+  Entry* entry(std::string_view path);
+
+ private:
+  bool directory_key_exists(const std::string& key) const;
+
+  std::map<std::string, Entry> files_;  // key: normalised upper-case path with "/" separators
+  std::map<std::string, std::string> directories_;  // key as for files_, name as given
+  std::uint64_t next_order_ = 0;
+  std::set<std::string> fail_create_, fail_open_, fail_remove_, unreadable_dirs_;
+  std::map<std::string, int> open_counts_;
+  std::uint64_t free_space_ = 100u * 1024 * 1024;
+  std::optional<std::uint64_t> write_budget_;
+};
+
+}  // namespace platform

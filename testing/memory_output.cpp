@@ -1,0 +1,35 @@
+#include "testing/memory_output.h"
+
+namespace orvuman {
+
+bool MemoryOutput::write(std::string_view b) {
+  ++writes;
+  if (fail_writes) return false;
+  if (keep_bytes_) bytes.append(b);
+  total_bytes += b.size();
+  return true;
+}
+
+bool MemoryOutput::leave() {
+  left = true;
+  return !fail_writes;
+}
+
+bool MemoryOutput::enter() {
+  left = false;
+  return !fail_writes;
+}
+
+bool MemoryOutput::size_changed() {
+  bool r = resized;
+  resized = false;
+  return r;
+}
+
+std::string MemoryOutput::take() {
+  std::string r;
+  r.swap(bytes);
+  return r;
+}
+
+}  // namespace orvuman
