@@ -132,6 +132,29 @@ std::string dos_upper(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Failures.
+
+FileError FileError::from_errno(int error_number) {
+  switch (error_number) {
+    case 0:
+      return {};
+    case ENOENT:
+    case ENOTDIR:
+      return {FileErrorKind::NotFound, error_number};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return {FileErrorKind::Denied, error_number};
+    case ENOSPC:
+    case EDQUOT:
+      return {FileErrorKind::NoSpace, error_number};
+    default:
+      return {FileErrorKind::Other, error_number};
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // Whole-file helpers.
 
 std::optional<std::string> FileSystem::read_all(std::string_view path) {
@@ -149,15 +172,15 @@ std::optional<std::string> FileSystem::read_all(std::string_view path) {
   return bytes;
 }
 
-bool FileSystem::write_all(std::string_view path, std::string_view data) {
+FileOutcome FileSystem::write_all(std::string_view path, std::string_view data) {
   auto file = create(path);
-  if (!file) return false;
-  bool written = file->write(data);
-  bool closed = file->close();
-  if (written && closed) return true;
+  if (!file) return file.error();
+  const FileOutcome written = file->write(data);
+  const FileOutcome closed = file->close();
+  if (written && closed) return {};
   // A half-written file is worth nothing and could be taken for a whole one.
   remove(path);
-  return false;
+  return written ? closed : written;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -290,57 +313,76 @@ std::optional<std::string> resolve_directory(std::string_view dir) {
   return on_disk(*path);
 }
 
+FileError system_error() {
+  return FileError::from_errno(errno);
+}
+
+// Why the open descriptor `fd` is not one of an ordinary file (`otherwise` when it is some
+// other kind of file); no failure when it is one.
+FileError not_ordinary(int fd, int otherwise) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return system_error();
+  return S_ISREG(st.st_mode) ? FileError{} : FileError::from_errno(otherwise);
+}
+
 class DiskFile : public File {
  public:
   DiskFile(int fd, bool writing, int watch_slot = -1) : fd_(fd), writing_(writing), watch_slot_(watch_slot) {}
   ~DiskFile() override { close(); }
 
   long read(char* buffer, std::size_t size) override {
-    if (fd_ < 0) return -1;
+    if (fd_ < 0) {
+      failed(FileError::from_errno(EBADF));
+      return -1;
+    }
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        failed(system_error());
+        return -1;
+      }
     }
   }
 
-  bool write(std::string_view data) override {
-    if (fd_ < 0 || !writing_) return false;
+  FileOutcome write(std::string_view data) override {
+    if (fd_ < 0 || !writing_) return failed(FileError::from_errno(EBADF));
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
       ssize_t n = ::write(fd_, p, left);
       if (n < 0) {
         if (errno == EINTR) continue;
-        failed_ = true;
-        return false;
+        write_failed_ = true;
+        return failed(system_error());
       }
       p += n;
       left -= static_cast<std::size_t>(n);
     }
-    return true;
+    return {};
   }
 
-  bool close() override {
-    if (fd_ < 0) return closed_ok_;
-    bool ok = !failed_;
+  FileOutcome close() override {
+    if (fd_ < 0) return closed_;
+    FileOutcome outcome = write_failed_ ? FileOutcome(error()) : FileOutcome();
     // The data is on the disk before the file counts as written.
-    if (writing_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+    if (writing_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && outcome)
+      outcome = failed(system_error());
     // From here on the file is whole, or its writer removes it after the failed close.
     forget_unfinished_file(watch_slot_);
     watch_slot_ = -1;
-    if (::close(fd_) != 0 && errno != EINTR) ok = false;
+    if (::close(fd_) != 0 && errno != EINTR && outcome) outcome = failed(system_error());
     fd_ = -1;
-    closed_ok_ = ok;
-    return ok;
+    closed_ = outcome;
+    return outcome;
   }
 
  private:
   int fd_;
   bool writing_;
   int watch_slot_;
-  bool failed_ = false;
-  bool closed_ok_ = false;
+  bool write_failed_ = false;
+  FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
 };
 
 }  // namespace
@@ -436,50 +478,53 @@ std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
   return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
 }
 
-std::unique_ptr<File> DiskFileSystem::open_read(std::string_view path) {
+OpenedFile DiskFileSystem::open_read(std::string_view path) {
   auto resolved = resolve(path, true);
-  if (!resolved) return nullptr;
+  if (!resolved) return FileError::from_errno(ENOENT);
   int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0) return system_error();
+  if (const FileError error = not_ordinary(fd, EISDIR); error.kind != FileErrorKind::None) {
     ::close(fd);
-    return nullptr;
+    return error;
   }
   return std::make_unique<DiskFile>(fd, false);
 }
 
-std::unique_ptr<File> DiskFileSystem::create(std::string_view path) {
+OpenedFile DiskFileSystem::create(std::string_view path) {
   auto resolved = resolve(path, false);
-  if (!resolved) return nullptr;
+  if (!resolved) return FileError::from_errno(ENOENT);
   struct stat st {};
+  const bool existed = ::stat(resolved->c_str(), &st) == 0;
   // Only an ordinary file is ever emptied: never a directory, a device or a pipe.
-  if (::stat(resolved->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  if (::stat(resolved->c_str(), &st) != 0 && ::lstat(resolved->c_str(), &st) == 0) {
-    return nullptr;  // a link to nowhere
+  if (existed && !S_ISREG(st.st_mode))
+    return FileError::from_errno(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+  if (!existed && ::lstat(resolved->c_str(), &st) == 0) {
+    return FileError::from_errno(EEXIST);  // a link to nowhere
   }
   // A new file is watched before it exists, so that no moment is left in which a stopped
   // program leaves it behind half written; a file that is there already only once it has
   // been emptied, so that a stop before then leaves it as it was.
-  const bool existed = ::stat(resolved->c_str(), &st) == 0;
   int slot = existed ? -1 : watch_unfinished_file(*resolved);
   int fd = ::open(resolved->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd >= 0 && existed) slot = watch_unfinished_file(*resolved);
   if (fd < 0) {
+    const FileError error = system_error();
     forget_unfinished_file(slot);
-    return nullptr;
+    return error;
   }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (const FileError error = not_ordinary(fd, EEXIST); error.kind != FileErrorKind::None) {
     forget_unfinished_file(slot);
     ::close(fd);
-    return nullptr;
+    return error;
   }
   return std::make_unique<DiskFile>(fd, true, slot);
 }
 
-bool DiskFileSystem::remove(std::string_view path) {
+FileOutcome DiskFileSystem::remove(std::string_view path) {
   auto resolved = resolve(path, true);
-  return resolved && ::unlink(resolved->c_str()) == 0;
+  if (!resolved) return FileError::from_errno(ENOENT);
+  if (::unlink(resolved->c_str()) != 0) return system_error();
+  return {};
 }
 
 std::optional<std::string> DiskFileSystem::file_date(std::string_view path) {

@@ -43,17 +43,83 @@ struct FindResult {
   std::vector<DirEntry> entries;  // ordinary files only, in the order the directory gives them
 };
 
+// Why a file service failed, as far as a user of the files cares, with the system's own
+// error number (0 when no system call failed, as in the in-memory file system).
+enum class FileErrorKind {
+  None,      // no failure
+  NotFound,  // no such file or directory
+  Denied,    // the file, its directory or the disk refuses the access
+  NoSpace,   // the disk, or the user's share of it, is full
+  Other,     // anything else: a name taken by a directory, a broken disk, ...
+};
+
+struct FileError {
+  FileErrorKind kind = FileErrorKind::None;
+  int error_number = 0;
+
+  // The cause of a system call's failure with `errno` value `error_number`.
+  static FileError from_errno(int error_number);
+  static FileError of(FileErrorKind kind) { return {kind, 0}; }
+  bool operator==(const FileError&) const = default;
+};
+
+// What a file service that gives nothing else returns: true when it succeeded, otherwise
+// false with the cause of the failure.
+class FileOutcome {
+ public:
+  FileOutcome() = default;
+  FileOutcome(FileError error) : error_(error) {}  // a failure (FileErrorKind::None: success)
+  explicit operator bool() const { return error_.kind == FileErrorKind::None; }
+  const FileError& error() const { return error_; }
+
+ private:
+  FileError error_;
+};
+
 // An open file. Reads and writes move an internal position; nothing is shared.
 class File {
  public:
   virtual ~File() = default;
-  // Reads up to `size` bytes; returns the count read (0 at end), or -1 on failure.
+  // Reads up to `size` bytes; returns the count read (0 at end), or -1 on failure, with
+  // the cause in error().
   virtual long read(char* buffer, std::size_t size) = 0;
-  // Writes all of `data`; false when not all of it could be written.
-  virtual bool write(std::string_view data) = 0;
-  // Flushes and closes; false when the data could not be committed (a write has failed,
-  // or the disk refused the data). Idempotent.
-  virtual bool close() = 0;
+  // Writes all of `data`; a failure when not all of it could be written.
+  virtual FileOutcome write(std::string_view data) = 0;
+  // Flushes and closes; a failure when the data could not be committed (a write has
+  // failed, or the disk refused the data). Idempotent.
+  virtual FileOutcome close() = 0;
+  // The cause of this file's last failure (FileErrorKind::None while nothing has failed).
+  const FileError& error() const { return error_; }
+
+ protected:
+  // Keeps the cause of a failure and gives it back, for the implementations' returns.
+  FileError failed(FileError error) {
+    error_ = error;
+    return error;
+  }
+
+ private:
+  FileError error_;
+};
+
+// A file a file system opened or created, or the cause for which it could not.
+class OpenedFile {
+ public:
+  OpenedFile(FileError error) : error_(error) {}
+  template <typename F>
+  OpenedFile(std::unique_ptr<F> file) : file_(std::move(file)) {}
+
+  explicit operator bool() const { return file_ != nullptr; }
+  File* operator->() const { return file_.get(); }
+  File& operator*() const { return *file_; }
+  File* get() const { return file_.get(); }
+  const FileError& error() const { return error_; }
+  // The file itself, for keeping; nothing after a failure.
+  operator std::unique_ptr<File>() && { return std::move(file_); }
+
+ private:
+  std::unique_ptr<File> file_;
+  FileError error_;
 };
 
 class FileSystem {
@@ -76,18 +142,18 @@ class FileSystem {
   // Free bytes available on the file system that holds `dir`.
   virtual std::optional<std::uint64_t> free_space(std::string_view dir) = 0;
   // Opens an existing ordinary file for reading.
-  virtual std::unique_ptr<File> open_read(std::string_view path) = 0;
+  virtual OpenedFile open_read(std::string_view path) = 0;
   // Creates a new empty ordinary file (or empties an existing one) and opens it for writing.
-  virtual std::unique_ptr<File> create(std::string_view path) = 0;
-  // Deletes an ordinary file; false when it could not be deleted.
-  virtual bool remove(std::string_view path) = 0;
+  virtual OpenedFile create(std::string_view path) = 0;
+  // Deletes an ordinary file.
+  virtual FileOutcome remove(std::string_view path) = 0;
   // Modification date of a file as eight digits, year first.
   virtual std::optional<std::string> file_date(std::string_view path) = 0;
 
   // Whole-file helpers built on the calls above. A file that write_all could not write
   // completely is deleted again.
   std::optional<std::string> read_all(std::string_view path);
-  bool write_all(std::string_view path, std::string_view data);
+  FileOutcome write_all(std::string_view path, std::string_view data);
 };
 
 // The real file system of this machine.
@@ -98,9 +164,9 @@ class DiskFileSystem : public FileSystem {
   FindResult find(std::string_view dir, std::string_view pattern) override;
   std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
   std::optional<std::uint64_t> free_space(std::string_view dir) override;
-  std::unique_ptr<File> open_read(std::string_view path) override;
-  std::unique_ptr<File> create(std::string_view path) override;
-  bool remove(std::string_view path) override;
+  OpenedFile open_read(std::string_view path) override;
+  OpenedFile create(std::string_view path) override;
+  FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
 
   // The path on disk that `path` names (case-blind, component by component); for a file

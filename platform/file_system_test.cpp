@@ -212,6 +212,49 @@ TEST(MemoryFileSystem, FailuresOnCommand) {
   EXPECT_FALSE(fs.free_space("missing").has_value());
 }
 
+TEST(FileErrors, SystemErrorNumbersSortIntoTheirCauses) {
+  const std::pair<int, FileErrorKind> cases[] = {
+      {0, FileErrorKind::None},           {ENOENT, FileErrorKind::NotFound},
+      {ENOTDIR, FileErrorKind::NotFound}, {EACCES, FileErrorKind::Denied},
+      {EPERM, FileErrorKind::Denied},     {EROFS, FileErrorKind::Denied},
+      {ENOSPC, FileErrorKind::NoSpace},   {EDQUOT, FileErrorKind::NoSpace},
+      {EIO, FileErrorKind::Other},        {EISDIR, FileErrorKind::Other},
+  };
+  for (const auto& [number, kind] : cases) {
+    const FileError error = FileError::from_errno(number);
+    EXPECT_EQ(error.kind, kind) << number;
+    EXPECT_EQ(error.error_number, number);
+  }
+  EXPECT_TRUE(FileOutcome());
+  EXPECT_FALSE(FileOutcome(FileError::of(FileErrorKind::Denied)));
+}
+
+TEST(MemoryFileSystem, FailuresKeepTheirCause) {
+  MemoryFileSystem fs;
+  fs.add_directory("g");
+  EXPECT_EQ(fs.open_read("g/none.orx").error().kind, FileErrorKind::NotFound);
+  EXPECT_EQ(fs.create("nowhere/a.asc").error().kind, FileErrorKind::NotFound);
+  EXPECT_EQ(fs.create("g").error().kind, FileErrorKind::Other);  // a directory
+  EXPECT_EQ(fs.remove("g/none.orx").error().kind, FileErrorKind::NotFound);
+
+  fs.add_file("g/a.orx", "data");
+  fs.fail_open("g/a.orx");
+  EXPECT_EQ(fs.open_read("g/a.orx").error().kind, FileErrorKind::Denied);
+  fs.fail_create("g/b.asc", FileErrorKind::NoSpace);
+  EXPECT_EQ(fs.create("g/b.asc").error().kind, FileErrorKind::NoSpace);
+  fs.fail_remove("g/a.orx");
+  EXPECT_EQ(fs.remove("g/a.orx").error().kind, FileErrorKind::Denied);
+
+  fs.fail_writes_after(2);
+  auto file = fs.create("g/c.asc");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file.error().kind, FileErrorKind::None);
+  EXPECT_EQ(file->write("abc").error().kind, FileErrorKind::NoSpace);
+  EXPECT_EQ(file->error().kind, FileErrorKind::NoSpace);
+  EXPECT_EQ(file->close().error().kind, FileErrorKind::NoSpace);
+  EXPECT_EQ(fs.write_all("g/d.asc", "abc").error().kind, FileErrorKind::NoSpace);
+}
+
 TEST(MemoryFileSystem, ReplacedFileKeepsItsPlace) {
   MemoryFileSystem fs;
   fs.add_file("b.orx", "1");
@@ -244,6 +287,19 @@ class DiskFileSystemTest : public testing::Test {
                                             ? "."
                                             : std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // The exit status of `check` run as the unprivileged user nobody in a child process,
+  // for checks the superuser would pass anyway.
+  template <typename Check>
+  int as_nobody(Check check) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(9);
+      _exit(check());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string bytes_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -348,15 +404,7 @@ TEST_F(DiskFileSystemTest, UnreadableDirectory) {
     EXPECT_EQ(check(), 0);
     return;
   }
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(9);
-    _exit(check());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(as_nobody(check), 0);
 }
 
 TEST_F(DiskFileSystemTest, ListingOfEveryName) {
@@ -437,6 +485,42 @@ TEST_F(DiskFileSystemTest, OnlyOrdinaryFilesAreEverCreatedOrEmptied) {
   std::filesystem::create_symlink("real.orx", "link.orx");
   put("real.orx", "via link");
   EXPECT_EQ(fs.read_all("LINK.ORX"), "via link");
+}
+
+TEST_F(DiskFileSystemTest, FailuresKeepTheSystemsCause) {
+  put("g/a.orx", "data");
+  std::filesystem::create_directory("g/sub.asc");
+  ASSERT_EQ(mkfifo("g/pipe.asc", 0600), 0);
+  const FileError not_found{FileErrorKind::NotFound, ENOENT};
+  EXPECT_EQ(fs.open_read("g/none.orx").error(), not_found);
+  EXPECT_EQ(fs.create("nowhere/a.asc").error(), not_found);
+  EXPECT_EQ(fs.remove("g/none.orx").error(), not_found);
+  EXPECT_EQ(fs.create("g/sub.asc").error(), (FileError{FileErrorKind::Other, EISDIR}));
+  EXPECT_EQ(fs.create("g/pipe.asc").error(), (FileError{FileErrorKind::Other, EEXIST}));
+
+  // A directory that may not be written, and a file that may not be read. The superuser
+  // may do both: the checks run as nobody in a child.
+  std::filesystem::permissions(
+      root_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  std::filesystem::permissions("g", std::filesystem::perms::owner_all |
+                                        std::filesystem::perms::others_read |
+                                        std::filesystem::perms::others_exec);
+  std::filesystem::permissions("g/a.orx", std::filesystem::perms::none);
+  const FileError denied{FileErrorKind::Denied, EACCES};
+  auto check = [&]() -> int {
+    if (fs.create("g/new.asc").error() != denied) return 1;
+    if (fs.open_read("g/a.orx").error() != denied) return 2;
+    if (fs.remove("g/a.orx").error() != denied) return 3;
+    return 0;
+  };
+  if (geteuid() != 0) {
+    std::filesystem::permissions(
+        "g", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(check(), 0);
+    std::filesystem::permissions("g", std::filesystem::perms::owner_all);
+    return;
+  }
+  EXPECT_EQ(as_nobody(check), 0);
 }
 
 }  // namespace

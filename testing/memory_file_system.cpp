@@ -60,16 +60,21 @@ class MemoryReadFile : public File {
  public:
   explicit MemoryReadFile(std::string bytes) : bytes_(std::move(bytes)) {}
   long read(char* buffer, std::size_t size) override {
-    if (closed_) return -1;
+    if (closed_) {
+      failed(FileError::of(FileErrorKind::Other));
+      return -1;
+    }
     std::size_t n = std::min(size, bytes_.size() - position_);
     std::copy_n(bytes_.data() + position_, n, buffer);
     position_ += n;
     return static_cast<long>(n);
   }
-  bool write(std::string_view) override { return false; }
-  bool close() override {
+  FileOutcome write(std::string_view) override {
+    return failed(FileError::of(FileErrorKind::Other));
+  }
+  FileOutcome close() override {
     closed_ = true;
-    return true;
+    return {};
   }
 
  private:
@@ -81,28 +86,34 @@ class MemoryReadFile : public File {
 class MemoryWriteFile : public File {
  public:
   MemoryWriteFile(MemoryFileSystem* fs, std::string key) : fs_(fs), key_(std::move(key)) {}
-  long read(char*, std::size_t) override { return -1; }
-  bool write(std::string_view data) override {
+  long read(char*, std::size_t) override {
+    failed(FileError::of(FileErrorKind::Other));
+    return -1;
+  }
+  FileOutcome write(std::string_view data) override {
     MemoryFileSystem::Entry* e = closed_ ? nullptr : fs_->entry(key_);
     if (!e) {
-      failed_ = true;
-      return false;
+      write_failed_ = true;
+      return failed(FileError::of(FileErrorKind::Other));
     }
     std::size_t n = fs_->write_allowance(data.size());
     e->bytes.append(data.substr(0, n));
-    if (n < data.size()) failed_ = true;
-    return n == data.size();
+    if (n < data.size()) {
+      write_failed_ = true;
+      return failed(FileError::of(FileErrorKind::NoSpace));
+    }
+    return {};
   }
-  bool close() override {
+  FileOutcome close() override {
     closed_ = true;
-    return !failed_;
+    return write_failed_ ? FileOutcome(error()) : FileOutcome();
   }
 
  private:
   MemoryFileSystem* fs_;
   std::string key_;
   bool closed_ = false;
-  bool failed_ = false;
+  bool write_failed_ = false;
 };
 
 }  // namespace
@@ -140,14 +151,14 @@ std::vector<std::string> MemoryFileSystem::all_paths() const {
   return paths;
 }
 
-void MemoryFileSystem::fail_create(std::string_view path) {
-  fail_create_.insert(key_of(path));
+void MemoryFileSystem::fail_create(std::string_view path, FileErrorKind why) {
+  fail_create_[key_of(path)] = why;
 }
-void MemoryFileSystem::fail_open(std::string_view path) {
-  fail_open_.insert(key_of(path));
+void MemoryFileSystem::fail_open(std::string_view path, FileErrorKind why) {
+  fail_open_[key_of(path)] = why;
 }
-void MemoryFileSystem::fail_remove(std::string_view path) {
-  fail_remove_.insert(key_of(path));
+void MemoryFileSystem::fail_remove(std::string_view path, FileErrorKind why) {
+  fail_remove_[key_of(path)] = why;
 }
 void MemoryFileSystem::make_unreadable_directory(std::string_view dir) {
   unreadable_dirs_.insert(key_of(dir));
@@ -238,21 +249,25 @@ std::optional<std::uint64_t> MemoryFileSystem::free_space(std::string_view dir) 
   return free_space_;
 }
 
-std::unique_ptr<File> MemoryFileSystem::open_read(std::string_view path) {
+OpenedFile MemoryFileSystem::open_read(std::string_view path) {
   std::string key = key_of(path);
-  if (fail_open_.count(key)) return nullptr;
+  if (auto failing = fail_open_.find(key); failing != fail_open_.end())
+    return FileError::of(failing->second);
   auto it = files_.find(key);
-  if (it == files_.end()) return nullptr;
+  if (it == files_.end()) return FileError::of(FileErrorKind::NotFound);
   ++open_counts_[key];
   return std::make_unique<MemoryReadFile>(it->second.bytes);
 }
 
-std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
+OpenedFile MemoryFileSystem::create(std::string_view path) {
   std::string key = key_of(path);
-  if (key.empty() || key == "/" || fail_create_.count(key)) return nullptr;
+  if (key.empty() || key == "/") return FileError::of(FileErrorKind::Other);
+  if (auto failing = fail_create_.find(key); failing != fail_create_.end())
+    return FileError::of(failing->second);
   std::string parent = parent_of(key);
-  if (!directory_key_exists(parent)) return nullptr;
-  if (directory_key_exists(key) && !files_.count(key)) return nullptr;  // a directory
+  if (!directory_key_exists(parent)) return FileError::of(FileErrorKind::NotFound);
+  if (directory_key_exists(key) && !files_.count(key))
+    return FileError::of(FileErrorKind::Other);  // a directory
   auto it = files_.find(key);
   if (it != files_.end()) {
     it->second.bytes.clear();
@@ -266,23 +281,18 @@ std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
   return std::make_unique<MemoryWriteFile>(this, key);
 }
 
-bool MemoryFileSystem::remove(std::string_view path) {
+FileOutcome MemoryFileSystem::remove(std::string_view path) {
   std::string key = key_of(path);
-  if (fail_remove_.count(key)) return false;
-  return files_.erase(key) > 0;
+  if (auto failing = fail_remove_.find(key); failing != fail_remove_.end())
+    return FileError::of(failing->second);
+  if (files_.erase(key) == 0) return FileError::of(FileErrorKind::NotFound);
+  return {};
 }
 
 std::optional<std::string> MemoryFileSystem::file_date(std::string_view path) {
   auto it = files_.find(key_of(path));
   if (it == files_.end()) return std::nullopt;
   return it->second.date;
-}
-
-bool MemoryFileSystem::consume_write_budget(std::size_t bytes) {
-  if (!write_budget_) return true;
-  if (bytes > *write_budget_) return false;
-  *write_budget_ -= bytes;
-  return true;
 }
 
 std::size_t MemoryFileSystem::write_allowance(std::size_t wanted) {

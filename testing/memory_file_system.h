@@ -19,8 +19,9 @@ namespace platform {
 // one made with add_directory). `find` gives the files in the order they were added, as
 // a disk gives them in its own order; a file replaced by add_file keeps its place. A
 // new file made by `create` has the date 19941215; an emptied one keeps its date.
-// A write that runs past the write budget writes what fits and fails, and so does the
-// file's close, as on a full disk.
+// A write that runs past the write budget writes what fits and fails for want of space,
+// and so does the file's close, as on a full disk. Failures give their cause as the disk
+// would (no error numbers): a missing file or directory is not found.
 class MemoryFileSystem : public FileSystem {
  public:
   // Adds or replaces a file; the name keeps the case given (found names are upper-cased).
@@ -34,9 +35,11 @@ class MemoryFileSystem : public FileSystem {
   // Writes fail once this many more bytes have been written (over all files).
   void fail_writes_after(std::uint64_t bytes) { write_budget_ = bytes; }
   void clear_write_failure() { write_budget_.reset(); }
-  void fail_create(std::string_view path);  // case-blind
-  void fail_open(std::string_view path);    // case-blind; the file still "exists"
-  void fail_remove(std::string_view path);
+  // Case-blind; each failure gives the cause `why`. A file that fails to open still
+  // "exists".
+  void fail_create(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
+  void fail_open(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
+  void fail_remove(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
   void make_unreadable_directory(std::string_view dir);
   // Count of successful open_read calls per path (upper-cased), to see what a job read.
   int open_count(std::string_view path) const;
@@ -46,9 +49,9 @@ class MemoryFileSystem : public FileSystem {
   FindResult find(std::string_view dir, std::string_view pattern) override;
   std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
   std::optional<std::uint64_t> free_space(std::string_view dir) override;
-  std::unique_ptr<File> open_read(std::string_view path) override;
-  std::unique_ptr<File> create(std::string_view path) override;
-  bool remove(std::string_view path) override;
+  OpenedFile open_read(std::string_view path) override;
+  OpenedFile create(std::string_view path) override;
+  FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
 
   // Internal, used by the memory files.
@@ -58,7 +61,6 @@ class MemoryFileSystem : public FileSystem {
     std::string date;
     std::uint64_t order = 0;  // when it came into its directory: the order find gives
   };
-  bool consume_write_budget(std::size_t bytes);
   // Takes up to `wanted` bytes of the write budget; returns how many may be written.
   std::size_t write_allowance(std::size_t wanted);
   Entry* entry(std::string_view path);
@@ -69,7 +71,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, Entry> files_;  // key: normalised upper-case path with "/" separators
   std::map<std::string, std::string> directories_;  // key as for files_, name as given
   std::uint64_t next_order_ = 0;
-  std::set<std::string> fail_create_, fail_open_, fail_remove_, unreadable_dirs_;
+  std::map<std::string, FileErrorKind> fail_create_, fail_open_, fail_remove_;
+  std::set<std::string> unreadable_dirs_;
   std::map<std::string, int> open_counts_;
   std::uint64_t free_space_ = 100u * 1024 * 1024;
   std::optional<std::uint64_t> write_budget_;

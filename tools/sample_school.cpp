@@ -718,7 +718,7 @@ std::optional<std::string> write_school(platform::FileSystem& files, std::string
     const std::string path = std::string(dir) + sample.file_name;
     std::unique_ptr<platform::File> file = files.create(path);
     if (!file) return "Cannot create " + path;
-    const bool written = file->write(sample.bytes);
+    const bool written = static_cast<bool>(file->write(sample.bytes));
     if (!file->close() || !written) return "Cannot write " + path;
   }
   return std::nullopt;

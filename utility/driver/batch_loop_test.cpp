@@ -26,7 +26,7 @@ class FillingDisk : public platform::MemoryFileSystem {
   int creates = 0;
   std::vector<std::string> created;  // every path opened for writing, upper-cased
 
-  std::unique_ptr<platform::File> create(std::string_view path) override {
+  platform::OpenedFile create(std::string_view path) override {
     auto file = MemoryFileSystem::create(path);
     ++creates;
     created.push_back(platform::dos_upper(path));
@@ -39,11 +39,11 @@ class FillingDisk : public platform::MemoryFileSystem {
   struct HalfWritten : platform::File {
     explicit HalfWritten(std::unique_ptr<platform::File> f) : inner(std::move(f)) {}
     long read(char*, std::size_t) override { return -1; }
-    bool write(std::string_view data) override {
+    platform::FileOutcome write(std::string_view data) override {
       inner->write(data.substr(0, data.size() / 2));
-      return false;
+      return platform::FileError::of(platform::FileErrorKind::NoSpace);
     }
-    bool close() override { return inner->close(); }
+    platform::FileOutcome close() override { return inner->close(); }
     std::unique_ptr<platform::File> inner;
   };
 };
@@ -257,19 +257,20 @@ TEST(ProcessFiles, AFullDiskIsNamedAtTwoThousandAndFortyEightFreeBytesOrFewer) {
 // A disk whose files take every byte but cannot commit them when closed.
 class RefusingDisk : public platform::MemoryFileSystem {
  public:
-  std::unique_ptr<platform::File> create(std::string_view path) override {
+  platform::OpenedFile create(std::string_view path) override {
     auto file = MemoryFileSystem::create(path);
-    return file ? std::make_unique<Refusing>(std::move(file)) : nullptr;
+    if (!file) return file;
+    return std::make_unique<Refusing>(std::move(file));
   }
 
  private:
   struct Refusing : platform::File {
     explicit Refusing(std::unique_ptr<platform::File> f) : inner(std::move(f)) {}
     long read(char* b, std::size_t n) override { return inner->read(b, n); }
-    bool write(std::string_view data) override { return inner->write(data); }
-    bool close() override {
+    platform::FileOutcome write(std::string_view data) override { return inner->write(data); }
+    platform::FileOutcome close() override {
       inner->close();
-      return false;
+      return platform::FileError::of(platform::FileErrorKind::Other);
     }
     std::unique_ptr<platform::File> inner;
   };

@@ -16,11 +16,11 @@ namespace {
 class WatchedDisk : public platform::MemoryFileSystem {
  public:
   std::vector<std::string> events;
-  std::unique_ptr<platform::File> open_read(std::string_view path) override {
+  platform::OpenedFile open_read(std::string_view path) override {
     events.push_back("read " + platform::dos_upper(path));
     return MemoryFileSystem::open_read(path);
   }
-  std::unique_ptr<platform::File> create(std::string_view path) override {
+  platform::OpenedFile create(std::string_view path) override {
     events.push_back("create " + platform::dos_upper(path));
     return MemoryFileSystem::create(path);
   }

@@ -268,9 +268,9 @@ TEST(CourseFile, AMissingFileOrADirectoryCannotBeRead) {
 class FailingReads : public platform::MemoryFileSystem {
  public:
   explicit FailingReads(std::size_t good_bytes) : good_bytes_(good_bytes) {}
-  std::unique_ptr<platform::File> open_read(std::string_view path) override {
+  platform::OpenedFile open_read(std::string_view path) override {
     auto inner = MemoryFileSystem::open_read(path);
-    if (!inner) return nullptr;
+    if (!inner) return inner;
     return std::make_unique<File>(std::move(inner), good_bytes_);
   }
 
@@ -285,8 +285,10 @@ class FailingReads : public platform::MemoryFileSystem {
       if (got > 0) left_ -= static_cast<std::size_t>(got);
       return got;
     }
-    bool write(std::string_view) override { return false; }
-    bool close() override { return inner_->close(); }
+    platform::FileOutcome write(std::string_view) override {
+      return platform::FileError::of(platform::FileErrorKind::Other);
+    }
+    platform::FileOutcome close() override { return inner_->close(); }
 
    private:
     std::unique_ptr<platform::File> inner_;
