@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
@@ -13,22 +14,6 @@ namespace {
 
 using platform::extended_key;
 using platform::ordinary_key;
-
-// A person at a terminal: the keyboard stays open, pauses pass on the virtual clock.
-// Keys scripted before the first pause count as typed ahead of the question.
-struct AtTerminal {
-  platform::VirtualClock clock{36000.0};
-  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
-  RecordingConsole console{keys, clock, /*screen=*/true};
-  AtTerminal() { keys.keep_open(); }
-};
-
-// Piped input: the script is all there is.
-struct FromPipe {
-  platform::VirtualClock clock{36000.0};
-  platform::ScriptedKeySource keys{&clock, /*interactive=*/false};
-  RecordingConsole console{keys, clock, /*screen=*/false};
-};
 
 template <typename F>
 int run_ends_with(F&& f) {

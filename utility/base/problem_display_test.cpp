@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
@@ -12,10 +13,7 @@
 namespace orvu {
 namespace {
 
-struct Display {
-  platform::VirtualClock clock;
-  platform::ScriptedKeySource keys{&clock};
-  RecordingConsole console{keys, clock};
+struct Display : FromPipe {
   ProblemLines lines;
 
   explicit Display(std::string answers = "") { keys.text(answers); }

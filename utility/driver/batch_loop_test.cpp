@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
@@ -48,10 +49,7 @@ class FillingDisk : public platform::MemoryFileSystem {
   };
 };
 
-struct Pass {
-  platform::VirtualClock clock;
-  platform::ScriptedKeySource keys{&clock};
-  RecordingConsole console{keys, clock};
+struct Pass : FromPipe {
   FillingDisk files;
   RunContext context{console, files};
   RunSettings& settings = context.settings;

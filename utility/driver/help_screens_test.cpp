@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
@@ -229,16 +230,11 @@ int show_help(RecordingConsole& console) {
   return -1;
 }
 
-// A person at a terminal; the keyboard never ends, pauses pass on the virtual clock.
-struct AtTerminal {
-  platform::VirtualClock clock{36000.0};
-  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
-  RecordingConsole console{keys, clock, /*screen=*/true};
-  AtTerminal() { keys.keep_open(); }
-
+// A person at a terminal, who pages through the help.
+struct PagingAtTerminal : AtTerminal {
   // Keys typed one by one after a look at each page (a question drops what was typed
   // ahead of it).
-  AtTerminal& typed(std::initializer_list<platform::Key> typed_keys) {
+  PagingAtTerminal& typed(std::initializer_list<platform::Key> typed_keys) {
     for (const platform::Key& k : typed_keys) keys.pause(1).key(k);
     return *this;
   }
@@ -247,7 +243,7 @@ struct AtTerminal {
 };
 
 TEST(HelpScreens, PageOneIsTheFramedSummaryInLightBlueWithTheBannerInLightRed) {
-  AtTerminal t;
+  PagingAtTerminal t;
   t.keys.key(platform::ordinary_key(KEY_ESC));
   EXPECT_EQ(t.show(), EXIT_NORMAL);
   const auto shown = pages_shown(t.console);
@@ -292,7 +288,7 @@ TEST(HelpScreens, PageOneIsTheFramedSummaryInLightBlueWithTheBannerInLightRed) {
 }
 
 TEST(HelpScreens, PagesTwoToFiveThenPageOneAgainUntilEsc) {
-  AtTerminal t;
+  PagingAtTerminal t;
   // A key on each page; the one on page 1 is a function key; then Esc on page 1 again.
   using platform::ordinary_key;
   t.typed({platform::extended_key(platform::scan::F1), ordinary_key('a'), ordinary_key('b'),
@@ -327,7 +323,7 @@ TEST(HelpScreens, PagesTwoToFiveThenPageOneAgainUntilEsc) {
 }
 
 TEST(HelpScreens, EscEndsAtOnceOnAnyPage) {
-  AtTerminal t;
+  PagingAtTerminal t;
   using platform::ordinary_key;
   t.typed({ordinary_key('x'), ordinary_key('y'), ordinary_key(KEY_ESC), ordinary_key('z')});
   EXPECT_EQ(t.show(), EXIT_NORMAL);
@@ -372,7 +368,7 @@ TEST(HelpScreens, PageOneFlashesItsCornerMarkersEveryFourSeconds) {
     int flashes;
   } cases[] = {{3.9, 0}, {4.5, 1}, {8.5, 2}, {13.0, 3}, {41.0, 10}};
   for (const auto& c : cases) {
-    AtTerminal t;
+    PagingAtTerminal t;
     t.keys.pause(c.idle).key(platform::ordinary_key(KEY_ESC));
     EXPECT_EQ(t.show(), EXIT_NORMAL);
     EXPECT_EQ(flashes(t.console), c.flashes) << c.idle;
@@ -389,7 +385,7 @@ TEST(HelpScreens, PageOneFlashesItsCornerMarkersEveryFourSeconds) {
     }
   }
   // Pages 2 to 5 do not flash.
-  AtTerminal t;
+  PagingAtTerminal t;
   t.typed({platform::ordinary_key('a')});
   t.keys.pause(20).key(platform::ordinary_key(KEY_ESC));
   EXPECT_EQ(t.show(), EXIT_NORMAL);
@@ -397,7 +393,7 @@ TEST(HelpScreens, PageOneFlashesItsCornerMarkersEveryFourSeconds) {
 }
 
 TEST(HelpScreens, CtrlCAtTheTerminalEndsTheRun) {
-  AtTerminal t;
+  PagingAtTerminal t;
   t.typed({platform::ordinary_key('a'), platform::ordinary_key(KEY_CTRL_C)});
   EXPECT_EQ(t.show(), EXIT_INTERRUPTED);
 }

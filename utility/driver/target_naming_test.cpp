@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
@@ -40,10 +41,7 @@ TEST(TargetNames, StemsRenamedSuffixesAndTemplateMarkers) {
 }
 
 // One naming of one file, with the console and keys of a script.
-struct Naming {
-  platform::VirtualClock clock;
-  platform::ScriptedKeySource keys{&clock};
-  RecordingConsole console{keys, clock};
+struct Naming : FromPipe {
   platform::MemoryFileSystem files;
   UsedTargets used{4};
   NamingState state;

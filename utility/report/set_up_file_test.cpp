@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
@@ -183,14 +184,7 @@ TEST(LoadSetUpFile, MissingAndUnreadableFiles) {
 }
 
 // The console of one run: keys from a script (a person at a terminal when `screen`).
-struct OneRun {
-  platform::VirtualClock clock{36000.0};
-  platform::ScriptedKeySource keys;
-  RecordingConsole console;
-  explicit OneRun(bool screen = false) : keys(&clock, screen), console(keys, clock, screen) {
-    if (screen) keys.keep_open();
-  }
-};
+using OneRun = ConsoleFixture;
 
 std::string ended_message(const std::function<void()>& step, OneRun& run) {
   try {
