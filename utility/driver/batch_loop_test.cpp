@@ -373,12 +373,18 @@ TEST(ProcessFiles, AnSdfNumberThatDoesNotFitStopsTheFileBeforeAnyTarget) {
 }
 
 TEST(ProcessFiles, AJobWithoutItsWriterIsNotPretendedTo) {
-  Pass p(Job::DbfExport, "DBF");
-  p.add_course("ALG.ORX", Edition::Base);
-  EXPECT_FALSE(p.run());
-  EXPECT_NE(p.console.transcript().find(std::string(JOB_NOT_AVAILABLE)), std::string::npos);
-  EXPECT_EQ(p.files.open_count("G/ALG.ORX"), 0);
-  EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
+  // Whichever jobs this build cannot do yet.
+  for (const JobRow& row : job_table()) {
+    if (row.available()) continue;
+    SCOPED_TRACE(row.description);
+    Pass p(row.job, std::string(row.targets[0]));
+    p.add_course("ALG.ORX", Edition::Base);
+    EXPECT_FALSE(p.run());
+    EXPECT_NE(p.console.transcript().find(std::string(JOB_NOT_AVAILABLE)), std::string::npos);
+    EXPECT_EQ(p.files.open_count("G/ALG.ORX"), 0);
+    EXPECT_EQ(p.files.creates, 0);
+  }
+  if (!job_row(Job::FinalReport).report) EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
 }
 
 struct RecordingReport : FinalReportSteps {
