@@ -1,6 +1,9 @@
 #include "utility/exports/dbf_export.h"
 
 #include "platform/file_system.h"
+#include "utility/base/console.h"
+#include "utility/base/job_table.h"
+#include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
 
 namespace orvu {
@@ -69,6 +72,13 @@ Problem write_dbf_export(const CourseData& course, const ExportCourseInfo& info,
   if (!bytes) return Problem::skip({"Error processing file."});
   if (!target.write(*bytes)) return Problem::write_failed();
   return {};
+}
+
+Problem write_dbf_job(const JobInput& input, JobTargets& targets) {
+  // The header carries the day the table is written.
+  return write_dbf_export(input.course, export_course_info(input),
+                          input.run.console.clock().today(), input.run.source_dir,
+                          input.source_name, targets.file(0));
 }
 
 }  // namespace orvu

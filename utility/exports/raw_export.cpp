@@ -1,7 +1,10 @@
 #include "utility/exports/raw_export.h"
 
 #include "platform/file_system.h"
+#include "utility/base/console.h"
 #include "utility/base/format.h"
+#include "utility/base/job_table.h"
+#include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
 
 namespace orvu {
@@ -119,6 +122,22 @@ Problem write_raw_export(const CourseData& course, const ExportCourseInfo& info,
     if (!target->write(bytes) || !target->close()) return Problem::write_failed();
   }
   return {};
+}
+
+Problem write_raw_job(const JobInput& input, JobTargets& targets) {
+  if (targets.count() < RAW_FILE_COUNT) return Problem::write_failed();
+  // The batch loop has announced the RAW file; the WTS and STA files are announced as each
+  // is begun.
+  Console& console = input.run.console;
+  const std::string dir(input.run.source_dir);
+  return write_raw_export(
+      input.course, export_course_info(input),
+      {&targets.file(RAW_FILE), &targets.file(WTS_FILE), &targets.file(STA_FILE)},
+      [&](RawFile which) {
+        if (which == RAW_FILE) return;
+        console.set_colour(COLOUR_LIGHT_BLUE);
+        console.print_line("Writing " + dir + targets.name(which) + "...");
+      });
 }
 
 }  // namespace orvu
