@@ -1,7 +1,8 @@
-// How long ORVU takes to export a folder of 500 course files to ASC, beside the floor: the
-// time `cat` needs to read the same input bytes and to write the same output bytes, once
-// into one file and once file by file (a process for each), and beside what creating the
-// same target files costs a process that does nothing else.
+// How long ORVU takes to export a folder of 500 course files to ASC, to dBase tables and to
+// RAW, WTS and STA, each beside its floor: the time `cat` needs to read the same input
+// bytes and to write the same output bytes, once into one file and once file by file (a
+// process for each), and beside what creating the same target files costs a process that
+// does nothing else.
 // Programs are started with fork and exec, never through a shell.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -91,50 +92,41 @@ std::string cat_program() {
   return "";
 }
 
-}  // namespace
+// What every job's measure shares: the programs and the folder of 500 courses.
+struct Bench {
+  std::string orvu, cat, dir, copies;
+  std::vector<std::string> sources;
+  std::uintmax_t input_bytes = 0;
+};
 
-int main() {
-  const std::string orvu = BIN + "/orvu";
-  const std::string make_samples = BIN + "/make_samples";
-  const std::string cat = cat_program();
-  const fs::path scratch = fs::path(BIN).parent_path() / "bench-scratch" / "orvu_export";
-  const std::string dir = (scratch / "courses").string();
-  const std::string copies = (scratch / "copies").string();
-  std::error_code ec;
-  fs::remove_all(scratch, ec);
-  fs::create_directories(dir);
-  fs::create_directories(copies);
-
-  if (cat.empty() || access(orvu.c_str(), X_OK) != 0 || access(make_samples.c_str(), X_OK) != 0) {
-    std::printf("Cannot run: orvu, make_samples or cat is missing.\n");
-    return 1;
-  }
-  if (run(make_samples, {"--bench", dir, std::to_string(COURSE_COUNT)}, "", "/dev/null") != 0) {
-    std::printf("make_samples --bench failed.\n");
-    return 1;
-  }
-  const auto sources = files_with(dir, {".ORX", ".ORP"});
-  const auto input_bytes = bytes_of(dir, sources);
-
-  // ORVU: every course to ASC. Earlier targets are removed first, so every round does the
-  // same work (no rename questions).
+// Measures ORVU's job `letter`, whose targets have `suffixes`, beside its floor, and prints
+// the times and ratios. False when the job did not do its work.
+bool bench_job(const Bench& b, const std::string& letter,
+               const std::vector<std::string>& suffixes) {
+  // ORVU: every course to the job's targets. Earlier targets are removed first, so every
+  // round does the same work (no rename questions).
+  const std::string& dir = b.dir;
+  const std::string& copies = b.copies;
+  const std::string& cat = b.cat;
+  const auto& sources = b.sources;
   double orvu_best = 1e9;
   int status = 0;
   for (int round = 0; round < ROUNDS; ++round) {
-    for (const auto& n : files_with(dir, {".ASC"})) fs::remove(fs::path(dir) / n);
+    for (const auto& n : files_with(dir, suffixes)) fs::remove(fs::path(dir) / n);
     orvu_best = std::min(orvu_best, seconds_of([&] {
-                           status = run(orvu, {"*.*", "a"}, dir, "/dev/null");
+                           status = run(b.orvu, {"*.*", letter}, dir, "/dev/null");
                          }));
     if (status != 0) {
-      std::printf("orvu ended with status %d.\n", status);
-      return 1;
+      std::printf("orvu %s ended with status %d.\n", letter.c_str(), status);
+      return false;
     }
   }
-  const auto targets = files_with(dir, {".ASC"});
+  const auto targets = files_with(dir, suffixes);
   const auto output_bytes = bytes_of(dir, targets);
-  if (targets.size() != sources.size()) {
-    std::printf("orvu wrote %zu targets for %zu courses.\n", targets.size(), sources.size());
-    return 1;
+  if (targets.size() != sources.size() * suffixes.size()) {
+    std::printf("orvu %s wrote %zu targets for %zu courses.\n", letter.c_str(), targets.size(),
+                sources.size());
+    return false;
   }
 
   // The floor: one cat reads every input byte; then one cat per target writes its bytes to
@@ -177,10 +169,11 @@ int main() {
                  }));
   }
 
-  std::printf("courses exported:           %zu (%zu input bytes, %zu output bytes)\n",
-              sources.size(), static_cast<std::size_t>(input_bytes),
+  const char* j = letter.c_str();
+  std::printf("\norvu '*.*' %s: %zu targets (%zu input bytes, %zu output bytes)\n", j,
+              targets.size(), static_cast<std::size_t>(b.input_bytes),
               static_cast<std::size_t>(output_bytes));
-  std::printf("orvu '*.*' a, wall time:    %.4f s (best of %d)\n", orvu_best, ROUNDS);
+  std::printf("orvu %s, wall time:          %.4f s (best of %d)\n", j, orvu_best, ROUNDS);
   std::printf("cat floor, two processes:   %.4f s (read %.4f s + write into one file %.4f s)\n",
               floor, read_best, single_write_best);
   std::printf("cat floor, file by file:    %.4f s (read %.4f s + %zu writes %.4f s)\n",
@@ -188,9 +181,51 @@ int main() {
   std::printf(
       "direct creation of targets: %.4f s (%zu files opened, written, closed by one process)\n",
       direct_best, targets.size());
-  std::printf("orvu / file-by-file floor:  %.2f (target: at most 2)\n", orvu_best / floor_per_file);
-  std::printf("orvu / two-process floor:   %.2f (target: at most 2)\n", orvu_best / floor);
-  std::printf("orvu / cat read + direct creation: %.2f\n", orvu_best / (read_best + direct_best));
+  std::printf("orvu %s / file-by-file floor:  %.2f (target: at most 2)\n", j,
+              orvu_best / floor_per_file);
+  std::printf("orvu %s / two-process floor:   %.2f (target: at most 2)\n", j, orvu_best / floor);
+  std::printf("orvu %s / cat read + direct creation: %.2f\n", j,
+              orvu_best / (read_best + direct_best));
+  // The next job starts from the courses alone.
+  for (const auto& n : targets) fs::remove(fs::path(dir) / n);
+  for (const auto& n : targets) fs::remove(fs::path(copies) / n);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  const std::string orvu = BIN + "/orvu";
+  const std::string make_samples = BIN + "/make_samples";
+  const std::string cat = cat_program();
+  const fs::path scratch = fs::path(BIN).parent_path() / "bench-scratch" / "orvu_export";
+  const std::string dir = (scratch / "courses").string();
+  const std::string copies = (scratch / "copies").string();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  fs::create_directories(dir);
+  fs::create_directories(copies);
+
+  if (cat.empty() || access(orvu.c_str(), X_OK) != 0 || access(make_samples.c_str(), X_OK) != 0) {
+    std::printf("Cannot run: orvu, make_samples or cat is missing.\n");
+    return 1;
+  }
+  if (run(make_samples, {"--bench", dir, std::to_string(COURSE_COUNT)}, "", "/dev/null") != 0) {
+    std::printf("make_samples --bench failed.\n");
+    return 1;
+  }
+  const auto sources = files_with(dir, {".ORX", ".ORP"});
+  const auto input_bytes = bytes_of(dir, sources);
+
+  // The exports side by side on the same courses: ASC, dBase, RAW with WTS and STA.
+  const Bench b{orvu, cat, dir, copies, sources, input_bytes};
+  std::printf("courses exported:           %zu (%zu input bytes)\n", sources.size(),
+              static_cast<std::size_t>(input_bytes));
+  for (const auto& [letter, suffixes] :
+       std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"a", {".ASC"}}, {"d", {".DBF"}}, {"r", {".RAW", ".WTS", ".STA"}}}) {
+    if (!bench_job(b, letter, suffixes)) return 1;
+  }
   fs::remove_all(scratch, ec);
   return 0;
 }

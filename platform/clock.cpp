@@ -14,6 +14,13 @@ double SystemClock::seconds_since_midnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
+CalendarDate SystemClock::today() {
+  const time_t now = time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 void SystemClock::wait_tick() {
   sleep(CLOCK_TICK_SECONDS);
 }

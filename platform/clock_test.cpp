@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <ctime>
+
 #include "testing/virtual_clock.h"
 
 namespace platform {
@@ -20,6 +22,28 @@ TEST(VirtualClock, MovesOnlyWhenToldAndWrapsAtMidnight) {
   clock.set(10);
   clock.advance(-11);
   EXPECT_DOUBLE_EQ(clock.seconds_since_midnight(), 86399);
+}
+
+TEST(VirtualClock, KeepsTheDateItWasGiven) {
+  VirtualClock clock(86399.5);
+  EXPECT_EQ(clock.today(), (CalendarDate{2026, 1, 5}));
+  clock.set_date({1999, 12, 31});
+  clock.advance(1);
+  EXPECT_EQ(clock.today(), (CalendarDate{1999, 12, 31}));
+}
+
+TEST(SystemClock, TodayIsTheLocalDate) {
+  SystemClock clock;
+  for (int attempt = 0; attempt < 2; ++attempt) {  // once more if midnight passed between
+    const time_t now = time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const CalendarDate today = clock.today();
+    if (today.day != local.tm_mday) continue;
+    EXPECT_EQ(today, (CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}));
+    return;
+  }
+  ADD_FAILURE() << "the date changed twice while it was read";
 }
 
 TEST(SystemClock, TimeOfDayAndSleeping) {

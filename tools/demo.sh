@@ -22,6 +22,12 @@ show "orvu '*.ORX' a     (export every base-edition course to comma-delimited .A
 show "orvu '*.ORP' s     (export every Plus-edition course to System Data Format .SDF)"
 "$orvu" '*.ORP' s </dev/null || true
 
+show "orvu '*.ORX' d     (export every base-edition course to a dBase table .DBF)"
+"$orvu" '*.ORX' d </dev/null || true
+
+show "orvu '*.ORP' r     (every mark, every test and the class statistics: .RAW, .WTS, .STA)"
+"$orvu" '*.ORP' r </dev/null || true
+
 show "ls   (the targets sit beside their sources, in upper case)"
 ls
 
@@ -35,6 +41,23 @@ for f in *.SDF; do
   [ -f "$f" ] || continue
   show "head -n 2 $f | cut -c1-120   (fixed-width lines of 236 bytes)"
   head -n 2 "$f" | cut -c1-120
+  break
+done
+for f in *.DBF; do
+  [ -f "$f" ] || continue
+  show "od -A d -t u1 -N 12 $f   (version 3; today: years since 1900, month, day; records; 481; 235)"
+  od -A d -t u1 -N 12 "$f"
+  break
+done
+for f in *.RAW; do
+  [ -f "$f" ] || continue
+  stem=${f%.RAW}
+  show "head -n 2 $f | cut -c1-150   (ten fields, then 90 mark columns)"
+  head -n 2 "$f" | cut -c1-150
+  show "head -n 3 $stem.WTS"
+  head -n 3 "$stem.WTS"
+  show "cat $stem.STA"
+  cat "$stem.STA"
   break
 done
 printf '\nThe demo folder is %s\n' "$(pwd)"

@@ -2,18 +2,14 @@
 // hand-made courses, with answers on standard input or typed at a terminal. The expected
 // files are worked out here from the course files' bytes, apart from ORVU's own code.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/course_files.h"
 #include "tests/e2e/harness.h"
 
 namespace e2e {
@@ -23,204 +19,11 @@ namespace fs = std::filesystem;
 
 const std::string ORVU = std::string(ORVU_BIN_DIR) + "/orvu";
 
-// --- Course files, decoded and made by hand -----------------------------------------------
-
-struct Student {
-  std::string name, homeroom, number;
-  int absences = 0, unauthorised = 0, lates = 0, average = 0;
-};
-
-struct Course {
-  std::vector<std::string> header;  // lines 1 to 9
-  std::vector<Student> online;      // the online students, in slot order
-};
-
-int slots_of(const std::string& signature) {
-  return signature.rfind("orvp", 0) == 0 ? 120 : 55;
-}
-int tests_of(const std::string& signature) {
-  return signature.rfind("orvp", 0) == 0 ? 90 : 40;
-}
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-int int16_at(const std::string& bytes, std::size_t at) {
-  const auto lo = static_cast<unsigned char>(bytes[at]);
-  const auto hi = static_cast<unsigned char>(bytes[at + 1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
-}
-
-Course decode(const std::string& bytes) {
-  Course c;
-  std::size_t pos = 0;
-  for (int i = 0; i < 9; ++i) {
-    const std::size_t end = bytes.find("\r\n", pos);
-    c.header.push_back(bytes.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  const int s = slots_of(c.header[0]);
-  const long count = std::lround(std::strtod(c.header[4].c_str(), nullptr));
-  for (int i = 0; i < count; ++i) {
-    Student st;
-    st.name = trim_right(bytes.substr(pos + 22 * i, 22));
-    st.homeroom = trim_right(bytes.substr(pos + 22 * s + 12 * i, 12));
-    st.number = trim_right(bytes.substr(pos + 34 * s + 12 * i, 12));
-    st.absences = int16_at(bytes, pos + 46 * s + 2 * i);
-    st.unauthorised = int16_at(bytes, pos + 48 * s + 2 * i);
-    st.lates = int16_at(bytes, pos + 50 * s + 2 * i);
-    st.average = int16_at(bytes, pos + 52 * s + 2 * i);
-    c.online.push_back(st);
-  }
-  return c;
-}
-
-std::string int16_bytes(int v) {
-  const auto u = static_cast<std::uint16_t>(v);
-  return {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-}
-
-// A course file of the edition that `signature` names, with these students online.
-std::string encode(const std::string& signature, const std::string& school,
-                   const std::string& description, const std::vector<Student>& students) {
-  const int s = slots_of(signature), n = tests_of(signature);
-  std::string bytes;
-  for (const std::string& line :
-       {signature, school, std::string("555-0199"), description, std::to_string(students.size()),
-        std::string("0"), std::string("0"), std::string("0"), std::string("0")}) {
-    bytes += line + "\r\n";
-  }
-  auto text_block = [&](int width, auto field) {
-    for (int i = 0; i < s; ++i) {
-      std::string t = i < static_cast<int>(students.size()) ? field(students[i]) : "";
-      t.resize(width, ' ');
-      bytes += t;
-    }
-  };
-  auto number_block = [&](auto field) {
-    for (int i = 0; i < s; ++i)
-      bytes += int16_bytes(i < static_cast<int>(students.size()) ? field(students[i]) : 0);
-  };
-  text_block(22, [](const Student& st) { return st.name; });
-  text_block(12, [](const Student& st) { return st.homeroom; });
-  text_block(12, [](const Student& st) { return st.number; });
-  number_block([](const Student& st) { return st.absences; });
-  number_block([](const Student& st) { return st.unauthorised; });
-  number_block([](const Student& st) { return st.lates; });
-  number_block([](const Student& st) { return st.average; });
-  bytes += std::string(static_cast<std::size_t>(58 * n), ' ');  // test names, descriptions, extras
-  bytes += std::string(static_cast<std::size_t>(8 * n), '\0');  // weights, maximum scores, values
-  bytes += std::string(static_cast<std::size_t>(4 * (s + 1) * (n + 1)), '\0');  // marks
-  return bytes;
-}
-
 const std::vector<Student> CHEMISTRY = {
     {"O\"Hara, Sean", "A-309", "12345678", 3, 1, 2, 85},
     {"Young, Ann", "B-1", "555", 0, 0, 0, -1},
     {"Zhou, Li", "", "", 12, 4, 100, 100},
 };
-
-// --- The expected exports ----------------------------------------------------------------
-
-std::string apostrophes(std::string s) {
-  for (char& c : s)
-    if (c == '"') c = '\'';
-  return s;
-}
-
-std::string file_date(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "";
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
-  return buf;
-}
-
-struct Export {
-  std::string course_name, teacher, date;
-};
-
-std::string expected_asc(const Course& c, const Export& e) {
-  std::string out;
-  for (const Student& st : c.online) {
-    out += "0,\"" + apostrophes(st.name) + "\",\"" + apostrophes(st.number) + "\",\"" +
-           apostrophes(st.homeroom) + "\",\"" + apostrophes(c.header[1].substr(0, 50)) + "\",\"" +
-           apostrophes(c.header[2]) + "\",\"" + e.course_name + "\",\"" + apostrophes(e.teacher) +
-           "\",\"" + e.date + "\",\"" + apostrophes(c.header[3]) + "\"," +
-           std::to_string(st.average) + "," + std::to_string(st.absences) + "," +
-           std::to_string(st.unauthorised) + "," + std::to_string(st.lates) + "\r\n";
-  }
-  return out + "\x1a";
-}
-
-std::string expected_sdf(const Course& c, const Export& e) {
-  std::string out;
-  for (const Student& st : c.online) {
-    char line[300];
-    std::snprintf(
-        line, sizeof line,
-        "%10s%-22.22s%-12.12s%-12.12s%-50.50s%-14.14s%-8.8s%-26.26s%-8.8s%-60.60s%3d%3d%3d%3d\r\n",
-        "0", apostrophes(st.name).c_str(), apostrophes(st.number).c_str(),
-        apostrophes(st.homeroom).c_str(), apostrophes(c.header[1]).c_str(),
-        apostrophes(c.header[2]).c_str(), e.course_name.c_str(), apostrophes(e.teacher).c_str(),
-        e.date.c_str(), apostrophes(c.header[3]).c_str(), st.average, st.absences, st.unauthorised,
-        st.lates);
-    EXPECT_EQ(std::string(line).size(), 236u);
-    out += line;
-  }
-  return out + "\x1a";
-}
-
-// --- Folders ------------------------------------------------------------------------------
-
-// Every file of a folder with its bytes, to show that the sources stayed as they were.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file())
-      files[entry.path().filename().string()] = read_file(entry.path().string());
-  }
-  return files;
-}
-
-std::string samples_copy(const std::string& name) {
-  const std::string dir = make_scratch_dir(name);
-  for (const auto& entry : fs::directory_iterator(ORVU_SAMPLES_DIR)) {
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
-  }
-  return dir;
-}
-
-std::vector<std::string> names_with_suffix(const std::string& dir, const std::string& suffix) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name.size() > 4 && name.substr(name.size() - 4) == suffix)
-      names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The teacher's name on line 13 of the folder's set-up file, as an export carries it.
-std::string teacher_of(const std::string& dir) {
-  const std::string bytes = read_file(dir + "/SET_UP.ORV");
-  std::size_t pos = 0;
-  for (int line = 1; line < 13; ++line) pos = bytes.find("\r\n", pos) + 2;
-  const std::string name = bytes.substr(pos, bytes.find("\r\n", pos) - pos);
-  return name.empty() || static_cast<unsigned char>(name[0]) < 32 ? "" : name;
-}
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // --- The tests ----------------------------------------------------------------------------
 

@@ -14,10 +14,46 @@ std::string format_long(std::int32_t value) {
   return std::to_string(value);
 }
 
+namespace {
+
+// Marks and weights are nearly always whole numbers or halves, quarters and eighths. When a
+// value is a whole number below 10,000,000, or below 10,000 with at most three decimals,
+// its exact decimal has at most seven significant digits and is itself the text; nothing
+// needs rounding. Nothing for any other value.
+bool write_short_exact(double v, std::string& out) {
+  const double a = std::fabs(v);
+  long long whole = 0;
+  int thousandths = 0;
+  if (a < 1e7 && a == std::floor(a)) {
+    whole = static_cast<long long>(a);
+  } else if (a < 1e4 && a * 1000 == std::floor(a * 1000)) {  // exact: a float has 24 bits
+    const auto m = static_cast<long long>(a * 1000);
+    whole = m / 1000;
+    thousandths = static_cast<int>(m % 1000);
+  } else {
+    return false;
+  }
+  if (v < 0) out += '-';
+  if (whole > 0) out += std::to_string(whole);
+  if (thousandths > 0) {
+    char digits[4] = {static_cast<char>('0' + thousandths / 100),
+                      static_cast<char>('0' + thousandths / 10 % 10),
+                      static_cast<char>('0' + thousandths % 10), '\0'};
+    std::size_t length = 3;
+    while (digits[length - 1] == '0') --length;
+    out += '.';
+    out.append(digits, length);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string format_real(float value) {
   const double v = value;
   if (v == 0 || std::isnan(v)) return "0";
   if (std::isinf(v)) return v < 0 ? "-1E+39" : "1E+39";  // beyond every single real
+  if (std::string out; write_short_exact(v, out)) return out;
 
   // Eight significant digits first (d.ddddddde+XX), then seven: a 5 in the eighth digit
   // rounds up, as a person rounding the printed digits would.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace orvu {
 namespace {
 
@@ -37,6 +40,27 @@ TEST(FormatReal, WritesTheShortestFormWithSevenDigits) {
       {-2.0000005f, "-2.000001"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_real(c.value), c.text) << c.value;
+}
+
+// Whole numbers and eighths are written without the general rounding; the text must be the
+// one that rounding to seven digits gives.
+TEST(FormatReal, ShortExactValuesAsSevenDigitsGiveThem) {
+  auto seven_digits = [](float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    std::string s = buf;
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    return s;
+  };
+  for (int k = -80000; k <= 80000; ++k) {
+    const float v = static_cast<float>(k) / 8;
+    ASSERT_EQ(format_real(v), seven_digits(v)) << k << "/8";
+  }
+  for (const float v : {9999.875f, 9999999.0f, -9999999.0f, 0.001f, 0.125f, 1234.5f, 65536.25f,
+                        4096.001f, 0.3f, 7.1f}) {
+    EXPECT_EQ(format_real(v), seven_digits(v)) << v;
+  }
 }
 
 TEST(FormatNumber, HasNoBlanksAndASignOnlyWhenNegative) {

@@ -221,5 +221,8 @@ std::span<const MenuItem> menu_items();
 // The writers, each defined beside its job.
 Problem write_asc_job(const JobInput& input, JobTargets& targets);  // exports/asc_sdf_export.cpp
 Problem write_sdf_job(const JobInput& input, JobTargets& targets);  // exports/asc_sdf_export.cpp
+Problem write_dbf_job(const JobInput& input, JobTargets& targets);  // exports/dbf_export.cpp
+// Also announces the WTS and STA files ("Writing "), and closes each file before the next.
+Problem write_raw_job(const JobInput& input, JobTargets& targets);  // exports/raw_export.cpp
 
 }  // namespace orvu

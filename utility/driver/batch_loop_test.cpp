@@ -20,10 +20,12 @@ namespace orvu {
 namespace {
 
 // A file system whose next `failures` targets fail half-way through their first write,
-// as a disk that fills up would; later targets are written normally.
+// as a disk that fills up would; later targets are written normally. With `fail_next`, only
+// the next target of that path fails so.
 class FillingDisk : public platform::MemoryFileSystem {
  public:
   int failures = 0;
+  std::string fail_next;  // upper-cased path
   int creates = 0;
   std::vector<std::string> created;  // every path opened for writing, upper-cased
 
@@ -31,6 +33,10 @@ class FillingDisk : public platform::MemoryFileSystem {
     auto file = MemoryFileSystem::create(path);
     ++creates;
     created.push_back(platform::dos_upper(path));
+    if (file && created.back() == fail_next) {
+      fail_next.clear();
+      return std::make_unique<HalfWritten>(std::move(file));
+    }
     if (!file || failures == 0) return file;
     --failures;
     return std::make_unique<HalfWritten>(std::move(file));
@@ -385,6 +391,80 @@ TEST(ProcessFiles, AJobWithoutItsWriterIsNotPretendedTo) {
     EXPECT_EQ(p.files.creates, 0);
   }
   if (!job_row(Job::FinalReport).report) EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
+}
+
+TEST(ProcessFiles, ADBaseTableCarriesTheDayItWasWritten) {
+  Pass p(Job::DbfExport, "DBF");
+  p.clock.set_date({2026, 3, 9});
+  p.add_course("ALG.ORX", Edition::Base);
+  ASSERT_TRUE(p.run());
+  EXPECT_NE(p.console.transcript().find("Writing G/ALG.DBF...\n"), std::string::npos);
+  const std::string table = p.files.contents("G/ALG.DBF").value();
+  EXPECT_EQ(table.size(), 481u + 3 * 235 + 1);
+  EXPECT_EQ(table.substr(0, 4), std::string("\x03\x7e\x03\x09", 4));                // 2026 is 126
+  EXPECT_NE(table.find(" 70  2  1  1          0Barros, Luis"), std::string::npos);  // flag, id
+  EXPECT_TRUE(p.work_done);
+}
+
+// RAW, WTS and STA of the small course, as a run with nothing in the way writes them.
+std::map<std::string, std::string> clean_raw_export() {
+  Pass clean(Job::RawExport);
+  clean.settings.target_suffixes = {"RAW", "WTS", "STA"};
+  clean.add_course("ALG.ORX", Edition::Base);
+  EXPECT_TRUE(clean.run());
+  std::map<std::string, std::string> files;
+  for (const char* name : {"G/ALG.RAW", "G/ALG.WTS", "G/ALG.STA"})
+    files[name] = clean.files.contents(name).value_or("(missing)");
+  return files;
+}
+
+TEST(ProcessFiles, RawWritesItsThreeFilesAndAFailureInTheLastLeavesNone) {
+  const auto clean = clean_raw_export();
+  EXPECT_EQ(clean.at("G/ALG.RAW").substr(0, 16), "0,\"Abbott, Mary\"");
+  EXPECT_EQ(clean.at("G/ALG.STA").substr(0, 16), "3             ;T");
+
+  Pass p(Job::RawExport);
+  p.settings.target_suffixes = {"RAW", "WTS", "STA"};
+  p.add_course("ALG.ORX", Edition::Base);
+  p.files.fail_next = "G/ALG.STA";  // the disk fills up in the STA file, then has room again
+  p.keys.text("y");
+  ASSERT_TRUE(p.run());
+  const auto texts = p.console.texts();
+  const std::vector<std::string> expected = {
+      "",
+      "Reading G/ALG.ORX...",
+      "Processing...",
+      "Writing G/ALG.RAW...",
+      "Writing G/ALG.WTS...",
+      "Writing G/ALG.STA...",
+      "",
+      "Cannot write file.",
+      "",
+      "Try this file again? (Y/N) Y",
+      "Writing G/ALG.RAW...",
+      "Writing G/ALG.WTS...",
+      "Writing G/ALG.STA...",
+  };
+  ASSERT_GE(texts.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected.size()), expected);
+  // Before the retry all three were deleted: the retry asks no rename question.
+  EXPECT_EQ(p.console.transcript().find("already exists"), std::string::npos);
+  EXPECT_EQ(p.files.created.size(), 6u);
+  for (const auto& [name, bytes] : clean) EXPECT_EQ(p.files.contents(name), bytes) << name;
+  EXPECT_TRUE(p.work_done);
+}
+
+TEST(ProcessFiles, AnStaThatCannotBeCreatedLeavesNoneOfTheThree) {
+  Pass p(Job::RawExport);
+  p.settings.target_suffixes = {"RAW", "WTS", "STA"};
+  p.add_course("ALG.ORX", Edition::Base);
+  p.files.fail_create("G/ALG.STA");
+  p.keys.text("n");
+  EXPECT_FALSE(p.run());  // no retry of the last file ends the run
+  EXPECT_NE(p.console.transcript().find("\nCannot write G/ALG.STA\n"), std::string::npos);
+  for (const char* name : {"G/ALG.RAW", "G/ALG.WTS", "G/ALG.STA"})
+    EXPECT_FALSE(p.has(name)) << name;
+  EXPECT_FALSE(p.work_done);
 }
 
 struct RecordingReport : FinalReportSteps {

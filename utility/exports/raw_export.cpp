@@ -1,0 +1,143 @@
+#include "utility/exports/raw_export.h"
+
+#include "platform/file_system.h"
+#include "utility/base/console.h"
+#include "utility/base/format.h"
+#include "utility/base/job_table.h"
+#include "utility/base/job_targets.h"
+#include "utility/gradebook/course_data.h"
+
+namespace orvu {
+namespace {
+
+void add_quoted(std::string& line, std::string_view text) {
+  line += '"';
+  line += export_text(text);
+  line += '"';
+}
+
+void add_bare(std::string& line, std::string_view value) {
+  line += ',';
+  line += value;
+}
+
+// One STA line: the value from column 1, the label from column 15, no trailing blanks.
+std::string sta_line(const std::string& value, std::string_view label) {
+  std::string line = pad_right(value, STA_LABEL_COLUMN - 1);
+  line += label;
+  line.resize(std::min(line.size(), static_cast<std::size_t>(STA_LINE_WIDTH)));
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\r\n";
+}
+
+}  // namespace
+
+std::string format_raw_line(const CourseData& course, int slot, const ExportCourseInfo& info) {
+  const StudentSlot& student = course.student(slot);
+  std::string line = "0,";
+  for (const std::string_view text :
+       {std::string_view(student.student_name), std::string_view(student.student_number),
+        std::string_view(student.homeroom), std::string_view(info.course_name),
+        std::string_view(info.teacher_name)}) {
+    add_quoted(line, text);
+    line += ',';
+  }
+  line += format_number(student.student_average);
+  add_bare(line, format_number(student.absences));
+  add_bare(line, format_number(student.unauthorised_absences));
+  add_bare(line, format_number(student.lates));
+  for (int column = 1; column <= RAW_MARK_COLUMNS; ++column) {
+    add_bare(line, column <= course.test_count ? format_real(course.mark(slot, column)) : "-1");
+  }
+  line += "\r\n";
+  return line;
+}
+
+std::string format_wts_line(const CourseData& course, int test, const ExportCourseInfo& info) {
+  const TestSlot& t = course.test(test);
+  std::string line;
+  for (const std::string_view text :
+       {std::string_view(info.course_name), std::string_view(info.teacher_name),
+        std::string_view(t.test_name), std::string_view(t.test_extra),
+        std::string_view(t.test_description)}) {
+    add_quoted(line, text);
+    line += ',';
+  }
+  line += format_number(t.max_score);
+  add_bare(line, format_real(t.weight));
+  add_bare(line, format_number(t.test_value));
+  add_bare(line, format_real(course.header_value_8));
+  add_bare(line, format_long(course.header_value_9));
+  line += "\r\n";
+  return line;
+}
+
+std::string raw_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
+  std::string bytes;
+  for (int slot = 1; slot <= course.students_online; ++slot)
+    bytes += format_raw_line(course, slot, info);
+  bytes += END_OF_FILE_BYTE;
+  return bytes;
+}
+
+std::string wts_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
+  std::string bytes;
+  for (int test = 1; test <= course.test_count; ++test)
+    bytes += format_wts_line(course, test, info);
+  bytes += END_OF_FILE_BYTE;
+  return bytes;
+}
+
+std::string sta_export_bytes(const CourseData& course, const ClassStatistics& stats) {
+  std::string bytes;
+  bytes += sta_line(format_number(course.students_online), ";Total students online");
+  bytes += sta_line(format_number(course.students_offline), ";Total students offline");
+  bytes += sta_line(format_number(course.test_count), ";Total tests/assignments");
+  bytes += sta_line(format_number(stats.class_average), ";Class average");
+  bytes += sta_line(format_real(stats.median), ";Class median");
+  bytes += sta_line(format_real(stats.standard_deviation), ";SD of student averages");
+  bytes += sta_line(format_number(stats.range), ";Range of averages");
+  bytes += sta_line(format_number(stats.top), ";Top of range");
+  bytes += sta_line(format_number(stats.bottom), ";Bottom of range");
+  bytes += sta_line(format_long(stats.no_scores), ";Total `no scores' (plus ENS's)");
+  bytes += sta_line(format_long(stats.excused_no_scores), ";Total `excused no scores'");
+  bytes += sta_line(format_long(stats.absences), ";Total absences (plus UA's)");
+  bytes += sta_line(format_long(stats.unauthorised_absences), ";Total unauth'd absences");
+  bytes += sta_line(format_long(stats.lates), ";Total times late");
+  return bytes;
+}
+
+Problem write_raw_export(const CourseData& course, const ExportCourseInfo& info,
+                         const std::array<platform::File*, RAW_FILE_COUNT>& targets,
+                         const AnnounceWriting& announce) {
+  for (int k = 0; k < RAW_FILE_COUNT; ++k) {
+    const auto which = static_cast<RawFile>(k);
+    platform::File* target = targets[static_cast<std::size_t>(k)];
+    if (target == nullptr) return Problem::write_failed();
+    if (announce) announce(which);
+    const std::string bytes = which == RAW_FILE ? raw_export_bytes(course, info)
+                              : which == WTS_FILE
+                                  ? wts_export_bytes(course, info)
+                                  : sta_export_bytes(course, compute_class_statistics(course));
+    if (!target->write(bytes) || !target->close()) return Problem::write_failed();
+  }
+  return {};
+}
+
+Problem write_raw_job(const JobInput& input, JobTargets& targets) {
+  if (targets.count() < RAW_FILE_COUNT) return Problem::write_failed();
+  // The batch loop has announced the RAW file; the WTS and STA files are announced as each
+  // is begun.
+  Console& console = input.run.console;
+  const std::string dir(input.run.source_dir);
+  return write_raw_export(
+      input.course, export_course_info(input),
+      {&targets.file(RAW_FILE), &targets.file(WTS_FILE), &targets.file(STA_FILE)},
+      [&](RawFile which) {
+        if (which == RAW_FILE) return;
+        console.set_colour(COLOUR_LIGHT_BLUE);
+        console.print_line("Writing " + dir + targets.name(which) + "...");
+      });
+}
+
+}  // namespace orvu
