@@ -5,7 +5,7 @@
 // imported into it.
 #pragma once
 
-#include "utility/driver/problem.h"
+#include "utility/base/problem.h"
 #include "utility/gradebook/course_data.h"
 
 namespace platform {

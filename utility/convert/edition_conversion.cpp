@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "utility/driver/console.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/format.h"
-#include "utility/driver/problem_display.h"
+#include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
+#include "utility/base/problem_display.h"
 #include "utility/gradebook/course_file.h"
 
 namespace orvu {

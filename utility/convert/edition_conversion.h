@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
-#include "utility/driver/job.h"
-#include "utility/driver/problem.h"
+#include "utility/base/job.h"
+#include "utility/base/problem.h"
 #include "utility/gradebook/course_data.h"
 
 namespace platform {

@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/console_recording.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/console_recording.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_fixtures.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 #include "utility/gradebook/course_file.h"
 
 namespace orvu {

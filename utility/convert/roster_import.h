@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/driver/problem.h"
+#include "utility/base/problem.h"
 #include "utility/exports/roster_file.h"
 #include "utility/gradebook/course_data.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "utility/driver/problem.h"
+#include "utility/base/problem.h"
 #include "utility/exports/roster_file.h"
 
 namespace platform {
