@@ -21,7 +21,8 @@ namespace orvu {
 CourseData template_of(const CourseData& source);
 
 // Writes the template of `source`, in the edition it was read as, to the open, empty target.
-// A failed write is ProblemKind::WriteFailed.
+// A failed write is ProblemKind::WriteFailed. (The job table's writer for t,
+// write_template_job, writes its one target with it.)
 Problem write_template(const CourseData& source, platform::File& target);
 
 }  // namespace orvu

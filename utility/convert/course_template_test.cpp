@@ -19,7 +19,7 @@ TEST(CourseTemplate, KeepsTheTestsAndNothingOfTheStudents) {
     ASSERT_TRUE(file->close());
     // The template is a course file ORVU reads back, of the source's edition.
     CourseData read;
-    ASSERT_TRUE(read_course_file(disk, "", "MATH1G1@.ORX", Job::BaseToPlus, read).ok());
+    ASSERT_TRUE(read_course_file(disk, "", "MATH1G1@.ORX", {.written_back = true}, read).ok());
     EXPECT_EQ(read.edition, edition);
     long header = 0;
     for (int line = 1; line <= 9; ++line)

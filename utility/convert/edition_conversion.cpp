@@ -7,6 +7,7 @@
 #include "utility/base/console.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/format.h"
+#include "utility/base/job_targets.h"
 #include "utility/base/problem_display.h"
 #include "utility/gradebook/course_file.h"
 
@@ -125,6 +126,24 @@ Problem write_conversion(const CourseData& course, Job job, std::string_view sou
   if (auto refused = conversion_problem(course, job, source_dir, source_name)) return *refused;
   const Edition edition = conversion_target(job);
   return write_course_file(target, convert_course(course, edition), edition);
+}
+
+std::optional<Problem> check_base_to_plus(const JobInput& input) {
+  return conversion_problem(input.course, Job::BaseToPlus, input.run.source_dir, input.source_name);
+}
+
+std::optional<Problem> check_plus_to_base(const JobInput& input) {
+  return conversion_problem(input.course, Job::PlusToBase, input.run.source_dir, input.source_name);
+}
+
+Problem write_base_to_plus_job(const JobInput& input, JobTargets& targets) {
+  return write_conversion(input.course, Job::BaseToPlus, input.run.source_dir, input.source_name,
+                          targets.file(0));
+}
+
+Problem write_plus_to_base_job(const JobInput& input, JobTargets& targets) {
+  return write_conversion(input.course, Job::PlusToBase, input.run.source_dir, input.source_name,
+                          targets.file(0));
 }
 
 }  // namespace orvu

@@ -17,11 +17,12 @@ using Lines = std::vector<std::string>;
 using fixtures::class_course;
 
 // The course as ORVU's reader reads the file the writer made of it for the edition.
-CourseData read_back(const CourseData& course, Edition edition, Job job = Job::PlusToBase) {
+// Read as a conversion reads: every block, every text as stored.
+CourseData read_back(const CourseData& course, Edition edition) {
   platform::MemoryFileSystem disk;
   disk.add_file("C.ORX", course_file_image(course, edition));
   CourseData read;
-  const CourseReadResult result = read_course_file(disk, "", "C.ORX", job, read);
+  const CourseReadResult result = read_course_file(disk, "", "C.ORX", {.written_back = true}, read);
   EXPECT_TRUE(result.ok()) << testing::PrintToString(result.problem.lines);
   return read;
 }

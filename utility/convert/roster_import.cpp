@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "utility/base/console.h"
 #include "utility/base/format.h"
+#include "utility/base/job_table.h"
+#include "utility/base/job_targets.h"
 #include "utility/gradebook/course_file.h"
 
 namespace orvu {
@@ -92,8 +95,9 @@ CourseData new_roster_course(const std::vector<RosterEntry>& entries, Edition ed
   CourseData course = blank_course(edition);
   const int count = static_cast<int>(
       std::min(entries.size(), static_cast<std::size_t>(max_roster_names(edition))));
-  clear_for_template(course, edition == Edition::Base ? Job::RosterToBase : Job::RosterToPlus,
-                     edition, count);
+  // No tests in either edition: nothing of a course read before may stay in the test slots.
+  clear_for_template(course, {.test_settings = true, .for_roster = true, .roster_names = count},
+                     edition);
   fill_template(course, entries);
   return course;
 }
@@ -113,40 +117,55 @@ void fill_template(CourseData& template_course, const std::vector<RosterEntry>& 
                                   format_number(static_cast<std::int16_t>(count)));
 }
 
-std::optional<std::string> temporary_name(platform::FileSystem& files, std::string_view source_dir,
-                                          std::string_view target_name) {
-  const std::string base(target_name.substr(0, target_name.find('.')));
-  for (int k = -1; k <= 9; ++k) {
-    const std::string name = base + (k < 0 ? ".$$$" : ".$$" + std::to_string(k));
-    if (!files.exists(std::string(source_dir) + name)) return name;
+namespace {
+
+MadeCourse make_roster_course(const JobRun& run, const CourseReading& target_reading,
+                              std::string_view source_name, std::string_view target_name,
+                              CourseData& course, Edition edition) {
+  Console& console = run.console;
+  const std::string dir(run.source_dir);
+  console.end_line();
+  console.set_colour(COLOUR_LIGHT_BLUE);
+  console.print_line("Reading " + dir + std::string(source_name) + "...");
+  const RosterImport roster = import_roster(run.files, run.source_dir, source_name, edition);
+  if (!roster.ok()) return {roster.problem};
+
+  const std::string target = dir + std::string(target_name);
+  if (!run.files.exists(target)) {
+    course = new_roster_course(roster.entries, edition);
+    return {};
   }
-  return std::nullopt;
+  // The course file is there already: a template to fill, or a class to leave alone.
+  console.print_line(target + " already exists...");
+  console.end_line();
+  console.print_line("Reading " + target + "...");
+  const auto count = static_cast<int>(roster.entries.size());
+  CourseReadResult read =
+      read_course_file(run.files, run.source_dir, target_name, target_reading, course, count);
+  if (!read.ok()) return {std::move(read.problem)};
+  console.print_line(TEMPLATE_NOTICE);
+  console.set_colour(COLOUR_LIGHT_CYAN);
+  console.print_line("Processing...");
+  fill_template(course, roster.entries);
+  return {{}, true};
 }
 
-Problem replace_course_file(platform::FileSystem& files, std::string_view source_dir,
-                            std::string_view target_name, const CourseData& course,
-                            Edition edition) {
-  const std::string dir(source_dir);
-  const std::string target = dir + std::string(target_name);
-  if (auto why = course_write_problem(course, edition))
-    return Problem::write_failed({"Cannot write " + target, *why});
-  const auto temporary = temporary_name(files, source_dir, target_name);
-  if (!temporary) return Problem::write_failed({"Cannot write " + target});
-  const std::string temporary_path = dir + *temporary;
+}  // namespace
 
-  std::unique_ptr<platform::File> file = files.create(temporary_path);
-  if (!file) {
-    if (files.exists(temporary_path)) files.remove(temporary_path);  // the name was free: ours
-    return Problem::write_failed({"Cannot write " + target});
-  }
-  Problem problem = write_course_file(*file, course, edition);
-  // Closing puts the data on the disk; only a file that is all there may replace the old one.
-  const bool closed = file->close();
-  file.reset();
-  if (problem.none() && closed && files.replace(temporary_path, target)) return {};
-  files.remove(temporary_path);
-  if (problem.none()) problem = Problem::write_failed();
-  return problem;
+MadeCourse make_base_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course) {
+  return make_roster_course(run, target_reading, source_name, target_name, course, Edition::Base);
+}
+
+MadeCourse make_plus_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course) {
+  return make_roster_course(run, target_reading, source_name, target_name, course, Edition::Plus);
+}
+
+Problem write_roster_course_job(const JobInput& input, JobTargets& targets) {
+  return write_course_file(targets.file(0), input.course, input.course.edition);
 }
 
 }  // namespace orvu

@@ -5,7 +5,6 @@
 // settings. The roster is never changed.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,20 +56,10 @@ CourseData new_roster_course(const std::vector<RosterEntry>& entries, Edition ed
 // the template holds stays as it is.
 void fill_template(CourseData& template_course, const std::vector<RosterEntry>& entries);
 
-// Writes the course over the existing course file source_dir + target_name as a file of the
-// edition, without ever putting the teacher's file at risk: the new content goes to a
-// temporary file in the same directory, which takes the place of the old file only when it
-// is complete and on the disk. On any failure the old file stays exactly as it was and no
-// temporary file remains; the kind is then ProblemKind::WriteFailed (with "Cannot write "
-// and the name when the temporary file could not be made).
-Problem replace_course_file(platform::FileSystem& files, std::string_view source_dir,
-                            std::string_view target_name, const CourseData& course,
-                            Edition edition);
-
-// The name of the temporary file replace_course_file writes first: the target's base name
-// with the suffix "$$$" (MATH1G1.ORX gives MATH1G1.$$$), or "$$0" to "$$9" when that name is
-// taken. Nothing when all eleven are taken.
-std::optional<std::string> temporary_name(platform::FileSystem& files, std::string_view source_dir,
-                                          std::string_view target_name);
+// The job table's rows for roster imports make their course with make_base_roster_course
+// and make_plus_roster_course: the roster read and checked (import_roster, printing its
+// "Reading " line), then either a new course (new_roster_course) or, when the target exists,
+// the target read as a template and filled (fill_template) to replace it. Their writer,
+// write_roster_course_job, writes the course as it is, in its edition.
 
 }  // namespace orvu

@@ -1,6 +1,8 @@
 #include "utility/exports/roster_export.h"
 
 #include "platform/file_system.h"
+#include "utility/base/job_table.h"
+#include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
 
 namespace orvu {
@@ -18,6 +20,11 @@ Problem write_roster_export(const CourseData& course, RosterForm form, platform:
   const std::string bytes = roster_export_bytes(course, form);
   if (!bytes.empty() && !target.write(bytes)) return Problem::write_failed();
   return {};
+}
+
+Problem write_roster_export_job(const JobInput& input, JobTargets& targets) {
+  return write_roster_export(input.course, roster_form_of_style(input.run.roster_style),
+                             targets.file(0));
 }
 
 }  // namespace orvu
