@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/keys.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
+#include "testing/scripted_keys.h"
+#include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
-#include "utility/base/console_recording.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_fixtures.h"
 

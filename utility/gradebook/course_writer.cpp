@@ -135,7 +135,7 @@ Problem replace_course_file(platform::FileSystem& files, std::string_view source
   }
   Problem problem = write_course_file(*file, course, edition);
   // Closing puts the data on the disk; only a file that is all there may replace the old one.
-  const bool closed = file->close();
+  const bool closed = static_cast<bool>(file->close());
   file.reset();
   if (problem.none() && closed && files.replace(temporary_path, target)) return {};
   files.remove(temporary_path);
