@@ -535,4 +535,27 @@ std::optional<std::string> DiskFileSystem::file_date(std::string_view path) {
   return date_digits(st.st_mtime);
 }
 
+FileOutcome DiskFileSystem::replace(std::string_view replacement, std::string_view target) {
+  auto from = resolve(replacement, true);
+  auto to = resolve(target, true);
+  if (!from || !to) return FileError::of(FileErrorKind::NotFound);
+  auto dir_of = [](const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  };
+  const std::string dir = dir_of(*to);
+  if (dir_of(*from) != dir) return FileError::of(FileErrorKind::Other);
+  // The teacher's file keeps who may read and write it.
+  struct stat st {};
+  if (::stat(to->c_str(), &st) == 0) ::chmod(from->c_str(), st.st_mode & 07777);
+  if (::rename(from->c_str(), to->c_str()) != 0) return FileError::from_errno(errno);
+  // The new name is on the disk before the file counts as replaced.
+  const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d >= 0) {
+    ::fsync(d);
+    ::close(d);
+  }
+  return {};
+}
+
 }  // namespace platform

@@ -149,6 +149,11 @@ class FileSystem {
   virtual FileOutcome remove(std::string_view path) = 0;
   // Modification date of a file as eight digits, year first.
   virtual std::optional<std::string> file_date(std::string_view path) = 0;
+  // Puts the complete, closed file `replacement` in the place of the existing file `target`
+  // in one step, so that `target` is at every moment either the old file or the new one,
+  // never a mixture. `target` keeps its name and its permissions; `replacement` is gone.
+  // Both must lie in the same directory. On failure both files stay as they were.
+  virtual FileOutcome replace(std::string_view replacement, std::string_view target) = 0;
 
   // Whole-file helpers built on the calls above. A file that write_all could not write
   // completely is deleted again.
@@ -168,6 +173,7 @@ class DiskFileSystem : public FileSystem {
   OpenedFile create(std::string_view path) override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
+  FileOutcome replace(std::string_view replacement, std::string_view target) override;
 
   // The path on disk that `path` names (case-blind, component by component); for a file
   // that does not exist yet, its resolved directory and the upper-cased name.

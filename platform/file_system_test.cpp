@@ -266,6 +266,28 @@ TEST(MemoryFileSystem, ReplacedFileKeepsItsPlace) {
   EXPECT_EQ(fs.contents("b.orx"), "3");
 }
 
+TEST(MemoryFileSystem, ReplaceTakesTheNewBytesInOneStep) {
+  MemoryFileSystem fs;
+  fs.add_file("grades/math@.orx", "template", "19930303");
+  fs.add_file("grades/other.orx", "x");
+  fs.add_file("grades/new.tmp", "filled", "19941215");
+  EXPECT_TRUE(fs.replace("GRADES/NEW.TMP", "GRADES/MATH@.ORX"));
+  EXPECT_EQ(fs.contents("grades/math@.orx"), "filled");
+  EXPECT_FALSE(fs.exists("grades/new.tmp"));
+  EXPECT_EQ(fs.find("grades", "*.ORX").entries.front().name, "MATH@.ORX");  // same place
+
+  // Refusals change nothing: a missing file, another directory, a failure on command.
+  fs.add_file("grades/b.tmp", "b");
+  fs.add_file("elsewhere/c.tmp", "c");
+  EXPECT_FALSE(fs.replace("grades/none.tmp", "grades/math@.orx"));
+  EXPECT_FALSE(fs.replace("grades/b.tmp", "grades/none.orx"));
+  EXPECT_FALSE(fs.replace("elsewhere/c.tmp", "grades/math@.orx"));
+  fs.fail_replace("GRADES/MATH@.ORX", FileErrorKind::NoSpace);
+  EXPECT_EQ(fs.replace("grades/b.tmp", "grades/math@.orx").error().kind, FileErrorKind::NoSpace);
+  EXPECT_EQ(fs.contents("grades/math@.orx"), "filled");
+  EXPECT_EQ(fs.contents("grades/b.tmp"), "b");
+}
+
 // ---------------------------------------------------------------------------------------
 
 class DiskFileSystemTest : public testing::Test {
@@ -555,5 +577,24 @@ TEST_F(DiskFileSystemTest, AStoppedProgramLeavesNoHalfWrittenFile) {
   }
 }
 
+
+TEST_F(DiskFileSystemTest, ReplaceKeepsTheTargetsNameOnDiskAndItsPermissions) {
+  put("Grades/math@.orx", "template");
+  std::filesystem::permissions("Grades/math@.orx", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write);
+  put("Grades/NEW.TMP", "filled");
+  EXPECT_TRUE(fs.replace("GRADES/new.tmp", "grades/MATH@.ORX"));
+  EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
+  EXPECT_FALSE(std::filesystem::exists("Grades/NEW.TMP"));
+  EXPECT_FALSE(std::filesystem::exists("Grades/MATH@.ORX"));  // no second name beside it
+  EXPECT_EQ(std::filesystem::status("Grades/math@.orx").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  put("Other/x.tmp", "x");
+  EXPECT_FALSE(fs.replace("OTHER/X.TMP", "GRADES/MATH@.ORX"));  // not across directories
+  EXPECT_FALSE(fs.replace("GRADES/NONE.TMP", "GRADES/MATH@.ORX"));
+  EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
+  EXPECT_EQ(bytes_of("Other/x.tmp"), "x");
+}
 }  // namespace
 }  // namespace platform

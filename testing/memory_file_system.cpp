@@ -160,6 +160,9 @@ void MemoryFileSystem::fail_open(std::string_view path, FileErrorKind why) {
 void MemoryFileSystem::fail_remove(std::string_view path, FileErrorKind why) {
   fail_remove_[key_of(path)] = why;
 }
+void MemoryFileSystem::fail_replace(std::string_view target, FileErrorKind why) {
+  fail_replace_[key_of(target)] = why;
+}
 void MemoryFileSystem::make_unreadable_directory(std::string_view dir) {
   unreadable_dirs_.insert(key_of(dir));
 }
@@ -293,6 +296,23 @@ std::optional<std::string> MemoryFileSystem::file_date(std::string_view path) {
   auto it = files_.find(key_of(path));
   if (it == files_.end()) return std::nullopt;
   return it->second.date;
+}
+
+FileOutcome MemoryFileSystem::replace(std::string_view replacement, std::string_view target) {
+  const std::string from_key = key_of(replacement);
+  const std::string to_key = key_of(target);
+  auto from = files_.find(from_key);
+  auto to = files_.find(to_key);
+  if (from == files_.end() || to == files_.end()) return FileError::of(FileErrorKind::NotFound);
+  if (from == to || parent_of(from_key) != parent_of(to_key))
+    return FileError::of(FileErrorKind::Other);
+  if (auto failing = fail_replace_.find(to_key); failing != fail_replace_.end())
+    return FileError::of(failing->second);
+  // The target keeps its name and its place in the directory; its date is the new file's.
+  to->second.bytes = std::move(from->second.bytes);
+  to->second.date = from->second.date;
+  files_.erase(from);
+  return {};
 }
 
 std::size_t MemoryFileSystem::write_allowance(std::size_t wanted) {

@@ -40,6 +40,7 @@ class MemoryFileSystem : public FileSystem {
   void fail_create(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
   void fail_open(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
   void fail_remove(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
+  void fail_replace(std::string_view target, FileErrorKind why = FileErrorKind::Denied);
   void make_unreadable_directory(std::string_view dir);
   // Count of successful open_read calls per path (upper-cased), to see what a job read.
   int open_count(std::string_view path) const;
@@ -53,6 +54,7 @@ class MemoryFileSystem : public FileSystem {
   OpenedFile create(std::string_view path) override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
+  FileOutcome replace(std::string_view replacement, std::string_view target) override;
 
   // Internal, used by the memory files.
   struct Entry {
@@ -71,7 +73,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, Entry> files_;  // key: normalised upper-case path with "/" separators
   std::map<std::string, std::string> directories_;  // key as for files_, name as given
   std::uint64_t next_order_ = 0;
-  std::map<std::string, FileErrorKind> fail_create_, fail_open_, fail_remove_;
+  std::map<std::string, FileErrorKind> fail_create_, fail_open_, fail_remove_, fail_replace_;
   std::set<std::string> unreadable_dirs_;
   std::map<std::string, int> open_counts_;
   std::uint64_t free_space_ = 100u * 1024 * 1024;

@@ -60,4 +60,22 @@ for f in *.RAW; do
   cat "$stem.STA"
   break
 done
+
+show "orvu PHYS-4U1.ORP x   (convert a Plus-edition class to the base edition; the caution takes Y)"
+"$orvu" PHYS-4U1.ORP x </dev/null || true
+
+show "orvu ENG-2G2.ORX t   (a template for next term: the tests without the students)"
+"$orvu" ENG-2G2.ORX t </dev/null || true
+
+show "orvu ENG-2G2.ORX e   (the class list as a fixed-width roster)"
+"$orvu" ENG-2G2.ORX e </dev/null || true
+show "head -n 3 ENG-2G2.ROS"
+head -n 3 ENG-2G2.ROS
+
+show "mv ENG-2G2@.ORX ENG-3G2.ORX; cp ENG-2G2.ROS ENG-3G2.ROS   (next term's class, this term's tests)"
+mv ENG-2G2@.ORX ENG-3G2.ORX
+cp ENG-2G2.ROS ENG-3G2.ROS
+show "orvu ENG-3G2.ROS x   (the roster back in: into the template, which keeps its tests)"
+"$orvu" ENG-3G2.ROS x </dev/null || true
+
 printf '\nThe demo folder is %s\n' "$(pwd)"

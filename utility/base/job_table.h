@@ -34,9 +34,10 @@
 //
 // What a writer needs of the run beyond JobRun and JobInput goes into those structs, filled
 // where the batch loop fills them. A job that needs a step the row has no field for yet
-// (the conversions' confirmation before the first file, the roster imports reading a roster
-// rather than a course file) adds that field to JobRow and its one use in the driver, so
-// that the next job of its kind is a row again.
+// adds that field to JobRow and its one use in the driver, so that the next job of its kind
+// is a row again: so have the conversions their confirmation before the first file
+// (`confirm`) and their check before anything is created (`check`), and the roster imports
+// their reading of a roster rather than a course file (`make_course`).
 //
 // The final report works on the whole school rather than on each file: its row's `report`
 // makes the FinalReportSteps that are handed every course twice and then write the report
@@ -51,6 +52,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -134,6 +136,32 @@ struct JobInput {
 
 using JobWriter = Problem (*)(const JobInput& input, JobTargets& targets);
 
+// Checks made once a course file's targets are named and before any is created: a problem
+// (a notice, as the conversions give for a course that does not fit) passes the file over,
+// and nothing is created. Nothing when the course can be written.
+using CourseCheck = std::optional<Problem> (*)(const JobInput& input);
+
+// Asked once, after the files were selected and before the first is read (the conversions'
+// caution); may end the run.
+using Confirmation = void (*)(Console& console, ProblemLines& lines);
+
+// What a job whose sources are not course files (the roster imports) made of one source.
+struct MadeCourse {
+  // ProblemKind::None: the course is ready to write; otherwise the source is skipped with
+  // this problem (shown as a course file's would be).
+  Problem problem;
+  // The course goes over the existing target (a template filled with the roster), which
+  // keeps what it was until the new file is complete; otherwise the target is created new.
+  bool replaces_target = false;
+};
+// Reads source `source_name` of the run and makes of it the course to be written as
+// `target_name` in the source's directory; an existing target is read as `target_reading`
+// says (the row's reading). Prints what it reads, as the batch loop prints "Reading " for a
+// course file.
+using CourseMaker = MadeCourse (*)(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course);
+
 // The final report's share of the processing pass.
 enum class ReportPhase { Collect, Gather };
 
@@ -196,6 +224,13 @@ struct JobRow {
   // Two selected files may not share a class name (the text before the ".").
   bool unique_class_names = false;
 
+  // Asked before the first file (the conversions' caution).
+  Confirmation confirm = nullptr;
+  // The sources are read by the job itself rather than by the course reader (rosters).
+  CourseMaker make_course = nullptr;
+  // Whether the course can be written, checked once the targets are named.
+  CourseCheck check = nullptr;
+
   JobPass pass = JobPass::EachFile;
   JobWriter writer = nullptr;    // absent: the job is not available yet
   ReportMaker report = nullptr;  // JobPass::Report only; absent: not available yet
@@ -224,5 +259,23 @@ Problem write_sdf_job(const JobInput& input, JobTargets& targets);  // exports/a
 Problem write_dbf_job(const JobInput& input, JobTargets& targets);  // exports/dbf_export.cpp
 // Also announces the WTS and STA files ("Writing "), and closes each file before the next.
 Problem write_raw_job(const JobInput& input, JobTargets& targets);  // exports/raw_export.cpp
+// exports/roster_export.cpp
+Problem write_roster_export_job(const JobInput& input, JobTargets& targets);
+// convert/edition_conversion.cpp: the caution, each direction's check and writer.
+void confirm_conversion(Console& console, ProblemLines& lines);
+std::optional<Problem> check_base_to_plus(const JobInput& input);
+std::optional<Problem> check_plus_to_base(const JobInput& input);
+Problem write_base_to_plus_job(const JobInput& input, JobTargets& targets);
+Problem write_plus_to_base_job(const JobInput& input, JobTargets& targets);
+// convert/course_template.cpp
+Problem write_template_job(const JobInput& input, JobTargets& targets);
+// convert/roster_import.cpp: a roster into a course of each edition, and its writer.
+MadeCourse make_base_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course);
+MadeCourse make_plus_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course);
+Problem write_roster_course_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

@@ -116,6 +116,7 @@ class ProcessingPass {
     lines_.clear();
     NamingState naming;
     CourseData course;
+    if (row_.make_course) return process_made_course(i, naming, course);
     if (!read(i, course)) return;
 
     const std::string& name = s_.file_list[i];
@@ -130,33 +131,84 @@ class ProcessingPass {
       }
     }
 
+    // A template is named with the suffix of the pattern; a pattern that names none gives
+    // it the suffix of its course's edition.
+    std::array<std::string, TARGET_COUNT> suffixes = s_.target_suffixes;
+    if (row_.targets_like_pattern && suffixes[0].empty())
+      suffixes[0] = std::string(edition_sizes(course.edition).suffix);
+
     // Naming and writing; a retry after a failed write comes back here with the course
     // exactly as it was read.
     while (true) {
-      const auto names = make_target_name(files_, console_,
-                                          {row_.naming, s_.target_suffixes, s_.source_dir, name, i},
-                                          used_, naming);
+      const auto names = make_target_name(
+          files_, console_, {row_.naming, suffixes, s_.source_dir, name, i}, used_, naming);
       if (!names) return;
       const std::string course_name = course_name_of((*names)[0]);
       const JobInput input{job_run_, course, name, i, date, course_name};
+      if (row_.check) {
+        if (auto refused = row_.check(input)) {
+          show(*refused, i);
+          return;
+        }
+      }
       JobTargets targets(files_, s_.source_dir);
       Problem problem = create_and_write(i, *names, input, targets);
-      if (problem.none()) {
-        targets.keep();
-        work_done_ = true;
-        return;
-      }
-      if (problem.kind == ProblemKind::WriteFailed) {
-        if (problem.lines.empty() && lines_.empty()) problem.lines.push_back("Cannot write file.");
-        const auto free = files_.free_space(s_.source_dir);
-        if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
-      }
-      for (const std::string& left : targets.discard()) {
-        problem.lines.push_back("The incomplete file " + s_.source_dir + left +
-                                " could not be deleted.");
-      }
-      if (show(problem, i) != ProblemOutcome::RetryFile) return;
+      if (!settle(i, problem, targets)) return;
     }
+  }
+
+  // A source the job reads itself (a roster): it makes the course, which is then written as
+  // a new target or, when it fills an existing template, put in that file's place only once
+  // it is complete.
+  void process_made_course(std::size_t i, NamingState& naming, CourseData& course) {
+    const std::string& name = s_.file_list[i];
+    const auto names = make_target_name(
+        files_, console_, {row_.naming, s_.target_suffixes, s_.source_dir, name, i}, used_, naming);
+    if (!names) return;
+    MadeCourse made = row_.make_course(job_run_, row_.reading, name, (*names)[0], course);
+    if (!made.problem.none()) {
+      show(made.problem, i);
+      return;
+    }
+    const std::string date = i < s_.file_dates.size() ? s_.file_dates[i] : "";
+    const std::string course_name = course_name_of((*names)[0]);
+    const JobInput input{job_run_, course, name, i, date, course_name};
+    while (true) {
+      JobTargets targets(files_, s_.source_dir);
+      Problem problem;
+      if (made.replaces_target) {
+        console_.set_colour(COLOUR_LIGHT_BLUE);
+        console_.print_line("Writing " + s_.source_dir + (*names)[0] + "...");
+        problem = replace_course_file(files_, s_.source_dir, (*names)[0], course, course.edition);
+        if (problem.kind == ProblemKind::WriteFailed) {
+          if (problem.lines.empty()) problem.lines.push_back("Cannot write file.");
+          problem.lines.push_back("(" + s_.source_dir + (*names)[0] + " is left as it was.)");
+        }
+      } else {
+        problem = create_and_write(i, *names, input, targets);
+      }
+      if (!settle(i, problem, targets)) return;
+    }
+  }
+
+  // After an attempt to write file i's targets: keeps them when they are complete, or
+  // deletes them and shows the problem. True when the user asked to try the file again.
+  bool settle(std::size_t i, Problem& problem, JobTargets& targets) {
+    if (problem.none()) {
+      targets.keep();
+      work_done_ = true;
+      return false;
+    }
+    if (problem.kind == ProblemKind::WriteFailed) {
+      if (problem.lines.empty() && lines_.empty()) problem.lines.push_back("Cannot write file.");
+      const auto free = files_.free_space(s_.source_dir);
+      if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
+    }
+    for (const std::string& left : targets.discard()) {
+      problem.lines.push_back("The incomplete file " + s_.source_dir + left +
+                              " could not be deleted.");
+    }
+    return show(problem, i) == ProblemOutcome::RetryFile;
   }
 
   Problem create_and_write(std::size_t i, const TargetNames& names, const JobInput& input,

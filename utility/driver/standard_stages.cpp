@@ -10,8 +10,11 @@ RunStages standard_stages() {
   stages.prepare = [](RunContext& ctx) {
     // A job this build cannot do asks nothing: the processing pass says so at once.
     if (!job_available(ctx.settings.job, nullptr)) return;
+    const JobRow& row = job_row(ctx.settings.job);
+    // The conversions' caution, answered once for all the files.
+    if (row.confirm) row.confirm(ctx.console, ctx.problem_lines);
     // The exports for the teacher's name, the final report for everything the file holds.
-    const SetUpNeed need = job_row(ctx.settings.job).set_up;
+    const SetUpNeed need = row.set_up;
     if (need == SetUpNeed::None) return;
     ctx.set_up = read_set_up_file(ctx.files, ctx.console, ctx.settings.source_dir, need);
     ctx.teacher_name = ctx.set_up.teacher_name;

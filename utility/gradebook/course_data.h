@@ -196,8 +196,8 @@ std::optional<std::string> count_problem(const CourseData& course);
 struct TemplateClearing {
   // A template: the students' names, homerooms and numbers, and no student online.
   bool students = false;
-  // Each test's maximum score, weight, name and description too (a roster imported into
-  // the base edition).
+  // Each test's maximum score, weight, name and description too (a new course from a
+  // roster, in either edition, so that nothing of a course read before stays in it).
   bool test_settings = false;
   // A new course for a roster: placeholders for the school, telephone and course
   // description, no tests, lines 8 and 9 at 0, and `roster_names` students online.

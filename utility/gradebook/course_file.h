@@ -64,4 +64,20 @@ std::string course_file_image(const CourseData& course, Edition edition);
 // reason, and nothing is written.
 Problem write_course_file(platform::File& target, const CourseData& course, Edition edition);
 
+// Writes the course over the existing course file source_dir + target_name as a file of the
+// edition, without ever putting the teacher's file at risk: the new content goes to a
+// temporary file in the same directory, which takes the place of the old file only when it
+// is complete and on the disk. On any failure the old file stays exactly as it was and no
+// temporary file remains; the kind is then ProblemKind::WriteFailed (with "Cannot write "
+// and the name when the temporary file could not be made).
+Problem replace_course_file(platform::FileSystem& files, std::string_view source_dir,
+                            std::string_view target_name, const CourseData& course,
+                            Edition edition);
+
+// The name of the temporary file replace_course_file writes first: the target's base name
+// with the suffix "$$$" (MATH1G1.ORX gives MATH1G1.$$$), or "$$0" to "$$9" when that name is
+// taken. Nothing when all eleven are taken.
+std::optional<std::string> temporary_name(platform::FileSystem& files, std::string_view source_dir,
+                                          std::string_view target_name);
+
 }  // namespace orvu

@@ -78,6 +78,54 @@ inline CourseData small_course(Edition edition) {
   return course;
 }
 
+// A course of `online` students online, `offline` offline and `tests` tests, every slot in use
+// distinct (names, figures, settings, marks), with leftovers beyond the counts and numbers in
+// the slot-0 row and column. Marks: student i on test j scores i + j / 4, the k-th offline
+// student 100 + k + j / 4; every third one is an excused no score.
+inline CourseData class_course(Edition edition, int online, int offline, int tests) {
+  CourseData course = blank_course(edition);
+  const int n = course.test_slots();
+  const int s = course.student_slots();
+  course.set_header_line(2, "Lakeview Collegiate Institute");
+  course.set_header_line(3, "(555) 555-0142");
+  course.set_header_line(4, "Geography of Canada");
+  course.set_header_line(5, std::to_string(online));
+  course.set_header_line(6, std::to_string(tests));
+  course.set_header_line(7, " " + std::to_string(offline));
+  course.set_header_line(8, "0.75");
+  course.set_header_line(9, "1995");
+  auto fill_student = [&](int slot, const std::string& name) {
+    StudentSlot& student = *course.edit_student(slot);
+    student.student_name = name;
+    student.homeroom = "HR" + std::to_string(slot);
+    student.student_number = "30" + std::to_string(41000 + slot);
+    student.absences = static_cast<std::int16_t>(slot % 7);
+    student.unauthorised_absences = static_cast<std::int16_t>(slot % 3);
+    student.lates = static_cast<std::int16_t>(slot % 5);
+    student.student_average = static_cast<std::int16_t>(50 + slot % 50);
+  };
+  for (int i = 1; i <= s; ++i) fill_student(i, "Leftover " + std::to_string(i));
+  for (int i = 1; i <= online; ++i) fill_student(i, "Student " + std::to_string(i));
+  for (int k = 1; k <= offline; ++k) fill_student(n + k, "Offline " + std::to_string(k));
+  for (int j = 1; j <= n; ++j) {
+    TestSlot& test = *course.edit_test(j);
+    test.test_name = (j <= tests ? "T" : "X") + std::to_string(j);
+    test.test_description = "Test number " + std::to_string(j);
+    test.test_extra = "K/U";
+    test.weight = 0.5f * static_cast<float>(j);
+    test.max_score = static_cast<std::int16_t>(10 + j);
+    test.test_value = static_cast<std::int16_t>(j);
+  }
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= s; ++i) course.set_mark(i, j, 900.0f + static_cast<float>(i));
+  for (int j = 1; j <= tests; ++j) {
+    for (int i = 1; i <= online; ++i)
+      course.set_mark(i, j, (i + j) % 3 == 0 ? EXCUSED_NO_SCORE : i + 0.25f * j);
+    for (int k = 1; k <= offline; ++k) course.set_mark(n + k, j, 100 + k + 0.25f * j);
+  }
+  return course;
+}
+
 inline std::string small_course_file(Edition edition) {
   return course_file_image(small_course(edition), edition);
 }

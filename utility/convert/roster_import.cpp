@@ -1,0 +1,171 @@
+#include "utility/convert/roster_import.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "utility/base/console.h"
+#include "utility/base/format.h"
+#include "utility/base/job_table.h"
+#include "utility/base/job_targets.h"
+#include "utility/gradebook/course_file.h"
+
+namespace orvu {
+
+namespace {
+
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+
+Problem refused(std::vector<std::string> lines) {
+  return Problem::skip(std::move(lines));
+}
+
+RosterImport refusal(std::vector<std::string> lines) {
+  RosterImport result;
+  result.problem = refused(std::move(lines));
+  return result;
+}
+
+}  // namespace
+
+RosterImport import_roster(platform::FileSystem& files, std::string_view source_dir,
+                           std::string_view name, Edition edition) {
+  const std::string path = std::string(source_dir) + std::string(name);
+  std::unique_ptr<platform::File> file = files.open_read(path);
+  if (!file) return refusal({"Cannot read " + path});
+
+  // Every line is counted to the end of the file; only as many as may be imported are kept.
+  RosterLineReader reader(static_cast<std::size_t>(max_roster_names(edition)));
+  std::string buffer(READ_CHUNK, '\0');
+  while (!reader.ended()) {
+    const long got = file->read(buffer.data(), buffer.size());
+    if (got < 0) return refusal({"Cannot read " + path});
+    if (got == 0) break;
+    reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+  file->close();
+  return roster_entries(reader.lines(), reader.count(), source_dir, name, edition);
+}
+
+RosterImport roster_entries(const std::vector<std::string>& lines, std::size_t count,
+                            std::string_view source_dir, std::string_view name, Edition edition) {
+  const std::string path = std::string(source_dir) + std::string(name);
+  const auto limit = static_cast<std::size_t>(max_roster_names(edition));
+  if (count == 0 || lines.empty()) return refusal({path + " is an empty file."});
+  if (count > limit)
+    return refusal({"There are more than " +
+                    format_number(static_cast<std::int16_t>(max_roster_names(edition))) +
+                    " names in " + path});
+
+  const RosterForm form = roster_form_of_first_line(lines.front());
+  RosterImport result;
+  for (std::size_t i = 0; i < lines.size() && i < limit; ++i) {
+    const std::string& line = lines[i];
+    RosterEntry entry;
+    bool name_found = true;
+    bool complete = true;
+    if (form == RosterForm::FixedWidth) {
+      if (line.find('"') != std::string::npos)
+        return refusal({"Must use either quotes or no quotes, not a combination."});
+      entry = fixed_width_values(line);
+    } else {
+      const QuotedValues values = quoted_values(line);
+      entry = values.entry;
+      name_found = values.marks >= 2;
+      complete = values.complete();
+    }
+    // A name is checked as soon as it is found, before the values after it.
+    if (name_found) {
+      if (entry.student_name.empty()) return refusal({"There is a blank line in the file."});
+      const bool twice = std::any_of(
+          result.entries.begin(), result.entries.end(),
+          [&](const RosterEntry& earlier) { return earlier.student_name == entry.student_name; });
+      if (twice) return refusal({path + " contains more than one: " + entry.student_name});
+    }
+    if (!complete)
+      return refusal({"Each string must be enclosed in double quotes, e.g.:",
+                      "\"Smith, John\",\"A-309\",\"12345678\""});
+    result.entries.push_back(std::move(entry));
+  }
+  return result;
+}
+
+CourseData new_roster_course(const std::vector<RosterEntry>& entries, Edition edition) {
+  CourseData course = blank_course(edition);
+  const int count = static_cast<int>(
+      std::min(entries.size(), static_cast<std::size_t>(max_roster_names(edition))));
+  // No tests in either edition: nothing of a course read before may stay in the test slots.
+  clear_for_template(course, {.test_settings = true, .for_roster = true, .roster_names = count},
+                     edition);
+  fill_template(course, entries);
+  return course;
+}
+
+void fill_template(CourseData& template_course, const std::vector<RosterEntry>& entries) {
+  const int count = static_cast<int>(
+      std::min(entries.size(), static_cast<std::size_t>(template_course.online_slots())));
+  for (int i = 1; i <= count; ++i) {
+    StudentSlot* student = template_course.edit_student(i);
+    if (!student) break;
+    const RosterEntry& entry = entries[static_cast<std::size_t>(i - 1)];
+    student->student_name = entry.student_name;
+    student->homeroom = entry.homeroom;
+    student->student_number = entry.student_number;
+  }
+  template_course.set_header_line(STUDENTS_ONLINE_LINE,
+                                  format_number(static_cast<std::int16_t>(count)));
+}
+
+namespace {
+
+MadeCourse make_roster_course(const JobRun& run, const CourseReading& target_reading,
+                              std::string_view source_name, std::string_view target_name,
+                              CourseData& course, Edition edition) {
+  Console& console = run.console;
+  const std::string dir(run.source_dir);
+  console.end_line();
+  console.set_colour(COLOUR_LIGHT_BLUE);
+  console.print_line("Reading " + dir + std::string(source_name) + "...");
+  const RosterImport roster = import_roster(run.files, run.source_dir, source_name, edition);
+  if (!roster.ok()) return {roster.problem};
+
+  const std::string target = dir + std::string(target_name);
+  if (!run.files.exists(target)) {
+    course = new_roster_course(roster.entries, edition);
+    return {};
+  }
+  // The course file is there already: a template to fill, or a class to leave alone.
+  console.print_line(target + " already exists...");
+  console.end_line();
+  console.print_line("Reading " + target + "...");
+  const auto count = static_cast<int>(roster.entries.size());
+  CourseReadResult read =
+      read_course_file(run.files, run.source_dir, target_name, target_reading, course, count);
+  if (!read.ok()) return {std::move(read.problem)};
+  console.print_line(TEMPLATE_NOTICE);
+  console.set_colour(COLOUR_LIGHT_CYAN);
+  console.print_line("Processing...");
+  fill_template(course, roster.entries);
+  return {{}, true};
+}
+
+}  // namespace
+
+MadeCourse make_base_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course) {
+  return make_roster_course(run, target_reading, source_name, target_name, course, Edition::Base);
+}
+
+MadeCourse make_plus_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course) {
+  return make_roster_course(run, target_reading, source_name, target_name, course, Edition::Plus);
+}
+
+Problem write_roster_course_job(const JobInput& input, JobTargets& targets) {
+  return write_course_file(targets.file(0), input.course, input.course.edition);
+}
+
+}  // namespace orvu

@@ -1,0 +1,177 @@
+#include "utility/convert/roster_import.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "testing/memory_file_system.h"
+#include "utility/exports/roster_export.h"
+#include "utility/gradebook/course_file.h"
+#include "utility/gradebook/course_fixtures.h"
+
+namespace orvu {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Entries = std::vector<RosterEntry>;
+
+RosterImport import_bytes(const std::string& bytes, Edition edition = Edition::Base) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("GRADES/MATH.ROS", bytes);
+  return import_roster(disk, "GRADES/", "MATH.ROS", edition);
+}
+
+std::string names(int count, const std::string& between = "") {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) bytes += "Student " + std::to_string(i) + "\r\n" + between;
+  return bytes;
+}
+
+TEST(ImportRoster, RefusalsWordForWord) {
+  const Lines quotes_needed{"Each string must be enclosed in double quotes, e.g.:",
+                            "\"Smith, John\",\"A-309\",\"12345678\""};
+  struct Case {
+    std::string bytes;
+    Edition edition;
+    Lines lines;
+  } cases[] = {
+      {"", Edition::Base, {"GRADES/MATH.ROS is an empty file."}},
+      {"\r\n   \r\n\r\n", Edition::Base, {"GRADES/MATH.ROS is an empty file."}},
+      {"Smith, John", Edition::Base, {"GRADES/MATH.ROS is an empty file."}},  // no CR LF
+      {names(41), Edition::Base, {"There are more than 40 names in GRADES/MATH.ROS"}},
+      {names(91, "\r\n"), Edition::Plus, {"There are more than 90 names in GRADES/MATH.ROS"}},
+      // The count comes first: a bad line after the limit changes nothing.
+      {names(41) + "O\"Neil\r\n",
+       Edition::Base,
+       {"There are more than 40 names in GRADES/MATH.ROS"}},
+      {"Smith, John\r\nO\"Neil, Mary\r\n",
+       Edition::Base,
+       {"Must use either quotes or no quotes, not a combination."}},
+      {"\"Smith, John\",\"A-309\r\n", Edition::Base, quotes_needed},
+      {"\"Smith, John\",\"A-309\",\"1\r\n", Edition::Base, quotes_needed},
+      {"\"Smith, John\"\r\nWong, Lily\r\n", Edition::Base, quotes_needed},
+      {"\"Smith, John\"\r\n\"Wong, Lily\r\n", Edition::Base, quotes_needed},
+      {"\"  \",\"A-309\"\r\n", Edition::Base, {"There is a blank line in the file."}},
+      {"\"\",\"A\r\n", Edition::Base, {"There is a blank line in the file."}},  // the name first
+      {"\"Smith, John\"\r\n\"Wong\"\r\n\"Smith, John\",\"B\"\r\n",
+       Edition::Base,
+       {"GRADES/MATH.ROS contains more than one: Smith, John"}},
+      {"Smith, John\r\nSmith, John           A-309\r\n",
+       Edition::Base,
+       {"GRADES/MATH.ROS contains more than one: Smith, John"}},
+  };
+  for (const Case& c : cases) {
+    const RosterImport result = import_bytes(c.bytes, c.edition);
+    EXPECT_EQ(result.problem.kind, ProblemKind::SkipFile) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(result.problem.lines, c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_TRUE(result.entries.empty());
+  }
+
+  platform::MemoryFileSystem disk;
+  EXPECT_EQ(import_roster(disk, "GRADES/", "NONE.ROS", Edition::Base).problem.lines,
+            Lines{"Cannot read GRADES/NONE.ROS"});
+}
+
+TEST(ImportRoster, TheEntriesInFileOrder) {
+  struct Case {
+    std::string bytes;
+    Entries entries;
+  } cases[] = {
+      {"\"Smith, John\",\"A-309\",\"12345678\"\r\n\"Wong, Lily\"\r\n",
+       {{"Smith, John", "A-309", "12345678"}, {"Wong, Lily", "", ""}}},
+      {"   Smith, John           A-309       12345678   \r\n\r\n  Wong, Lily\r\nLast, No End",
+       {{"Smith, John", "A-309", "12345678"}, {"Wong, Lily", "", ""}}},
+      {"Smith, John\r\nSMITH, JOHN\r\n", {{"Smith, John", "", ""}, {"SMITH, JOHN", "", ""}}},
+      {"\"Abcdefghijklmnopqrstuvwxyz\"\r\n", {{"Abcdefghijklmnopqrstuv", "", ""}}},
+      {"C\x93t\x82, \x90milie\r\n", {{"C\x93t\x82, \x90milie", "", ""}}},  // code page 437 as it is
+  };
+  for (const Case& c : cases) {
+    const RosterImport result = import_bytes(c.bytes);
+    EXPECT_TRUE(result.ok()) << testing::PrintToString(result.problem.lines);
+    EXPECT_EQ(result.entries, c.entries);
+  }
+  // As many names as the edition has online slots, blank lines anywhere.
+  EXPECT_EQ(import_bytes(names(40, "  \r\n")).entries.size(), 40u);
+  EXPECT_EQ(import_bytes(names(90), Edition::Plus).entries.size(), 90u);
+}
+
+TEST(ImportRoster, AnyBytesAtAllStayInsideTheTables) {
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) % 256);
+  for (const std::string& bytes :
+       {junk, std::string(100000, 'x') + "\r\n", std::string(3000, '"') + "\r\n",
+        names(30) + std::string(70000, '\r') + "\n", std::string(1000, '\x1a')}) {
+    const RosterImport result = import_bytes(bytes);
+    if (!result.ok()) continue;
+    EXPECT_LE(result.entries.size(), 40u);
+    for (const RosterEntry& e : result.entries) {
+      EXPECT_LE(e.student_name.size(), 22u);
+      EXPECT_LE(e.homeroom.size(), 12u);
+      EXPECT_LE(e.student_number.size(), 12u);
+    }
+    const CourseData course = new_roster_course(result.entries, Edition::Base);
+    EXPECT_FALSE(course_write_problem(course, Edition::Base));
+  }
+}
+
+TEST(ImportRoster, BothExportFormsComeBackAsTheyWere) {
+  const CourseData course = fixtures::class_course(Edition::Plus, 90, 3, 5);
+  for (const RosterForm form : {RosterForm::FixedWidth, RosterForm::Quoted}) {
+    const RosterImport back = import_bytes(roster_export_bytes(course, form), Edition::Plus);
+    ASSERT_TRUE(back.ok()) << testing::PrintToString(back.problem.lines);
+    ASSERT_EQ(back.entries.size(), 90u);
+    for (int i = 1; i <= 90; ++i) {
+      const StudentSlot& s = course.student(i);
+      EXPECT_EQ(back.entries[static_cast<std::size_t>(i - 1)],
+                (RosterEntry{s.student_name, s.homeroom, s.student_number}));
+    }
+  }
+}
+
+TEST(NewRosterCourse, PlaceholdersAndEmptySlotsInBothEditions) {
+  const Entries entries{{"Smith, John", "A-309", "12345678"}, {"Wong, Lily", "", ""}};
+  for (const Edition edition : {Edition::Base, Edition::Plus}) {
+    platform::MemoryFileSystem disk;
+    disk.add_file("NEW.ORX", course_file_image(new_roster_course(entries, edition), edition));
+    CourseData course;
+    ASSERT_TRUE(read_course_file(disk, "", "NEW.ORX", {.written_back = true}, course).ok());
+    const Lines header(course.header_lines.begin(), course.header_lines.end());
+    EXPECT_EQ(header,
+              (Lines{edition == Edition::Base ? "ab" : "orvp22", "<<NO SCHOOL NAME YET>>",
+                     "<<NO TEL YET>>", "<<NO COURSE DESCRIPTION YET>>", "2", "0", "0", "0", "0"}));
+    EXPECT_EQ(course.student(1).student_name, "Smith, John");
+    EXPECT_EQ(course.student(1).student_number, "12345678");
+    EXPECT_EQ(course.student(2).homeroom, "");
+    for (int i = 1; i <= course.student_slots(); ++i) {
+      EXPECT_EQ(course.student(i).student_average, NO_AVERAGE);
+      EXPECT_EQ(course.student(i).absences, 0);
+      if (i > 2) {
+        EXPECT_EQ(course.student(i).student_name, "");
+      }
+    }
+    for (int j = 1; j <= course.test_slots(); ++j) {
+      const TestSlot& t = course.test(j);
+      ASSERT_EQ(t.test_name + t.test_description + t.test_extra, "") << j;
+      ASSERT_EQ(t.weight, 0.0f);
+      ASSERT_EQ(t.max_score, NO_TEST);
+      ASSERT_EQ(t.test_value, NO_TEST_VALUE);
+      for (int i = 1; i <= course.student_slots(); ++i) ASSERT_EQ(course.mark(i, j), NO_SCORE);
+    }
+  }
+}
+
+TEST(FillTemplate, TheStudentsGoInAndTheTestsStay) {
+  CourseData course = fixtures::class_course(Edition::Base, 0, 0, 7);
+  const CourseData before = course;
+  fill_template(course, {{"Smith, John", "A-309", "1"}, {"Wong, Lily", "", ""}});
+  EXPECT_EQ(course.header_line(5), "2");
+  EXPECT_EQ(course.students_online, 2);
+  EXPECT_EQ(course.student(1).student_name, "Smith, John");
+  EXPECT_EQ(course.student(2).student_name, "Wong, Lily");
+  EXPECT_EQ(course.student(2).student_average, before.student(2).student_average);
+  EXPECT_EQ(course.student(3).student_name, before.student(3).student_name);
+  EXPECT_EQ(course.test(7).test_name, "T7");
+  EXPECT_EQ(course.marks.test_major(), before.marks.test_major());
+}
+
+}  // namespace
+}  // namespace orvu

@@ -1,0 +1,30 @@
+#include "utility/exports/roster_export.h"
+
+#include "platform/file_system.h"
+#include "utility/base/job_table.h"
+#include "utility/base/job_targets.h"
+#include "utility/gradebook/course_data.h"
+
+namespace orvu {
+
+std::string roster_export_bytes(const CourseData& course, RosterForm form) {
+  std::string bytes;
+  for (int slot = 1; slot <= course.students_online; ++slot) {
+    const StudentSlot& student = course.student(slot);
+    bytes += roster_line({student.student_name, student.homeroom, student.student_number}, form);
+  }
+  return bytes;
+}
+
+Problem write_roster_export(const CourseData& course, RosterForm form, platform::File& target) {
+  const std::string bytes = roster_export_bytes(course, form);
+  if (!bytes.empty() && !target.write(bytes)) return Problem::write_failed();
+  return {};
+}
+
+Problem write_roster_export_job(const JobInput& input, JobTargets& targets) {
+  return write_roster_export(input.course, roster_form_of_style(input.run.roster_style),
+                             targets.file(0));
+}
+
+}  // namespace orvu
