@@ -19,7 +19,8 @@ std::string_view strip_blanks(std::string_view text) {
 
 std::string without_trailing_blanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
-  return std::string(last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1));
+  return std::string(last == std::string_view::npos ? std::string_view{}
+                                                    : text.substr(0, last + 1));
 }
 
 // The text of an option: its argument up to the first "*", which starts a remark (the
@@ -28,7 +29,9 @@ std::string_view text_of(std::string_view argument) {
   return argument.substr(0, argument.find('*'));
 }
 
-std::string first(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
+std::string first(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, n));
+}
 
 void apply_option(ReportOptions& o, std::string_view line) {
   const std::size_t close = line.find('>');

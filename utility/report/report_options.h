@@ -40,8 +40,8 @@ inline constexpr std::size_t MAX_OPTION_LINES = 39;
 inline constexpr std::size_t MAX_HEADER_LINES = 4;
 inline constexpr std::size_t MAX_TITLE_LINES = 2;
 inline constexpr std::size_t MAX_FOOTER_LINES = 2;
-inline constexpr std::size_t REPORT_TEXT_WIDTH = 65;  // header, title and footer texts
-inline constexpr std::size_t COMMENT_TEXT_WIDTH = 56; // pass and fail comments
+inline constexpr std::size_t REPORT_TEXT_WIDTH = 65;   // header, title and footer texts
+inline constexpr std::size_t COMMENT_TEXT_WIDTH = 56;  // pass and fail comments
 inline constexpr int MAX_COMMENT_LINES = 4;
 
 struct ReportOptions {
@@ -77,8 +77,8 @@ struct ReportOptions {
   bool printer_codes_enabled = false;
 
   int signature_count() const {
-    return teacher_signature + guidance_signature + vice_principal_signature +
-           principal_signature + parent_signature;
+    return teacher_signature + guidance_signature + vice_principal_signature + principal_signature +
+           parent_signature;
   }
   // Raised passes are in use for the course marks or the overall average.
   bool any_raised_pass() const {

@@ -9,7 +9,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-ReportOptions options_of(const Lines& lines) { return report_options_of(lines); }
+ReportOptions options_of(const Lines& lines) {
+  return report_options_of(lines);
+}
 
 TEST(ReportConfigLines, LinesEndAtCrLfOrALoneLfAndTheLastNeedsNoLineEnd) {
   const struct {
@@ -27,7 +29,8 @@ TEST(ReportConfigLines, LinesEndAtCrLfOrALoneLfAndTheLastNeedsNoLineEnd) {
       {"switched off", "*<SN>\r\nx<HRM>\r\n", {}},
       {"blanks stripped", "   <SN>   \r\n", {"<SN>"}},
       {"cut at 68", "<H>" + std::string(70, 'a') + "\r\n", {"<H>" + std::string(65, 'a')}},
-      {"cut after stripping", "    <H>" + std::string(65, 'b') + "\r\n",
+      {"cut after stripping",
+       "    <H>" + std::string(65, 'b') + "\r\n",
        {"<H>" + std::string(65, 'b')}},
   };
   for (const auto& c : cases) EXPECT_EQ(report_option_lines(c.bytes), c.expected) << c.name;
@@ -141,8 +144,10 @@ TEST(ReportOptions, RaisedPassIntervalIsOneDigit) {
   const struct {
     const char* line;
     int interval;
-  } cases[] = {{"<RAISED PASS INTERVAL> 5 or so", 5}, {"<RAISED PASS INTERVAL>12", 1},
-               {"<RAISED PASS INTERVAL> x", 0},       {"<RAISED PASS INTERVAL>*5", 0},
+  } cases[] = {{"<RAISED PASS INTERVAL> 5 or so", 5},
+               {"<RAISED PASS INTERVAL>12", 1},
+               {"<RAISED PASS INTERVAL> x", 0},
+               {"<RAISED PASS INTERVAL>*5", 0},
                {"<RAISED PASS INTERVAL>9", 9}};
   for (const auto& c : cases)
     EXPECT_EQ(options_of({c.line}).raised_pass_interval, c.interval) << c.line;
@@ -183,7 +188,8 @@ TEST(ReportOptions, TheLastPageKeywordWins) {
 struct ConfigFixture : RunFixture {
   SetUpData set_up;
   ConfigFixture() {
-    for (int k = 0; k < PRINTER_CODE_COUNT; ++k) set_up.printer_codes[k] = "\x1b" + std::to_string(k);
+    for (int k = 0; k < PRINTER_CODE_COUNT; ++k)
+      set_up.printer_codes[k] = "\x1b" + std::to_string(k);
     set_up.printer_name = "Dot matrix";
   }
   std::optional<int> read(ReportOptions& options) {
@@ -204,7 +210,9 @@ TEST(ReadReportConfig, ReadsTheFolderFileAndEmptiesPrinterCodesUnlessEnabled) {
   ConfigFixture enabled;
   enabled.disk.add_file("G/REPORT.CFG", "<PRINTER CODES ENABLED>\n");
   ASSERT_FALSE(enabled.read(options));
-  EXPECT_EQ(enabled.set_up.underline_on(), "\x1b" "10");
+  EXPECT_EQ(enabled.set_up.underline_on(),
+            "\x1b"
+            "10");
 }
 
 TEST(ReadReportConfig, NoOptionLineEndsTheRun) {
