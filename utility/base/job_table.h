@@ -120,6 +120,9 @@ struct JobRun {
   std::string_view teacher_name;  // from the set-up file or typed in; may be empty
   std::string_view roster_style;  // "E" or "C": the letter that chose the roster export
   const SetUpData* set_up;        // the set-up file as read, for a job that reads it
+  // The final report's table sizes, from the limits block.
+  int max_students = 2000;
+  int max_courses_per_student = 16;
 };
 
 // What a writer is given for one course file.
@@ -221,5 +224,7 @@ std::span<const MenuItem> menu_items();
 // The writers, each defined beside its job.
 Problem write_asc_job(const JobInput& input, JobTargets& targets);  // exports/asc_sdf_export.cpp
 Problem write_sdf_job(const JobInput& input, JobTargets& targets);  // exports/asc_sdf_export.cpp
+// The final report's steps over the whole run.
+std::unique_ptr<FinalReportSteps> make_final_report(const JobRun& run);  // report/final_report.cpp
 
 }  // namespace orvu

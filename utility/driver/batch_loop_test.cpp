@@ -376,7 +376,6 @@ TEST(ProcessFiles, AJobWithoutItsWriterIsNotPretendedTo) {
   EXPECT_FALSE(p.run());
   EXPECT_NE(p.console.transcript().find(std::string(JOB_NOT_AVAILABLE)), std::string::npos);
   EXPECT_EQ(p.files.open_count("G/ALG.ORX"), 0);
-  EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
 }
 
 struct RecordingReport : FinalReportSteps {

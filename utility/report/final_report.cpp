@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "utility/driver/console.h"
-#include "utility/driver/console_helpers.h"
-#include "utility/driver/format.h"
+#include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
 #include "utility/report/report_options.h"
 #include "utility/report/report_page.h"
 #include "utility/report/report_summary.h"
@@ -40,6 +40,15 @@ void FinalReport::collect(const CourseData& course) {
 
 void FinalReport::gather(const CourseData& course, std::string_view course_name) {
   if (auto stop = gather_course(tables_, course, course_name, limits_)) abort(*stop);
+}
+
+void FinalReport::report_course(ReportPhase phase, const CourseData& course,
+                                std::string_view course_name) {
+  if (phase == ReportPhase::Collect) {
+    collect(course);
+  } else {
+    gather(course, course_name);
+  }
 }
 
 void FinalReport::ask_to_overwrite(int file_count) {
@@ -76,23 +85,24 @@ void FinalReport::ask_to_overwrite(int file_count) {
   }
 }
 
-void FinalReport::write_failed(const std::string& name) {
+void FinalReport::write_failed(JobTargets& targets, const std::string& name) {
   const std::string path = dir_ + name;
   // The free space is measured before the incomplete file is deleted, so that it tells
   // whether the disk was full.
   const auto free = files_.free_space(dir_);
-  const bool removed = files_.remove(path) || !files_.exists(path);
+  const std::vector<std::string> left = targets.discard();
   console_.end_line();
   console_.set_colour(COLOUR_LIGHT_RED);
   console_.print_line("Aborting -- error writing " + path);
   if (free && *free < REPORT_LOW_SPACE_BYTES)
     console_.print_line(" (Check amount of drive space free)");
-  if (!removed) console_.print_line("The incomplete file " + path + " could not be deleted.");
+  for (const std::string& stuck : left)
+    console_.print_line("The incomplete file " + dir_ + stuck + " could not be deleted.");
   console_.beep();
   finish_run(console_);
 }
 
-bool FinalReport::finish() {
+bool FinalReport::finish(JobTargets& targets) {
   if (tables_.courses.empty()) return false;
   ReportOptions options = read_report_config(files_, console_, dir_, set_up_);
   // Course files without students online give nobody a report.
@@ -119,8 +129,8 @@ bool FinalReport::finish() {
     const std::string name = report_file_name(k);
     console_.set_colour(COLOUR_YELLOW);
     console_.print_line("Printing " + dir_ + name + " to file...");
-    std::unique_ptr<platform::File> file = files_.create(dir_ + name);
-    if (!file) write_failed(name);
+    platform::File* file = targets.create(name);
+    if (!file) write_failed(targets, name);
 
     const std::size_t first =
         options.one_file ? 0 : static_cast<std::size_t>(k - 1) * STUDENTS_PER_FILE;
@@ -138,7 +148,8 @@ bool FinalReport::finish() {
     if (ok && k == file_count)
       text += report_summary(options, set_up_, tables_, totals, plan, file_count);
     if (ok && !text.empty()) ok = file->write(text);
-    if (!file->close() || !ok) write_failed(name);
+    if (!file->close() || !ok) write_failed(targets, name);
+    targets.keep();  // complete: it stays whatever happens later
   }
 
   console_.end_line();
@@ -155,6 +166,12 @@ bool FinalReport::finish() {
         "To view the same file on screen, type:", "", "TYPE REPORTnn.FIN | MORE"})
     console_.print_line(line);
   return true;
+}
+
+std::unique_ptr<FinalReportSteps> make_final_report(const JobRun& run) {
+  return std::make_unique<FinalReport>(run.files, run.console, std::string(run.source_dir),
+                                       run.set_up ? *run.set_up : SetUpData{},
+                                       ReportLimits{run.max_students, run.max_courses_per_student});
 }
 
 }  // namespace orvu

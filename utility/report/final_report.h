@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "utility/base/job_table.h"
 #include "utility/report/report_tables.h"
 #include "utility/report/set_up_file.h"
 
@@ -26,7 +27,7 @@ struct CourseData;
 // Fewer than this many free bytes after a failed write: the message blames the disk.
 inline constexpr std::uint64_t REPORT_LOW_SPACE_BYTES = 4096;
 
-class FinalReport {
+class FinalReport : public FinalReportSteps {
  public:
   // `set_up` is the set-up file as the preparation step read it.
   FinalReport(platform::FileSystem& files, Console& console, std::string source_dir,
@@ -38,15 +39,20 @@ class FinalReport {
   // too many courses.
   void gather(const CourseData& course, std::string_view course_name);
   // The final step: reads REPORT.CFG, asks before replacing earlier report files, writes the
-  // report files and says how to print them. True when they were written; may end the run.
-  bool finish();
+  // report files through `targets` (each one kept once it is complete) and says how to
+  // print them. True when they were written; may end the run.
+  bool finish(JobTargets& targets);
+
+  void report_course(ReportPhase phase, const CourseData& course,
+                     std::string_view course_name) override;
+  bool report_finish(JobTargets& targets) override { return finish(targets); }
 
   const ReportTables& tables() const { return tables_; }
 
  private:
   [[noreturn]] void abort(const std::string& message);
   void ask_to_overwrite(int file_count);
-  [[noreturn]] void write_failed(const std::string& name);
+  [[noreturn]] void write_failed(JobTargets& targets, const std::string& name);
 
   platform::FileSystem& files_;
   Console& console_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utility/driver/run_fixture.h"
+#include "utility/base/console_fixture.h"
 #include "utility/report/report_fixtures.h"
 #include "utility/report/report_summary.h"
 
@@ -42,13 +42,13 @@ std::string crlf(const Lines& lines) {
 }
 
 // A run of the report over courses in memory: both walks, then the final step.
-struct ReportRun : RunFixture {
+struct ReportRun : ConsoleFixture {
   SetUpData set_up = school_set_up();
   ReportLimits limits;
   std::optional<FinalReport> report;
   bool written = false;
 
-  explicit ReportRun(const std::string& config, bool screen = false) : RunFixture(screen) {
+  explicit ReportRun(const std::string& config, bool screen = false) : ConsoleFixture(screen) {
     disk.add_file("G/REPORT.CFG", config);
   }
   std::optional<int> run(const std::vector<CourseData>& courses) {
@@ -57,7 +57,8 @@ struct ReportRun : RunFixture {
       for (const CourseData& c : courses) report->collect(c);
       int k = 0;
       for (const CourseData& c : courses) report->gather(c, "C" + std::to_string(++k));
-      written = report->finish();
+      JobTargets targets(disk, "G/");
+      written = report->finish(targets);
     });
   }
   std::string file(int k) const {
@@ -68,7 +69,7 @@ struct ReportRun : RunFixture {
 std::vector<CourseData> students(int count) {
   std::vector<ReportStudentRow> rows;
   for (int k = 0; k < count; ++k) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "Student %03d", k);
     rows.push_back({name, 40 + k % 60, k % 3});
   }

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "utility/driver/console.h"
-#include "utility/driver/console_helpers.h"
+#include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
 
 namespace orvu {
 namespace {

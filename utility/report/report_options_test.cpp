@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utility/driver/run_fixture.h"
+#include "utility/base/console_fixture.h"
 
 namespace orvu {
 namespace {
@@ -185,7 +185,7 @@ TEST(ReportOptions, TheLastPageKeywordWins) {
   EXPECT_EQ(options_of({"<ff3>", "<ff0>"}).page_mode, PageMode::NoFormFeeds);
 }
 
-struct ConfigFixture : RunFixture {
+struct ConfigFixture : ConsoleFixture {
   SetUpData set_up;
   ConfigFixture() {
     for (int k = 0; k < PRINTER_CODE_COUNT; ++k)

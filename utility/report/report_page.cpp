@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 namespace {

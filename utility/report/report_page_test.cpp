@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 #include "utility/report/report_fixtures.h"
 
 namespace orvu {

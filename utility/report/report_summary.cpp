@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 
 namespace orvu {
 namespace {

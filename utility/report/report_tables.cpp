@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "utility/driver/format.h"
+#include "utility/base/format.h"
 #include "utility/gradebook/course_data.h"
 
 namespace orvu {
