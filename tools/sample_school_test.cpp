@@ -345,5 +345,27 @@ TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
   for (const auto& [name, courses] : courses_of) ASSERT_LE(courses, 16) << name;
 }
 
+TEST(BenchSchool, TheReportBenchmarkFillsTheDefaultLimits) {
+  const SampleSchool school = report_bench_school(500);
+  ASSERT_EQ(school.courses.size(), 500u);
+  std::map<std::string, int> courses_of;
+  for (const SampleCourse& sample : school.courses) {
+    std::set<std::string> in_course;
+    for (int i = 1; i <= sample.course.students_online; ++i) {
+      const std::string& name = sample.course.student(i).student_name;
+      EXPECT_TRUE(in_course.insert(name).second) << "twice in " << sample.file_name << ": " << name;
+      ++courses_of[name];
+    }
+  }
+  EXPECT_EQ(courses_of.size(), 2000u);
+  int busiest = 0, at_most = 0;
+  for (const auto& [name, courses] : courses_of) {
+    busiest = std::max(busiest, courses);
+    at_most += courses == 16;
+  }
+  EXPECT_EQ(busiest, 16);
+  EXPECT_EQ(at_most, 200);
+}
+
 }  // namespace
 }  // namespace orvu::samples
