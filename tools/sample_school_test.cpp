@@ -330,8 +330,8 @@ TEST(BenchSchool, AlternatesTheEditionsUnderShortNames) {
   expect_readable(school);
 }
 
-TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
-  const SampleSchool school = bench_school(500);
+// The number of courses of every student online, each student at most once in a course.
+std::map<std::string, int> courses_of_students(const SampleSchool& school) {
   std::map<std::string, int> courses_of;
   for (const SampleCourse& sample : school.courses) {
     std::set<std::string> in_course;
@@ -341,6 +341,11 @@ TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
       ++courses_of[name];
     }
   }
+  return courses_of;
+}
+
+TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
+  const std::map<std::string, int> courses_of = courses_of_students(bench_school(500));
   EXPECT_LE(courses_of.size(), 2000u);
   for (const auto& [name, courses] : courses_of) ASSERT_LE(courses, 16) << name;
 }
@@ -348,15 +353,7 @@ TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
 TEST(BenchSchool, TheReportBenchmarkFillsTheDefaultLimits) {
   const SampleSchool school = report_bench_school(500);
   ASSERT_EQ(school.courses.size(), 500u);
-  std::map<std::string, int> courses_of;
-  for (const SampleCourse& sample : school.courses) {
-    std::set<std::string> in_course;
-    for (int i = 1; i <= sample.course.students_online; ++i) {
-      const std::string& name = sample.course.student(i).student_name;
-      EXPECT_TRUE(in_course.insert(name).second) << "twice in " << sample.file_name << ": " << name;
-      ++courses_of[name];
-    }
-  }
+  const std::map<std::string, int> courses_of = courses_of_students(school);
   EXPECT_EQ(courses_of.size(), 2000u);
   int busiest = 0, at_most = 0;
   for (const auto& [name, courses] : courses_of) {
