@@ -37,4 +37,11 @@ for f in *.SDF; do
   head -n 2 "$f" | cut -c1-120
   break
 done
+show "orvu '*.*' f     (a final report for every student of every course)"
+"$orvu" '*.*' f </dev/null || true
+
+if [ -f REPORT01.FIN ]; then
+  show "the first page of REPORT01.FIN   (up to its form feed)"
+  awk '/\f/ { sub(/\f.*/, ""); print; exit } { print }' REPORT01.FIN | tr -d '\r'
+fi
 printf '\nThe demo folder is %s\n' "$(pwd)"
