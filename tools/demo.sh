@@ -61,6 +61,14 @@ for f in *.RAW; do
   break
 done
 
+show "orvu '*.*' f     (a final report for every student of every course)"
+"$orvu" '*.*' f </dev/null || true
+
+if [ -f REPORT01.FIN ]; then
+  show "the first page of REPORT01.FIN   (up to its form feed)"
+  awk '/\f/ { sub(/\f.*/, ""); print; exit } { print }' REPORT01.FIN | tr -d '\r'
+fi
+
 show "orvu PHYS-4U1.ORP x   (convert a Plus-edition class to the base edition; the caution takes Y)"
 "$orvu" PHYS-4U1.ORP x </dev/null || true
 

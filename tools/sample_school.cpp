@@ -648,8 +648,11 @@ SampleSchool sample_school() {
   return school;
 }
 
-SampleSchool bench_school(int count) {
-  Random random(2024);
+namespace {
+
+// `count` different names of a benchmark school: every last name with every first name, up
+// to 2,000 of them.
+std::vector<std::string> bench_names(std::size_t count) {
   const char* first[] = {"Adam", "Ava",  "Ben",  "Cara", "Dev",  "Ella", "Finn", "Gia",
                          "Hugo", "Ines", "Jack", "Kai",  "Lena", "Max",  "Nia",  "Omar",
                          "Pia",  "Raj",  "Sara", "Theo", "Uma",  "Vik",  "Will", "Xena",
@@ -662,39 +665,115 @@ SampleSchool bench_school(int count) {
       "Ford",  "Grant", "Hayes", "Ito",   "James", "Khan",   "Lane",   "Mills", "Ng",    "Owens",
       "Park",  "Ross",  "Shaw",  "Tran",  "Upton", "Vogel",  "Wells",  "Xu",    "Yates", "Zane"};
   std::vector<std::string> names;
-  for (std::size_t k = 0; names.size() < 1900; ++k)
+  for (std::size_t k = 0; names.size() < count && k < std::size(first) * std::size(last); ++k)
     names.push_back(std::string(last[k % std::size(last)]) + ", " +
                     first[(k / std::size(last)) % std::size(first)]);
-  const std::vector<Student> pool = make_students(names, random);
+  return names;
+}
+
+// Course c of a benchmark school: B0001.ORX, P0002.ORP, ... with its tests.
+CoursePlan bench_plan(int c, Random& random) {
+  const bool base = c % 2 == 1;
+  char file_name[16];
+  std::snprintf(file_name, sizeof file_name, "%c%04d.%s", base ? 'B' : 'P', c,
+                base ? "ORX" : "ORP");
+  CoursePlan plan{file_name,
+                  base ? "ab" : "orvp22",
+                  base ? Edition::Base : Edition::Plus,
+                  "Benchmark course " + std::to_string(c),
+                  {},
+                  "0",
+                  "0"};
+  const int max_scores[] = {10, 20, 25, 30, 50, 100};
+  const int tests = base ? random.between(8, 20) : random.between(10, 40);
+  for (int j = 1; j <= tests; ++j) {
+    plan.tests.push_back({"T" + std::to_string(j), "Assignment " + std::to_string(j),
+                          max_scores[random.below(static_cast<int>(std::size(max_scores)))],
+                          static_cast<float>(random.between(1, 4)) * 0.5f, ""});
+  }
+  return plan;
+}
+
+void sort_by_name(std::vector<const Student*>& students) {
+  std::sort(students.begin(), students.end(),
+            [](const Student* a, const Student* b) { return a->name < b->name; });
+}
+
+}  // namespace
+
+SampleSchool bench_school(int count) {
+  Random random(2024);
+  const std::vector<Student> pool = make_students(bench_names(1900), random);
 
   SampleSchool school;
   std::size_t cursor = 0;
-  const int max_scores[] = {10, 20, 25, 30, 50, 100};
   for (int c = 1; c <= count; ++c) {
-    const bool base = c % 2 == 1;
-    const Edition edition = base ? Edition::Base : Edition::Plus;
-    char file_name[16];
-    std::snprintf(file_name, sizeof file_name, "%c%04d.%s", base ? 'B' : 'P', c,
-                  base ? "ORX" : "ORP");
-    CoursePlan plan{file_name, base ? "ab" : "orvp22",
-                    edition,   "Benchmark course " + std::to_string(c),
-                    {},        "0",
-                    "0"};
-    const int tests = base ? random.between(8, 20) : random.between(10, 40);
-    for (int j = 1; j <= tests; ++j) {
-      plan.tests.push_back({"T" + std::to_string(j), "Assignment " + std::to_string(j),
-                            max_scores[random.below(static_cast<int>(std::size(max_scores)))],
-                            static_cast<float>(random.between(1, 4)) * 0.5f, ""});
-    }
+    const CoursePlan plan = bench_plan(c, random);
+    const bool base = plan.edition == Edition::Base;
     const int online = base ? random.between(20, 40) : random.between(25, 60);
     const int offline = random.between(0, base ? 3 : 5);
     std::vector<const Student*> in_class;
     for (int k = 0; k < online + offline; ++k) in_class.push_back(&pool[cursor++ % pool.size()]);
     std::vector<const Student*> on(in_class.begin(), in_class.begin() + online);
     std::vector<const Student*> off(in_class.begin() + online, in_class.end());
-    std::sort(on.begin(), on.end(),
-              [](const Student* a, const Student* b) { return a->name < b->name; });
-    school.courses.push_back({file_name, build_course(plan, on, off, random)});
+    sort_by_name(on);
+    school.courses.push_back({plan.file_name, build_course(plan, on, off, random)});
+  }
+  school.other_files.push_back({"SET_UP.ORV", set_up_file("Mr. B. Enchmark")});
+  school.other_files.push_back({"REPORT.CFG", report_options_file()});
+  return school;
+}
+
+SampleSchool report_bench_school(int count, int students_wanted) {
+  Random random(2025);
+  const std::vector<Student> pool = make_students(
+      bench_names(static_cast<std::size_t>(std::clamp(students_wanted, 10, 2000))), random);
+  const int students = static_cast<int>(pool.size());
+
+  // The courses' sizes first, then how many courses each student takes: the first tenth of
+  // the students the most a student may take (16), the others an equal share of the rest.
+  std::vector<CoursePlan> plans;
+  std::vector<int> online, offline;
+  int seats = 0;
+  for (int c = 1; c <= count; ++c) {
+    plans.push_back(bench_plan(c, random));
+    const bool base = plans.back().edition == Edition::Base;
+    online.push_back(base ? random.between(20, 40) : random.between(25, 60));
+    offline.push_back(random.between(0, base ? 3 : 5));
+    seats += online.back();
+  }
+  constexpr int MOST_COURSES = 16;
+  const int busy = students / 10;
+  std::vector<int> left(static_cast<std::size_t>(students), MOST_COURSES);
+  const int rest = std::max(0, seats - MOST_COURSES * busy);
+  const int others = students - busy;
+  for (int k = busy; k < students; ++k)
+    left[static_cast<std::size_t>(k)] =
+        std::min(MOST_COURSES, rest / others + (k - busy < rest % others ? 1 : 0));
+
+  // Each course takes the students with the most courses still to take, so that every one
+  // gets them all and nobody takes a course twice.
+  SampleSchool school;
+  std::vector<int> order(static_cast<std::size_t>(students));
+  for (std::size_t c = 0; c < plans.size(); ++c) {
+    for (int k = 0; k < students; ++k) order[static_cast<std::size_t>(k)] = k;
+    const auto shift = static_cast<int>(c * 37 % static_cast<std::size_t>(students));
+    const auto rank = [&](int k) { return (k - shift + students) % students; };
+    const int n = std::min(online[c], students);
+    std::partial_sort(order.begin(), order.begin() + n, order.end(), [&](int a, int b) {
+      const int la = left[static_cast<std::size_t>(a)], lb = left[static_cast<std::size_t>(b)];
+      return la != lb ? la > lb : rank(a) < rank(b);
+    });
+    std::vector<const Student*> on, off;
+    for (int k = 0; k < n && left[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] > 0;
+         ++k) {
+      --left[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+      on.push_back(&pool[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]);
+    }
+    for (int k = 0; k < offline[c]; ++k)  // students who left: the report does not see them
+      off.push_back(&pool[static_cast<std::size_t>(order[static_cast<std::size_t>(n + k)])]);
+    sort_by_name(on);
+    school.courses.push_back({plans[c].file_name, build_course(plans[c], on, off, random)});
   }
   school.other_files.push_back({"SET_UP.ORV", set_up_file("Mr. B. Enchmark")});
   school.other_files.push_back({"REPORT.CFG", report_options_file()});

@@ -37,6 +37,12 @@ SampleSchool sample_school();
 // students stay within the final report's default limits.
 SampleSchool bench_school(int count);
 
+// `count` course files (as bench_school names them) for a benchmark of the final report:
+// `students` different students online (10 to 2,000), a tenth of them in 16 courses and none
+// in more. At the default limits: 500 files and 2,000 students; no more than 250 files for
+// every 1,000 students.
+SampleSchool report_bench_school(int count, int students = 2000);
+
 // Writes every file of the school into `dir` ("" or ending with "/"); course files go through
 // the course file writer. A message naming the file when one cannot be written.
 std::optional<std::string> write_school(platform::FileSystem& files, std::string_view dir,

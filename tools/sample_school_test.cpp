@@ -331,8 +331,8 @@ TEST(BenchSchool, AlternatesTheEditionsUnderShortNames) {
   expect_readable(school);
 }
 
-TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
-  const SampleSchool school = bench_school(500);
+// The number of courses of every student online, each student at most once in a course.
+std::map<std::string, int> courses_of_students(const SampleSchool& school) {
   std::map<std::string, int> courses_of;
   for (const SampleCourse& sample : school.courses) {
     std::set<std::string> in_course;
@@ -342,8 +342,27 @@ TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
       ++courses_of[name];
     }
   }
+  return courses_of;
+}
+
+TEST(BenchSchool, StaysWithinTheFinalReportLimitsAtFiveHundredFiles) {
+  const std::map<std::string, int> courses_of = courses_of_students(bench_school(500));
   EXPECT_LE(courses_of.size(), 2000u);
   for (const auto& [name, courses] : courses_of) ASSERT_LE(courses, 16) << name;
+}
+
+TEST(BenchSchool, TheReportBenchmarkFillsTheDefaultLimits) {
+  const SampleSchool school = report_bench_school(500);
+  ASSERT_EQ(school.courses.size(), 500u);
+  const std::map<std::string, int> courses_of = courses_of_students(school);
+  EXPECT_EQ(courses_of.size(), 2000u);
+  int busiest = 0, at_most = 0;
+  for (const auto& [name, courses] : courses_of) {
+    busiest = std::max(busiest, courses);
+    at_most += courses == 16;
+  }
+  EXPECT_EQ(busiest, 16);
+  EXPECT_EQ(at_most, 200);
 }
 
 }  // namespace

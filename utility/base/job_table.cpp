@@ -145,7 +145,8 @@ const JobRow JOBS[] = {
      .reading = {.depth = ReadDepth::Averages},
      .keeps_dates = false,
      .unique_class_names = true,
-     .pass = JobPass::Report},
+     .pass = JobPass::Report,
+     .report = make_final_report},
 };
 
 // Before a job is chosen the course files are what a run selects.

@@ -122,6 +122,9 @@ struct JobRun {
   std::string_view teacher_name;  // from the set-up file or typed in; may be empty
   std::string_view roster_style;  // "E" or "C": the letter that chose the roster export
   const SetUpData* set_up;        // the set-up file as read, for a job that reads it
+  // The final report's table sizes, from the limits block.
+  int max_students = 2000;
+  int max_courses_per_student = 16;
 };
 
 // What a writer is given for one course file.
@@ -277,5 +280,7 @@ MadeCourse make_plus_roster_course(const JobRun& run, const CourseReading& targe
                                    std::string_view source_name, std::string_view target_name,
                                    CourseData& course);
 Problem write_roster_course_job(const JobInput& input, JobTargets& targets);
+// The final report's steps over the whole run.
+std::unique_ptr<FinalReportSteps> make_final_report(const JobRun& run);  // report/final_report.cpp
 
 }  // namespace orvu

@@ -33,7 +33,9 @@ class ProcessingPass {
                  run.settings.file_list,
                  teacher_name_,
                  s_.roster_style,
-                 &run.set_up},
+                 &run.set_up,
+                 run.limits.max_students,
+                 run.limits.max_courses_per_student},
         report_(report),
         lines_(run.problem_lines),
         used_(run.settings.file_list.size()) {}

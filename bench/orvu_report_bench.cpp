@@ -1,0 +1,211 @@
+// How long the final report takes, and how much memory it needs, at the default limits:
+// 2,000 students over 500 course files, a tenth of them in 16 courses. Beside it, in the same
+// run and on the same folder, the ASC export, which reads every file once and writes one
+// target each; the report reads every file twice and writes 20 report files. And the floor:
+// `cat` reading every course file twice, and the report files' bytes written into new files
+// by one process that does nothing else.
+// Also the report on a folder of half as many files and half as many students (each in as
+// many courses as before): its time is about half when the work grows with the students'
+// places in the courses, and about a quarter when every name is looked up by searching
+// every student known.
+// Programs are started with fork and exec, never through a shell.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ROUNDS = 5;
+const std::string BIN = ORVU_BIN_DIR;
+
+struct Measure {
+  double seconds = 1e9;  // the best of the rounds
+  long peak_kib = 0;     // the child's largest resident set, in KiB
+  int status = 0;
+};
+
+// Runs `program` with `args` in `dir`, standard input from /dev/null and standard output
+// dropped; its exit status and peak memory.
+Measure run_once(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir) {
+  Measure m;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return {0, 0, -1};
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) < 0) return {0, 0, -1};
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.peak_kib = usage.ru_maxrss;
+  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return m;
+}
+
+void remove_with_suffix(const std::string& dir, const std::string& suffix) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+      fs::remove(e.path());
+  }
+}
+
+// The best of the rounds; earlier targets are removed before each, so that every round does
+// the same work and no question is asked.
+Measure best(const std::string& program, const std::vector<std::string>& args,
+             const std::string& dir, const std::string& target_suffix) {
+  Measure best_of;
+  for (int round = 0; round < ROUNDS; ++round) {
+    remove_with_suffix(dir, target_suffix);
+    const Measure m = run_once(program, args, dir);
+    if (m.status != 0) return m;
+    best_of.seconds = std::min(best_of.seconds, m.seconds);
+    best_of.peak_kib = std::max(best_of.peak_kib, m.peak_kib);
+  }
+  return best_of;
+}
+
+std::vector<std::string> paths_with(const std::string& dir, const std::string& suffix) {
+  std::vector<std::string> paths;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+      paths.push_back(e.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string read_bytes(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+std::uintmax_t bytes_with(const std::string& dir, const std::string& suffix) {
+  std::uintmax_t total = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+      total += e.file_size();
+  }
+  return total;
+}
+
+}  // namespace
+
+int main() {
+  const std::string orvu = BIN + "/orvu";
+  const std::string make_samples = BIN + "/make_samples";
+  const fs::path scratch = fs::path(BIN).parent_path() / "bench-scratch" / "orvu_report";
+  const std::string full = (scratch / "full").string();
+  const std::string half = (scratch / "half").string();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  if (access(orvu.c_str(), X_OK) != 0 || access(make_samples.c_str(), X_OK) != 0) {
+    std::printf("Cannot run: orvu or make_samples is missing.\n");
+    return 1;
+  }
+  for (const auto& [dir, count, students] :
+       {std::tuple{full, 500, 2000}, std::tuple{half, 250, 1000}}) {
+    fs::create_directories(dir);
+    if (run_once(make_samples,
+                 {"--report-bench", dir, std::to_string(count), std::to_string(students)}, "")
+            .status != 0) {
+      std::printf("make_samples --report-bench failed.\n");
+      return 1;
+    }
+  }
+
+  const Measure asc = best(orvu, {"*.*", "a"}, full, ".ASC");
+  const Measure report = best(orvu, {"*.*", "f"}, full, ".FIN");
+  const std::uintmax_t report_bytes = bytes_with(full, ".FIN");
+  const Measure report_half = best(orvu, {"*.*", "f"}, half, ".FIN");
+  for (const Measure* m : {&asc, &report, &report_half}) {
+    if (m->status != 0) {
+      std::printf("orvu ended with status %d.\n", m->status);
+      return 1;
+    }
+  }
+
+  // The floor.
+  std::string cat;
+  for (const char* p : {"/bin/cat", "/usr/bin/cat"})
+    if (cat.empty() && access(p, X_OK) == 0) cat = p;
+  std::vector<std::string> inputs = paths_with(full, ".ORX");
+  for (const std::string& p : paths_with(full, ".ORP")) inputs.push_back(p);
+  std::vector<std::string> twice = inputs;
+  twice.insert(twice.end(), inputs.begin(), inputs.end());
+  double read_best = 1e9, write_best = 1e9;
+  std::vector<std::string> report_texts;
+  for (const std::string& p : paths_with(full, ".FIN")) report_texts.push_back(read_bytes(p));
+  const std::string copies = (scratch / "copies").string();
+  fs::create_directories(copies);
+  for (int round = 0; round < ROUNDS && !cat.empty(); ++round) {
+    read_best = std::min(read_best, run_once(cat, twice, "").seconds);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t k = 0; k < report_texts.size(); ++k) {
+      const std::string path = copies + "/R" + std::to_string(k);
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) continue;
+      const ssize_t n = write(fd, report_texts[k].data(), report_texts[k].size());
+      (void)n;
+      close(fd);
+    }
+    write_best =
+        std::min(write_best,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+
+  std::printf("folder: 500 course files, 2000 students online, 200 of them in 16 courses\n");
+  std::printf("orvu '*.*' a (ASC export):    %.4f s, peak %ld KiB (best of %d)\n", asc.seconds,
+              asc.peak_kib, ROUNDS);
+  std::printf("orvu '*.*' f (final report):  %.4f s, peak %ld KiB (%zu bytes in 20 files)\n",
+              report.seconds, report.peak_kib, static_cast<std::size_t>(report_bytes));
+  std::printf("report, 250 files, 1000 students: %.4f s, peak %ld KiB\n", report_half.seconds,
+              report_half.peak_kib);
+  if (!cat.empty()) {
+    std::printf("floor (cat reads twice + writes): %.4f s (%.4f s + %.4f s)\n",
+                read_best + write_best, read_best, write_best);
+    std::printf("report / floor, time:         %.2f\n", report.seconds / (read_best + write_best));
+  }
+  std::printf("report / ASC export, time:    %.2f (target: at most 2)\n",
+              report.seconds / asc.seconds);
+  std::printf("report / ASC export, memory:  %.2f\n",
+              static_cast<double>(report.peak_kib) / static_cast<double>(asc.peak_kib));
+  std::printf(
+      "twice the school / the school, time: %.2f (about 2 for a linear lookup, 4 for a "
+      "quadratic one)\n",
+      report.seconds / report_half.seconds);
+  fs::remove_all(scratch, ec);
+  return 0;
+}

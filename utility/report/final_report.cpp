@@ -1,0 +1,177 @@
+#include "utility/report/final_report.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/file_system.h"
+#include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
+#include "utility/base/format.h"
+#include "utility/report/report_options.h"
+#include "utility/report/report_page.h"
+#include "utility/report/report_summary.h"
+
+namespace orvu {
+namespace {
+
+// The text of a report file goes to the disk in pieces of about this size.
+constexpr std::size_t WRITE_PIECE = 64 * 1024;
+
+}  // namespace
+
+FinalReport::FinalReport(platform::FileSystem& files, Console& console, std::string source_dir,
+                         SetUpData set_up, ReportLimits limits)
+    : files_(files),
+      console_(console),
+      dir_(std::move(source_dir)),
+      set_up_(std::move(set_up)),
+      limits_(limits) {}
+
+void FinalReport::abort(const std::string& message) {
+  console_.set_colour(COLOUR_LIGHT_RED);
+  console_.print_line(message);
+  console_.beep();
+  finish_run(console_);
+}
+
+void FinalReport::collect(const CourseData& course) {
+  if (auto stop = collect_course(tables_, course, limits_)) abort(*stop);
+}
+
+void FinalReport::gather(const CourseData& course, std::string_view course_name) {
+  if (auto stop = gather_course(tables_, course, course_name, limits_)) abort(*stop);
+}
+
+void FinalReport::report_course(ReportPhase phase, const CourseData& course,
+                                std::string_view course_name) {
+  if (phase == ReportPhase::Collect) {
+    collect(course);
+  } else {
+    gather(course, course_name);
+  }
+}
+
+void FinalReport::ask_to_overwrite(int file_count) {
+  bool any = false;
+  for (int k = 1; k <= file_count; ++k) {
+    const std::string path = dir_ + report_file_name(k);
+    if (!files_.exists(path)) continue;
+    console_.set_colour(COLOUR_LIGHT_RED);
+    console_.print_line(path + " already exists.");
+    any = true;
+  }
+  if (!any) return;
+  console_.end_line();
+  while (true) {
+    console_.print("Overwrite existing REPORTnn.FIN file(s)? (y/n) ");
+    console_.beep();
+    console_.show_cursor(true);
+    flush_keyboard(console_);
+    const auto key = next_key(console_);
+    if (!key) finish_run(console_);  // no answer will ever come: nothing is replaced
+    end_on_interrupt(console_, *key);
+    const int answer = upper_key(key->extended() ? key->scan : key->code);
+    console_.show_cursor(false);
+    console_.print(std::string(1, static_cast<char>(answer)));
+    console_.end_line();
+    if (answer == KEY_Y) {
+      console_.end_line();
+      return;
+    }
+    if (answer == KEY_N) {
+      console_.beep();
+      finish_run(console_);
+    }
+  }
+}
+
+void FinalReport::write_failed(JobTargets& targets, const std::string& name) {
+  const std::string path = dir_ + name;
+  // The free space is measured before the incomplete file is deleted, so that it tells
+  // whether the disk was full.
+  const auto free = files_.free_space(dir_);
+  const std::vector<std::string> left = targets.discard();
+  console_.end_line();
+  console_.set_colour(COLOUR_LIGHT_RED);
+  console_.print_line("Aborting -- error writing " + path);
+  if (free && *free < REPORT_LOW_SPACE_BYTES)
+    console_.print_line(" (Check amount of drive space free)");
+  for (const std::string& stuck : left)
+    console_.print_line("The incomplete file " + dir_ + stuck + " could not be deleted.");
+  console_.beep();
+  finish_run(console_);
+}
+
+bool FinalReport::finish(JobTargets& targets) {
+  if (tables_.courses.empty()) return false;
+  ReportOptions options = read_report_config(files_, console_, dir_, set_up_);
+  // Course files without students online give nobody a report.
+  if (tables_.students.empty()) abort("Aborting -- no students online in the course files.");
+  order_students(tables_);
+
+  const int file_count =
+      report_file_count(static_cast<int>(tables_.students.size()), options.one_file);
+  ask_to_overwrite(file_count);
+  const PagePlanResult planned = plan_pages(options, set_up_, tables_.max_slots_used);
+  if (!planned.plan) {
+    console_.set_colour(COLOUR_LIGHT_RED);
+    for (const std::string& line : planned.refusal) console_.print_line(line);
+    console_.beep();
+    finish_run(console_);
+  }
+  const PagePlan& plan = *planned.plan;
+  for (int k = 1; k <= file_count; ++k) files_.remove(dir_ + report_file_name(k));
+
+  ReportTotals totals;
+  ReportPageWriter writer(options, set_up_, plan, tables_, totals);
+  const std::size_t students = tables_.student_order.size();
+  for (int k = 1; k <= file_count; ++k) {
+    const std::string name = report_file_name(k);
+    console_.set_colour(COLOUR_YELLOW);
+    console_.print_line("Printing " + dir_ + name + " to file...");
+    platform::File* file = targets.create(name);
+    if (!file) write_failed(targets, name);
+
+    const std::size_t first =
+        options.one_file ? 0 : static_cast<std::size_t>(k - 1) * STUDENTS_PER_FILE;
+    const std::size_t last =
+        options.one_file ? students : std::min(students, first + STUDENTS_PER_FILE);
+    std::string text = set_up_.printer_init();
+    bool ok = true;
+    for (std::size_t i = first; i < last && ok; ++i) {
+      writer.write_student_report(tables_.student_order[i], i + 1 == last, text);
+      if (text.size() >= WRITE_PIECE) {
+        ok = static_cast<bool>(file->write(text));
+        text.clear();
+      }
+    }
+    if (ok && k == file_count)
+      text += report_summary(options, set_up_, tables_, totals, plan, file_count);
+    if (ok && !text.empty()) ok = static_cast<bool>(file->write(text));
+    if (!file->close() || !ok) write_failed(targets, name);
+    targets.keep();  // complete: it stays whatever happens later
+  }
+
+  console_.end_line();
+  console_.set_colour(COLOUR_LIGHT_CYAN);
+  if (options.page_mode != PageMode::NoFormFeeds) {
+    console_.print_line(format_long(totals.sheets) + " sheets of paper required to print all " +
+                        format_long(file_count) + " REPORTnn.FIN file(s).");
+  }
+  for (const char* line :
+       {"To print a file, be sure the print head is at the perforation",
+        "(if it's a dot matrix printer), and type at the DOS prompt:", "",
+        "COPY REPORTnn.FIN PRN   (where nn is the file number, e.g. 01)", "",
+        "Alternative devices to PRN are LPT1 and LPT2 -- see manual.", "",
+        "To view the same file on screen, type:", "", "TYPE REPORTnn.FIN | MORE"})
+    console_.print_line(line);
+  return true;
+}
+
+std::unique_ptr<FinalReportSteps> make_final_report(const JobRun& run) {
+  return std::make_unique<FinalReport>(run.files, run.console, std::string(run.source_dir),
+                                       run.set_up ? *run.set_up : SetUpData{},
+                                       ReportLimits{run.max_students, run.max_courses_per_student});
+}
+
+}  // namespace orvu

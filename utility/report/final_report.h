@@ -1,0 +1,65 @@
+// The final report (switch f) over a whole run: every course file read in the first walk
+// adds its students, every one read in the second walk adds its marks, and the final step
+// writes every student's report into REPORT01.FIN, REPORT02.FIN, ... in the folder of the
+// course files, with a summary of the run at the end of the last file.
+//
+// Nothing is written before the final step. There, a report file that cannot be written
+// completely is deleted again, and the run ends with "Aborting -- error writing ": a
+// report file on the disk is always whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "utility/base/job_table.h"
+#include "utility/report/report_tables.h"
+#include "utility/report/set_up_file.h"
+
+namespace platform {
+class FileSystem;
+}
+
+namespace orvu {
+
+class Console;
+struct CourseData;
+
+// Fewer than this many free bytes after a failed write: the message blames the disk.
+inline constexpr std::uint64_t REPORT_LOW_SPACE_BYTES = 4096;
+
+class FinalReport : public FinalReportSteps {
+ public:
+  // `set_up` is the set-up file as the preparation step read it.
+  FinalReport(platform::FileSystem& files, Console& console, std::string source_dir,
+              SetUpData set_up, ReportLimits limits);
+
+  // The first walk: the course's online students. Ends the run when there are too many.
+  void collect(const CourseData& course);
+  // The second walk: the course and its students' marks. Ends the run when a student has
+  // too many courses.
+  void gather(const CourseData& course, std::string_view course_name);
+  // The final step: reads REPORT.CFG, asks before replacing earlier report files, writes the
+  // report files through `targets` (each one kept once it is complete) and says how to
+  // print them. True when they were written; may end the run.
+  bool finish(JobTargets& targets);
+
+  void report_course(ReportPhase phase, const CourseData& course,
+                     std::string_view course_name) override;
+  bool report_finish(JobTargets& targets) override { return finish(targets); }
+
+  const ReportTables& tables() const { return tables_; }
+
+ private:
+  [[noreturn]] void abort(const std::string& message);
+  void ask_to_overwrite(int file_count);
+  [[noreturn]] void write_failed(JobTargets& targets, const std::string& name);
+
+  platform::FileSystem& files_;
+  Console& console_;
+  std::string dir_;
+  SetUpData set_up_;
+  ReportLimits limits_;
+  ReportTables tables_;
+};
+
+}  // namespace orvu

@@ -1,0 +1,102 @@
+#include "utility/report/report_tables.h"
+
+#include <algorithm>
+
+#include "utility/base/format.h"
+#include "utility/gradebook/course_data.h"
+
+namespace orvu {
+namespace {
+
+std::string without_trailing_blanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(last == std::string_view::npos ? std::string_view{}
+                                                    : text.substr(0, last + 1));
+}
+
+std::string too_many_students(const ReportLimits& limits) {
+  return "Aborting -- more than " + format_long(limits.max_students) + " students.";
+}
+
+// The student of an online slot, added when new. Nothing when the tables are full.
+std::optional<int> student_of(ReportTables& tables, const StudentSlot& slot,
+                              const ReportLimits& limits) {
+  std::string key = name_key_of(slot.student_name);
+  if (auto found = tables.find(key)) return found;
+  if (static_cast<int>(tables.students.size()) >= limits.max_students) return std::nullopt;
+  return tables.add(std::move(key), slot.homeroom, slot.student_number);
+}
+
+}  // namespace
+
+std::optional<int> ReportTables::find(const std::string& key) const {
+  const auto found = index_.find(key);
+  if (found == index_.end()) return std::nullopt;
+  return found->second;
+}
+
+int ReportTables::add(std::string key, std::string_view homeroom, std::string_view student_number) {
+  const int index = static_cast<int>(students.size());
+  index_.emplace(key, index);
+  students.push_back({std::move(key),
+                      pad_right(homeroom, REPORT_FIELD_WIDTH),
+                      pad_right(student_number, REPORT_FIELD_WIDTH),
+                      {}});
+  return index;
+}
+
+std::string name_key_of(std::string_view student_name) {
+  return pad_right(student_name, NAME_KEY_WIDTH);
+}
+
+std::optional<std::string> collect_course(ReportTables& tables, const CourseData& course,
+                                          const ReportLimits& limits) {
+  for (int i = 1; i <= course.students_online; ++i) {
+    if (!student_of(tables, course.student(i), limits)) return too_many_students(limits);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> gather_course(ReportTables& tables, const CourseData& course,
+                                         std::string_view course_name, const ReportLimits& limits) {
+  const auto number = static_cast<std::int16_t>(tables.courses.size() + 1);
+  std::string description = without_trailing_blanks(course.course_description);
+  if (description.size() > static_cast<std::size_t>(REPORT_DESCRIPTION_LENGTH))
+    description.resize(REPORT_DESCRIPTION_LENGTH);
+  tables.courses.push_back({pad_right(course_name, REPORT_COURSE_NAME_WIDTH),
+                            pad_right(description, REPORT_DESCRIPTION_WIDTH)});
+
+  for (int i = 1; i <= course.students_online; ++i) {
+    const StudentSlot& slot = course.student(i);
+    const auto s = student_of(tables, slot, limits);
+    if (!s) return too_many_students(limits);
+    ReportStudent& student = tables.students[static_cast<std::size_t>(*s)];
+    // A name that stands twice in one course takes a slot for each time.
+    if (static_cast<int>(student.slots.size()) >= limits.max_courses_per_student) {
+      return "Aborting -- " + slot.student_name + " has more than " +
+             format_long(limits.max_courses_per_student) + " courses.";
+    }
+    student.slots.push_back({slot.student_average, number, slot.absences});
+    if (slot.student_average >= 0) ++tables.marks_present;
+    tables.max_slots_used = std::max(tables.max_slots_used, static_cast<int>(student.slots.size()));
+    tables.total_absences += slot.absences;
+  }
+  return std::nullopt;
+}
+
+void order_students(ReportTables& tables) {
+  tables.student_order.resize(tables.students.size());
+  for (std::size_t k = 0; k < tables.students.size(); ++k)
+    tables.student_order[k] = static_cast<int>(k);
+  // Plain byte order of the keys, which are all different.
+  std::sort(tables.student_order.begin(), tables.student_order.end(), [&](int a, int b) {
+    const std::string& x = tables.students[static_cast<std::size_t>(a)].name_key;
+    const std::string& y = tables.students[static_cast<std::size_t>(b)].name_key;
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+      return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+    });
+  });
+  tables.overall.assign(tables.students.size(), -1);
+}
+
+}  // namespace orvu
