@@ -257,9 +257,18 @@ void Viewer::draw_line(int n, int row) {
     return 1;
   };
 
+  // A phrase cut by the left edge shows its visible end in columns 1..c-1.
+  std::string_view cut_phrase;
   if (h > 0) {
     int w = margin;
-    while (p < raw.size() && w <= h) w += width_of(static_cast<std::uint8_t>(raw[p++]));
+    while (p < raw.size() && w <= h) {
+      const std::uint8_t b = static_cast<std::uint8_t>(raw[p++]);
+      const int width = width_of(b);
+      if (phrases && is_phrase_code(b) && w + width > h) {
+        cut_phrase = store_.phrase(b).substr(static_cast<std::size_t>(h - w));
+      }
+      w += width;
+    }
     if (w <= h) {
       // Nothing of the line reaches the screen.
       blanks(1, SCREEN_COLUMNS, attr);
@@ -270,7 +279,8 @@ void Viewer::draw_line(int n, int row) {
   } else {
     c = margin + 1;
   }
-  blanks(1, c - 1, text);  // the margin, or what lies under the left edge
+  blanks(1, c - 1, text);  // the margin, or a TAB cut by the left edge
+  if (!cut_phrase.empty()) draw(c - static_cast<int>(cut_phrase.size()), text, cut_phrase);
 
   bool cut = false;
   while (p < raw.size() && !cut) {
