@@ -319,21 +319,6 @@ TEST_F(OrvumanOnATerminal, QuitsFromTheMenuAndShowsTheInfoWindow) {
   EXPECT_EQ(session_->wait_exit(5), 0);
 }
 
-// Find, print, send to file and the launcher are not there yet: their keys change nothing.
-TEST_F(OrvumanOnATerminal, KeysOfCommandsStillToComeDoNothing) {
-  start();
-  press("\r");
-  press("\x1b[6~");
-  const std::string page = model_.screen();
-  const std::size_t before = session_->output().size();
-  ASSERT_TRUE(session_->send("frptxF\r\x1b[15~z9"));
-  settle();
-  EXPECT_EQ(model_.screen(), page);
-  EXPECT_EQ(session_->output().size(), before);  // not even a byte was sent
-  ASSERT_TRUE(session_->send("q"));
-  EXPECT_EQ(session_->wait_exit(5), 0);
-}
-
 // With one topic there is no menu: the first page comes at once, and Esc asks whether to quit.
 TEST_F(OrvumanOnATerminal, EscAsksWhetherToQuitWhenTheManualHasOneTopic) {
   start({}, 25, 80, ORVUMAN_ONE_TOPIC, "<Q>uit");

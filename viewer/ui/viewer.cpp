@@ -27,18 +27,6 @@ constexpr std::uint8_t fold(std::uint8_t code) {
   return fold_key_code(code);
 }
 
-std::string pad_right(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string pad_left(int value, std::size_t width) {
-  std::string s = std::to_string(value);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
 }  // namespace
 
 std::string status_row_text(std::string_view title, int topic_count) {
@@ -140,6 +128,16 @@ void Viewer::run_key_loop() {
 
 std::optional<Key> Viewer::wait_key() {
   return screen_.get_key();
+}
+
+std::optional<Key> Viewer::wait_prompt_key() {
+  Busy busy(*this);
+  return wait_key();
+}
+
+void Viewer::follow_terminal_size() {
+  screen_.follow_terminal_size();
+  state_.rows = screen_.rows();
 }
 
 int run_viewer(DocumentStore& store, Screen& screen, Commands& commands,
