@@ -429,7 +429,7 @@ bool Screen::release_terminal() {
 bool Screen::write_console(std::string_view text, std::optional<std::uint8_t> attr) {
   if (!released_ || !output_) return false;
   std::string out;
-  if (attr) out += attr_sgr(*attr, output_->monochrome(), true);
+  if (attr) out += attr_sgr(*attr, output_->monochrome(), false);
   for (char c : text) {
     if (c == '\r' || c == '\n') {
       out += c;
