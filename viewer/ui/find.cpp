@@ -114,7 +114,10 @@ void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool re
   }
 
   screen.put_text(1, row, prompt, pad_right(SEARCHING, SCREEN_COLUMNS));
-  int c = repeating ? state.resume : (state.global ? 1 : state.range_start);
+  // A repeat goes on after the last match, but never before the range: a local search
+  // stays in its section also when the last match lay elsewhere (or there was none).
+  int c = repeating ? std::max(state.resume, state.range_start)
+                    : (state.global ? 1 : state.range_start);
   bool first_round = repeating;
   const long long range_lines = std::max(1, state.range_end - state.range_start + 1);
   LineBuffer buffer;

@@ -172,6 +172,24 @@ TEST_F(FindTest, RepeatBeforeAnyMatchSearchesFromLineOne) {
   EXPECT_EQ(top(), 1);
 }
 
+// A repeat keeps to the section of a local search even when the last match (or none, at
+// line 0) lies before it.
+TEST_F(FindTest, ARepeatOfALocalSearchStaysInItsSection) {
+  open_numbered(300, {{20, "owl"}, {50, "heron"}}, 3, 100);
+  viewer_->state().top = 230;
+  find("heron", "l");  // nothing in lines 201..300
+  repeat();            // nor from line 0 on, since the section begins at 201
+  EXPECT_EQ(state().resume, 0);
+  find("owl", "g");
+  EXPECT_EQ(state().resume, 21);
+  viewer_->state().top = 230;
+  find("heron", "l");
+  repeat();  // not from line 21 on either
+  EXPECT_EQ(state().resume, 21);
+  EXPECT_EQ(top(), 230);
+  EXPECT_EQ(sleeps_.size(), 4u);
+}
+
 TEST_F(FindTest, ALocalSearchBeforeTheFirstSectionSearchesTheFirstSection) {
   TestManual m;
   m.lines = testing::numbered_lines(90);
