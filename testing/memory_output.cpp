@@ -17,6 +17,12 @@ bool MemoryOutput::leave() {
 
 bool MemoryOutput::enter() {
   left = false;
+  keyboard_taken = false;
+  return !fail_writes;
+}
+
+bool MemoryOutput::take_keyboard() {
+  keyboard_taken = true;
   return !fail_writes;
 }
 

@@ -18,6 +18,7 @@ class MemoryOutput : public ScreenOutput {
   bool write(std::string_view bytes) override;
   bool leave() override;
   bool enter() override;
+  bool take_keyboard() override;
   bool size_changed() override;
   bool monochrome() const override { return monochrome_; }
 
@@ -25,6 +26,7 @@ class MemoryOutput : public ScreenOutput {
   std::uint64_t total_bytes = 0;     // all bytes ever written
   std::uint64_t writes = 0;          // number of write calls
   bool left = false;                 // between leave() and enter()
+  bool keyboard_taken = false;       // take_keyboard() since the last leave()
   bool fail_writes = false;          // when set, every write fails
   bool resized = false;              // reported once by size_changed()
   int columns_now = SCREEN_COLUMNS;  // the size columns() and rows() report

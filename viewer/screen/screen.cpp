@@ -30,6 +30,18 @@ std::string repeat_char(char ch, int n) {
   return n > 0 ? std::string(n, ch) : std::string();
 }
 
+std::string pad_right(std::string_view text, std::size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string pad_left(long long value, std::size_t width) {
+  std::string s = std::to_string(value);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
 FrameChars frame_chars(int style) {
   switch (style) {
     case 0:
@@ -289,6 +301,11 @@ void Screen::check_terminal_size() {
   if (pending_rows_ == rows_) pending_rows_ = 0;
 }
 
+void Screen::follow_terminal_size() {
+  check_terminal_size();
+  offer_pending_resize();
+}
+
 void Screen::offer_pending_resize() {
   if (pending_rows_ == 0 || !resize_handler_) return;
   if (resize_handler_(pending_rows_)) pending_rows_ = 0;
@@ -369,6 +386,29 @@ bool Screen::release_terminal() {
   present();
   released_ = true;
   return output_ ? output_->leave() : true;
+}
+
+bool Screen::write_console(std::string_view text, std::optional<std::uint8_t> attr) {
+  if (!released_ || !output_) return false;
+  std::string out;
+  if (attr) out += attr_sgr(*attr, output_->monochrome(), false);
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      out += c;
+    } else {
+      out += cp437_glyph_utf8(static_cast<std::uint8_t>(c));
+    }
+  }
+  if (attr) out += "\x1b[0m";
+  return output_->write(out);
+}
+
+bool Screen::take_keyboard() {
+  return released_ && output_ ? output_->take_keyboard() : false;
+}
+
+void Screen::discard_type_ahead() {
+  if (keys_) keys_->discard_type_ahead();
 }
 
 bool Screen::reclaim_terminal() {

@@ -56,6 +56,10 @@ constexpr std::uint8_t make_attr(int f, int b) {
 std::string to_upper(std::string_view text);
 // n copies of ch (nothing when n <= 0).
 std::string repeat_char(char ch, int n);
+// `text` cut or filled with blanks to `width` characters.
+std::string pad_right(std::string_view text, std::size_t width);
+// `value` in decimal, right-aligned in `width` characters (longer when it needs more).
+std::string pad_left(long long value, std::size_t width);
 
 // The six characters of a frame style: corners top-left, top-right, bottom-left,
 // bottom-right, then horizontal and vertical. Styles 0..4 are blank, single, double,
@@ -76,6 +80,9 @@ class ScreenOutput {
   // at the end), and takes it again. In memory these only record the state.
   virtual bool leave() { return true; }
   virtual bool enter() { return true; }
+  // While the terminal is handed back: reads keys one by one again (raw mode), so that a
+  // key can be asked for on the user's own screen. enter() keeps it so.
+  virtual bool take_keyboard() { return true; }
   // True once after the terminal's size changed, so the whole screen is drawn again.
   virtual bool size_changed() { return false; }
   // The terminal's size as last found: columns, and rows (0 when it does not tell).
@@ -119,6 +126,9 @@ class Screen {
   // handler the screen keeps its size.
   using ResizeHandler = std::function<bool(int rows)>;
   void set_resize_handler(ResizeHandler handler) { resize_handler_ = std::move(handler); }
+  // Looks at the terminal's size now and offers a new height to the resize handler at once
+  // (after another program had the terminal).
+  void follow_terminal_size();
   // True while the terminal is too small to show the screen.
   bool terminal_too_small() const { return too_small_; }
 
@@ -212,6 +222,15 @@ class Screen {
   bool release_terminal();
   bool reclaim_terminal();
   bool terminal_released() const { return released_; }
+  // While the terminal is released: writes code page 437 text on the user's screen (CR and
+  // LF move as they do there), in attribute `attr` when one is given and in the terminal's
+  // plain colours otherwise.
+  bool write_console(std::string_view text, std::optional<std::uint8_t> attr = std::nullopt);
+  // While the terminal is released: keys are read one by one again, for an answer given on
+  // the user's screen.
+  bool take_keyboard();
+  // Drops keys typed before now at a terminal (piped keys are answers and stay).
+  void discard_type_ahead();
 
   // Lets the screen own its key source (the terminal's).
   void own_key_source(std::unique_ptr<platform::KeySource> keys);

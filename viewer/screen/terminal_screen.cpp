@@ -64,6 +64,8 @@ class TerminalOutput : public ScreenOutput {
     return platform::write_stdout(TERMINAL_LEAVE_SEQUENCE);
   }
 
+  bool take_keyboard() override { return platform::enter_raw_mode(); }
+
   bool size_changed() override {
     std::optional<platform::WindowSize> now = platform::window_size();
     if (!now || (now->cols == columns_ && now->rows == rows_)) return false;

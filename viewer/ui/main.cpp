@@ -1,15 +1,18 @@
 // ORVUMAN: the manual reader. "orvuman" shows the manual; "orvuman n" does so in colour
 // scheme n (0..18).
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "viewer/screen/terminal_screen.h"
 #include "viewer/store/embedded_manual.h"
 #include "viewer/ui/colour_schemes.h"
-#include "viewer/ui/commands.h"
+#include "viewer/ui/viewer_commands.h"
 #include "viewer/ui/viewer.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +36,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Commands commands;
+  platform::SystemClock clock;
+  platform::DiskFileSystem files;
+  std::unique_ptr<Printer> printer = printer_from_environment();
+  SystemProgramRunner runner;
+  ViewerCommands commands(
+      CommandServices{clock, files, *printer, runner, program_search_from_environment()});
   std::optional<int> scheme;
   if (colour.kind == ColourRequest::Kind::Scheme) scheme = colour.scheme;
   return run_viewer(store, *terminal.screen, commands, scheme);

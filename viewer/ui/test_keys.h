@@ -14,7 +14,8 @@
 namespace orvuman::testing {
 
 // Keys from a script; every time the viewer waits for one, the screen is photographed, so
-// a test sees what a prompt or window showed while it waited.
+// a test sees what a prompt or window showed while it waited (and, when asked, every time
+// it looks at the keyboard without waiting, as a search or a printout does).
 struct Snapshot {
   std::vector<Cell> cells;
   int cursor_x = 0, cursor_y = 0;
@@ -29,7 +30,10 @@ struct Snapshot {
 
 class WatchedKeys : public platform::KeySource {
  public:
-  std::optional<platform::Key> poll() override { return script.poll(); }
+  std::optional<platform::Key> poll() override {
+    if (on_poll) on_poll();
+    return script.poll();
+  }
   std::optional<platform::Key> wait(double timeout) override {
     if (on_wait) on_wait();
     return script.wait(timeout);
@@ -45,6 +49,7 @@ class WatchedKeys : public platform::KeySource {
 
   platform::ScriptedKeySource script;
   std::function<void()> on_wait;
+  std::function<void()> on_poll;  // a look at the keyboard without waiting
 };
 
 }  // namespace orvuman::testing

@@ -27,18 +27,6 @@ constexpr std::uint8_t fold(std::uint8_t code) {
   return fold_key_code(code);
 }
 
-std::string pad_right(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string pad_left(int value, std::size_t width) {
-  std::string s = std::to_string(value);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
 }  // namespace
 
 std::string status_row_text(std::string_view title, int topic_count) {
@@ -140,6 +128,16 @@ void Viewer::run_key_loop() {
 
 std::optional<Key> Viewer::wait_key() {
   return screen_.get_key();
+}
+
+std::optional<Key> Viewer::wait_prompt_key() {
+  Busy busy(*this);
+  return wait_key();
+}
+
+void Viewer::follow_terminal_size() {
+  screen_.follow_terminal_size();
+  state_.rows = screen_.rows();
 }
 
 int run_viewer(DocumentStore& store, Screen& screen, Commands& commands,
@@ -257,9 +255,18 @@ void Viewer::draw_line(int n, int row) {
     return 1;
   };
 
+  // A phrase cut by the left edge shows its visible end in columns 1..c-1.
+  std::string_view cut_phrase;
   if (h > 0) {
     int w = margin;
-    while (p < raw.size() && w <= h) w += width_of(static_cast<std::uint8_t>(raw[p++]));
+    while (p < raw.size() && w <= h) {
+      const std::uint8_t b = static_cast<std::uint8_t>(raw[p++]);
+      const int width = width_of(b);
+      if (phrases && is_phrase_code(b) && w + width > h) {
+        cut_phrase = store_.phrase(b).substr(static_cast<std::size_t>(h - w));
+      }
+      w += width;
+    }
     if (w <= h) {
       // Nothing of the line reaches the screen.
       blanks(1, SCREEN_COLUMNS, attr);
@@ -270,7 +277,8 @@ void Viewer::draw_line(int n, int row) {
   } else {
     c = margin + 1;
   }
-  blanks(1, c - 1, text);  // the margin, or what lies under the left edge
+  blanks(1, c - 1, text);  // the margin, or a TAB cut by the left edge
+  if (!cut_phrase.empty()) draw(c - static_cast<int>(cut_phrase.size()), text, cut_phrase);
 
   bool cut = false;
   while (p < raw.size() && !cut) {

@@ -109,6 +109,13 @@ class Viewer {
   // " question ? (Y/N) Y " (or N): N and Y answer, Enter keeps `answer`.
   bool ask_yes_no(std::string_view question, bool answer);
 
+  // Waits for a key while a command's question, message or window covers the page: a new
+  // terminal height is taken only once it is gone. Nothing when the keys ran out.
+  std::optional<platform::Key> wait_prompt_key();
+  // Takes the terminal's height as it is now (another program may have changed it) and lays
+  // the page out for it.
+  void follow_terminal_size();
+
   // ---- Windows of the page
   void show_info();
   // "  Quit? (Y/N) Y  ": true when the user confirms.

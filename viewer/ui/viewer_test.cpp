@@ -437,8 +437,31 @@ TEST_F(ViewerTest, ShiftedTextKeepsColumnsAndDropsSkippedEmphasis) {
   EXPECT_EQ(attr(3, 2), colour_scheme(17).text);
   // A TAB cut by the left edge leaves blanks.
   EXPECT_EQ(drawn("\tX", 10), padded("\xAE   X"));
-  // A phrase counts its whole width when skipped.
-  EXPECT_EQ(drawn("\x7FZ", 9, 6, {"abcdef"}), padded("\xAE  Z"));
+}
+
+// Shifting shows every character that lies on the screen, also those of a phrase that the
+// left edge cuts (column 1 holds the left mark).
+TEST_F(ViewerTest, APhraseCutByTheLeftEdgeShowsItsVisibleEnd) {
+  struct Case {
+    std::string bytes;
+    int shift;
+    std::vector<std::string> phrases;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"\x7FZ", 9, {"abcdef"}, "\xAE" "efZ"},
+      // "line" is one phrase: at shift 19 its "l" is off the screen, "i" under the mark.
+      {"Here is the \x7F of", 19, {"line"}, "\xAE" "ne of"},
+      {"\x7F, John", 7, {"Smith"}, "\xAE" "ith, John"},
+      // A phrase that starts right at the edge is whole on the screen.
+      {"\x7F" "7890", 6, {"123456"}, "\xAE" "234567890"},
+      // A phrase that ends right at the edge is wholly off it.
+      {"\x7F" "7890", 12, {"123456"}, "\xAE" "890"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drawn(c.bytes, c.shift, 6, c.phrases), padded(c.row)) << c.bytes;
+    EXPECT_EQ(attr(2, 2), colour_scheme(17).text) << c.bytes;
+  }
 }
 
 // ---------------------------------------------------------------- status rows

@@ -1,0 +1,172 @@
+#include "viewer/ui/find.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "viewer/ui/viewer.h"
+
+namespace orvuman {
+
+namespace {
+
+constexpr std::uint8_t KEY_ENTER = 13;
+constexpr std::uint8_t KEY_ESC = 27;
+constexpr std::uint8_t YELLOW_ON_BLACK = 0x0E;
+
+constexpr std::string_view TEXT_PROMPT = "Text to find: ";
+constexpr std::string_view SCOPE_QUESTION = " <G>lobal or <L>ocal search? ";
+constexpr std::string_view SEARCHING = " Searching (    ) ";
+constexpr int PROGRESS_COLUMN = 13;  // inside the parentheses
+
+// " <G>lobal or <L>ocal search? G": G or L answers, Enter keeps the scope shown. Nothing
+// on Esc (or when the keys ran out).
+std::optional<bool> ask_scope(Viewer& viewer, bool global) {
+  Screen& screen = viewer.screen();
+  const int row = viewer.state().rows;
+  std::string shown(SCOPE_QUESTION);
+  shown += global ? "G " : "L ";
+  screen.put_text(1, row, viewer.state().prompt_attr, pad_right(shown, SCREEN_COLUMNS));
+  screen.goto_xy(static_cast<int>(SCOPE_QUESTION.size()) + 1, row);
+  screen.cursor_normal();
+  std::optional<bool> answer;
+  while (std::optional<platform::Key> key = viewer.wait_prompt_key()) {
+    if (key->extended()) continue;
+    const std::uint8_t code = fold_key_code(key->code);
+    if (code == KEY_ESC) break;
+    if (code == KEY_ENTER || code == 'G' || code == 'L') {
+      answer = code == KEY_ENTER ? global : code == 'G';
+      break;
+    }
+  }
+  screen.cursor_hidden();
+  screen.set_text_attr(viewer.text_attr());
+  viewer.draw_status_rows();
+  return answer;
+}
+
+// Where a found text starts on the screen, from its 1-based position in the line's
+// expansion (without emphasis): past the margin of a text line, less what the screen does
+// not show (a leading "-C-" or launch tag, soft page breaks before it) and the shift.
+int mark_column(Viewer& viewer, int line, std::string_view expanded, std::size_t position) {
+  const DocumentStore& store = viewer.store();
+  const int shift = viewer.state().shift;
+  if (store.line_kind(line) == LineKind::Run) return static_cast<int>(position) - shift;
+  std::size_t hidden = 0;
+  if (expanded.starts_with(SCREEN_ONLY_MARK)) {
+    hidden = SCREEN_ONLY_MARK.size();
+  } else if (expanded.starts_with(LAUNCH_TAG_START)) {
+    const std::size_t close = expanded.find(']', LAUNCH_TAG_START.size());
+    if (close != std::string_view::npos) hidden = close + 1;
+  }
+  const std::size_t before = position - 1;
+  const auto tildes = hidden < before ? std::count(expanded.begin() + static_cast<long>(hidden),
+                                                   expanded.begin() + static_cast<long>(before),
+                                                   static_cast<char>(SOFT_PAGE_BREAK))
+                                      : 0;
+  return store.margin() + static_cast<int>(position) - static_cast<int>(hidden) -
+         static_cast<int>(tildes) - shift;
+}
+
+void show_unsuccessful(Viewer& viewer, platform::Clock& clock, bool repeating, bool global) {
+  Screen& screen = viewer.screen();
+  const int row = viewer.state().rows;
+  screen.put_text(1, row, viewer.text_attr(), std::string(SCREEN_COLUMNS, ' '));
+  screen.put_centred_attr(1, SCREEN_COLUMNS, row, YELLOW_ON_BLACK,
+                          unsuccessful_message(repeating, global));
+  screen.present();
+  clock.sleep(UNSUCCESSFUL_SECONDS);
+}
+
+}  // namespace
+
+std::string unsuccessful_message(bool repeating, bool global) {
+  if (repeating) {
+    return global ? "- Repeat (global) search unsuccessful -"
+                  : "- Repeat (local) search unsuccessful -";
+  }
+  return global ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
+}
+
+void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool repeating) {
+  Screen& screen = viewer.screen();
+  const DocumentStore& store = viewer.store();
+  const int row = viewer.state().rows;
+  const std::uint8_t prompt = viewer.state().prompt_attr;
+
+  if (!repeating) {
+    PromptAnswer answer = viewer.prompt_line(TEXT_PROMPT, state.text);
+    state.text = std::move(answer.text);
+    // Enter from now on repeats this search, unless the text was not given.
+    viewer.state().find_pending = !answer.escaped;
+    if (answer.escaped) return;
+    state.folded = to_upper(state.text);
+    std::optional<bool> global = ask_scope(viewer, state.global);
+    if (!global) return;
+    state.global = *global;
+    if (state.global) {
+      state.range_start = 1;
+      state.range_end = store.line_count();
+    } else {
+      state.range_start = store.section_start_of(viewer.state().top);
+      state.range_end = store.section_end_of(viewer.state().top);
+    }
+  }
+
+  screen.put_text(1, row, prompt, pad_right(SEARCHING, SCREEN_COLUMNS));
+  // A repeat goes on after the last match, but never before the range: a local search
+  // stays in its section also when the last match lay elsewhere (or there was none).
+  int c = repeating ? std::max(state.resume, state.range_start)
+                    : (state.global ? 1 : state.range_start);
+  bool first_round = repeating;
+  const long long range_lines = std::max(1, state.range_end - state.range_start + 1);
+  LineBuffer buffer;
+  std::size_t found_at = std::string_view::npos;
+  std::string line_text;
+
+  while (c <= state.range_end) {
+    if (!first_round && c % FIND_PROGRESS_LINES == 0) {
+      if (std::optional<platform::Key> key = screen.poll_key();
+          key && !key->extended() && key->code == KEY_ESC) {
+        // Stopped: the page stays as it was.
+        viewer.draw_status_rows();
+        viewer.redraw_text();
+        return;
+      }
+      const long long done = std::max(0, c - state.range_start);
+      const long long percent = std::min(100LL, (200 * done + range_lines) / (2 * range_lines));
+      screen.put_text(PROGRESS_COLUMN, row, prompt, pad_left(percent, 3) + "%");
+    }
+    first_round = false;
+    const std::size_t n = store.expand_line(c, false, buffer);
+    ++c;
+    // An empty text is found nowhere.
+    if (state.folded.empty()) continue;
+    line_text.assign(buffer.data(), n);
+    found_at = to_upper(line_text).find(state.folded);
+    if (found_at != std::string::npos) break;
+  }
+
+  if (found_at == std::string::npos) {
+    show_unsuccessful(viewer, clock, repeating, state.global);
+    viewer.draw_status_rows();
+    return;
+  }
+
+  const int line = c - 1;
+  state.resume = c;
+  viewer.state().top = c > FOUND_ROW - 1 ? c - (FOUND_ROW - 1) : 1;
+  viewer.redraw_text();
+  const int found_row = line - viewer.state().top + 2;
+  const int first = mark_column(viewer, line, line_text, found_at + 1);
+  const int lowest = viewer.state().shift > 0 ? 2 : 1;  // column 1 holds the left mark
+  for (int k = 0; k < static_cast<int>(state.folded.size()); ++k) {
+    const int x = first + k;
+    if (x >= lowest && x <= SCREEN_COLUMNS) {
+      screen.put_attrs(x, found_row, viewer.state().found_attr, 1);
+    }
+  }
+  viewer.draw_status_rows();
+}
+
+}  // namespace orvuman

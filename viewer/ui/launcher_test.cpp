@@ -1,0 +1,288 @@
+#include "viewer/ui/launcher.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "viewer/store/embedded_manual.h"
+#include "viewer/ui/test_commands.h"
+
+namespace orvuman {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::extended_key;
+using platform::ordinary_key;
+namespace scan = platform::scan;
+using testing::padded;
+using testing::TestManual;
+
+TEST(LaunchTag, OptionsProgramAndParameters) {
+  struct Case {
+    std::string tag;
+    std::string program, parameters;
+    bool no_pause, no_swap;
+  };
+  const Case cases[] = {
+      {"[X:ORVU /?]  help", "ORVU", "/?", false, false},
+      {"[X -p -S:orvu a *.ORX]  export", "ORVU", "a *.ORX", true, true},
+      {"[X:orvu]", "ORVU", "", false, false},
+      {"[X  -s   :Prog   Two  Words]", "PROG", "Two  Words", false, true},
+      // Options after the second are not read: the third is passed over to the ":".
+      {"[X -P -S -Q:orvu x]", "ORVU", "x", true, true},
+      {"[X-S-P:a.b c]", "A.B", "c", true, true},
+      {"[X other text:cmd]", "CMD", "", false, false},
+  };
+  for (const Case& c : cases) {
+    LaunchRequest r = parse_launch_tag(c.tag);
+    EXPECT_EQ(r.program, c.program) << c.tag;
+    EXPECT_EQ(r.parameters, c.parameters) << c.tag;
+    EXPECT_EQ(r.no_pause, c.no_pause) << c.tag;
+    EXPECT_EQ(r.no_swap, c.no_swap) << c.tag;
+  }
+  EXPECT_EQ(parse_launch_tag("[X:p " + std::string(100, 'a') + "]").parameters.size(),
+            MAX_PARAMETERS);
+}
+
+class LauncherTest : public testing::CommandsTest {
+ protected:
+  void open_lines(std::vector<std::string> lines, DisplayKind kind = DisplayKind::EgaVga) {
+    TestManual m;
+    m.lines = std::move(lines);
+    open(m, 25, kind);
+  }
+  std::vector<std::string> filler(int n) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= n; ++i) lines.push_back("text " + std::to_string(i));
+    return lines;
+  }
+};
+
+TEST_F(LauncherTest, OneLaunchLineOnTheScreenRunsAtOnce) {
+  std::vector<std::string> lines = filler(40);
+  lines[4] = "[X -S:orvu a *.ORX]   Export";
+  open_lines(lines);
+  output_.take();
+  bool released_while_running = false;
+  std::string shown_before_run;
+  runner_.while_running = [&] {
+    released_while_running = output_.left;
+    shown_before_run = output_.bytes;
+  };
+  enter();  // "Press any key to return to text viewer"
+  commands_.launch(*viewer_);
+  ASSERT_EQ(runner_.runs.size(), 1u);
+  EXPECT_EQ(runner_.runs[0].parameters, "a *.ORX");
+  EXPECT_TRUE(runner_.runs[0].no_swap);
+  EXPECT_TRUE(released_while_running);
+  // The program sees the user's screen, told what is being run.
+  EXPECT_TRUE(shown_before_run.ends_with("Executing ORVU\r\n")) << shown_before_run;
+  EXPECT_TRUE(screen_->blink_enabled() == false);
+  // Afterwards the prompt on the user's screen, centred, in yellow; then the viewer's screen.
+  const std::string after = output_.bytes.substr(shown_before_run.size());
+  EXPECT_NE(after.find("\r\n" + std::string(21, ' ') + "\x1b[93;40mPress any key to return to text viewer\x1b[0m"),
+            std::string::npos)
+      << after;
+  EXPECT_EQ(waits_.size(), 1u);
+  EXPECT_FALSE(output_.left);
+  EXPECT_FALSE(screen_->cursor_visible());
+  EXPECT_EQ(row(6), padded("         Export"));
+  EXPECT_TRUE(row(25).starts_with(" L:   23 "));
+}
+
+TEST_F(LauncherTest, NoPauseWithDashPAndNothingWithoutALaunchLine) {
+  std::vector<std::string> lines = filler(60);
+  lines[2] = "[X -P:orvu]   Help";
+  lines[40] = "[X:orvu]   later";  // not on the screen
+  lines[23] = "[X:orvu]   just below the last row";
+  open_lines(lines);
+  commands_.launch(*viewer_);
+  EXPECT_EQ(runner_.runs.size(), 1u);
+  EXPECT_TRUE(waits_.empty());  // no key was asked for
+  viewer_->state().top = 26;
+  viewer_->redraw_text();
+  commands_.launch(*viewer_);  // line 41 is on the screen now: it runs
+  EXPECT_EQ(runner_.runs.size(), 2u);
+  viewer_->state().top = 42;
+  viewer_->redraw_text();
+  commands_.launch(*viewer_);  // nothing on lines 42..60
+  EXPECT_EQ(runner_.runs.size(), 2u);
+}
+
+TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
+  std::vector<std::string> lines = filler(30);
+  lines[3] = "[X:one]   first";
+  lines[9] = "[X:two]   second";
+  lines[15] = "[X:three]   third";
+  open_lines(lines);
+  std::vector<int> marked_rows;
+  keys_.on_wait = [&] {
+    waits_.push_back(snapshot());
+    for (int y = 2; y <= 24; ++y) {
+      if (attr(40, y) == 0x30) marked_rows.push_back(y);
+    }
+  };
+  key(extended_key(scan::UP));     // from the first to the last
+  key(extended_key(scan::DOWN));   // and round to the first
+  key(extended_key(scan::RIGHT));  // the second
+  type("x");
+  type("\r");  // the pause after the program
+  commands_.launch(*viewer_);
+  EXPECT_EQ(marked_rows, (std::vector<int>{5, 17, 5, 11}));
+  EXPECT_EQ(waits_[0].row(25),
+            " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ");
+  EXPECT_EQ(waits_[0].attr(1, 25), 0x4E);  // yellow on red
+  // The line left behind is drawn again normally.
+  EXPECT_EQ(waits_[1].attr(40, 5), viewer_->text_attr());
+  ASSERT_EQ(runner_.runs.size(), 1u);
+  EXPECT_EQ(runner_.runs[0].path, "TWO");  // not found anywhere: tried by its name
+  EXPECT_EQ(attr(40, 11), viewer_->text_attr());
+
+  // Esc, and the extended keys of codes 13, 27 and 88, cancel.
+  for (platform::Key cancel : {ordinary_key(27), extended_key(88), extended_key(13)}) {
+    key(cancel);
+    commands_.launch(*viewer_);
+  }
+  EXPECT_EQ(runner_.runs.size(), 1u);
+  EXPECT_TRUE(row(25).starts_with(" L: "));
+}
+
+TEST_F(LauncherTest, TheSelectionIsGreyOnMonochrome) {
+  open_lines({"[X:a]  one", "[X:b]  two"}, DisplayKind::Monochrome);
+  esc();
+  commands_.launch(*viewer_);
+  EXPECT_EQ(waits_[0].attr(1, 25), 0x70);
+  EXPECT_EQ(waits_[0].attr(80, 2), 0x70);
+}
+
+TEST_F(LauncherTest, WhyAProgramCouldNotRunIsShownUntilAKey) {
+  open_lines({"[X:nosuch x]   a program"});
+  struct Case {
+    int result;
+    std::vector<std::string> lines;  // rows 10..
+  };
+  const Case cases[] = {
+      {RUN_FILE_NOT_FOUND, {"NOSUCH not found.  Press any key."}},
+      {RUN_NOT_ENOUGH_MEMORY,
+       {"Not enough memory to run program.", "Consider increasing the availability of",
+        "either EMS memory or disk space on current drive.", "Press any key."}},
+      {RUN_ACCESS_DENIED, {"Cannot execute NOSUCH   Press any key."}},
+      {RUN_FAILED, {"Cannot execute NOSUCH   Press any key."}},
+  };
+  for (const Case& c : cases) {
+    runner_.result = c.result;
+    waits_.clear();
+    type("x");
+    commands_.launch(*viewer_);
+    ASSERT_EQ(waits_.size(), 1u) << c.result;
+    const testing::Snapshot& s = waits_[0];
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const std::string& text = c.lines[i];
+      const std::size_t at = (80 - text.size()) / 2;
+      EXPECT_EQ(s.row(10 + static_cast<int>(i)), padded(std::string(at, ' ') + text)) << c.result;
+      EXPECT_EQ(s.attr(static_cast<int>(at) + 1, 10 + static_cast<int>(i)), 0x0E);
+    }
+    EXPECT_EQ(s.row(9), std::string(80, ' '));
+    EXPECT_EQ(s.attr(1, 9), 0x07);
+    EXPECT_FALSE(output_.left);  // on the viewer's own screen
+    EXPECT_EQ(row(2), padded("         a program")) << c.result;
+  }
+}
+
+TEST_F(LauncherTest, ThePageIsLaidOutForTheTerminalAsItIsAfterTheProgram) {
+  open_lines(filler(100));
+  viewer_->state().top = 10;
+  viewer_->redraw_text();
+  LaunchRequest request{"PROG", "", true, false};
+  runner_.while_running = [&] {
+    output_.rows_now = 30;
+    output_.resized = true;
+  };
+  run_launch_request(*viewer_, request, runner_, ProgramSearch{});
+  EXPECT_EQ(screen_->rows(), 30);
+  EXPECT_EQ(viewer_->state().rows, 30);
+  EXPECT_EQ(top(), 10);
+  EXPECT_TRUE(row(30).starts_with(" L:   37 ")) << row(30);
+  EXPECT_EQ(row(2), padded("      text 10"));
+}
+
+// A folder of its own for each test, as the current folder.
+class ProgramSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("orvuman-search-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "own");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  void make(const fs::path& path, bool executable) {
+    std::ofstream(path) << "#!/bin/sh\n";
+    fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
+  }
+  ProgramSearch search() const {
+    return ProgramSearch{(dir_ / "bin").string() + ":/nonexistent", {(dir_ / "own").string()}};
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(ProgramSearchTest, CurrentFolderThenPathThenOwnFolderWithoutRegardToCase) {
+  EXPECT_EQ(resolve_program("ORVU", search()), std::nullopt);
+  make(dir_ / "own" / "orvu", true);
+  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "own" / "orvu").string());
+  make(dir_ / "bin" / "Orvu", true);
+  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "bin" / "Orvu").string());
+  // A file of exactly that name here is taken as it is, executable or not.
+  make(dir_ / "orvu", false);
+  EXPECT_EQ(resolve_program("ORVU", search()), "./orvu");
+  // Along the path only programs count.
+  make(dir_ / "bin" / "tool", false);
+  EXPECT_EQ(resolve_program("TOOL", search()), std::nullopt);
+}
+
+TEST_F(ProgramSearchTest, SuffixesOnlyForNamesWithoutADot) {
+  make(dir_ / "bin" / "prog.COM", true);
+  make(dir_ / "bin" / "other.exe", true);
+  EXPECT_EQ(resolve_program("PROG", search()), (dir_ / "bin" / "prog.COM").string());
+  EXPECT_EQ(resolve_program("OTHER", search()), (dir_ / "bin" / "other.exe").string());
+  make(dir_ / "bin" / "v1.2.exe", true);
+  EXPECT_EQ(resolve_program("V1.2", search()), std::nullopt);
+  // A name with a folder is not looked for along the path.
+  fs::create_directories(dir_ / "sub");
+  make(dir_ / "sub" / "tool", true);
+  EXPECT_EQ(resolve_program("SUB/TOOL", search()), "sub/tool");
+  EXPECT_EQ(resolve_program("TOOL", search()), std::nullopt);
+  EXPECT_EQ(resolve_program("", search()), std::nullopt);
+}
+
+// Every launch line of ORVUMAN's own manual runs the ORVU of this build, with parameters
+// ORVU takes.
+TEST(ManualLaunchLines, EveryOneRunsOrvu) {
+  DocumentStore store = embedded_manual();
+  const ProgramSearch search{"/nonexistent", {ORVU_BIN_DIR}};
+  int count = 0;
+  for (int line = 1; line <= store.line_count(); ++line) {
+    if (!is_launch_line(store, line)) continue;
+    ++count;
+    const LaunchRequest r = parse_launch_tag(store.expand_line(line, true));
+    EXPECT_EQ(r.program, "ORVU") << "line " << line;
+    EXPECT_EQ(resolve_program(r.program, search), std::string(ORVU_BIN_DIR) + "/orvu");
+    std::vector<std::string> args = split_parameters(r.parameters);
+    EXPECT_LE(args.size(), 2u) << r.parameters;
+    if (args.size() == 2) EXPECT_EQ(args[1].size(), 1u) << "a switch letter: " << r.parameters;
+  }
+  EXPECT_GE(count, 8);
+}
+
+}  // namespace
+}  // namespace orvuman

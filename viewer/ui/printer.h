@@ -1,0 +1,69 @@
+// The printer the viewer prints on. On these systems it is the file or device that the
+// environment variable ORVUMAN_PRINTER names, which receives the printout's bytes
+// unchanged; without it, the lp command in raw mode (the user's default printer); without
+// lp, there is no printer and it is never ready.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvuman {
+
+inline constexpr std::string_view PRINTER_VARIABLE = "ORVUMAN_PRINTER";
+
+// One printout on its way to the printer.
+class PrinterJob {
+ public:
+  virtual ~PrinterJob() = default;
+  // Hands bytes to the printer. A failure is noted, and printing goes on.
+  virtual void send(std::string_view bytes) = 0;
+  // Ends the printout: what was sent reaches the printer. Empty when it did, otherwise a
+  // short reason for the key line.
+  virtual std::string finish() = 0;
+};
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // A printout on the printer, or nothing when the printer is not ready.
+  virtual std::unique_ptr<PrinterJob> open() = 0;
+};
+
+// A file or device that takes the bytes as they are. A file is added to, never emptied:
+// printouts collect in it one after another. Ready when it can be opened for writing.
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  std::unique_ptr<PrinterJob> open() override;
+
+ private:
+  std::string path_;
+};
+
+// A command that takes the printout on its standard input, such as "lp -s -o raw": each
+// printout is one run of the command, started when the first bytes come. Ready when the
+// command's program is there.
+class CommandPrinter : public Printer {
+ public:
+  CommandPrinter(std::string program, std::vector<std::string> args)
+      : program_(std::move(program)), args_(std::move(args)) {}
+  std::unique_ptr<PrinterJob> open() override;
+
+ private:
+  std::string program_;
+  std::vector<std::string> args_;
+};
+
+// No printer at all: never ready.
+class NoPrinter : public Printer {
+ public:
+  std::unique_ptr<PrinterJob> open() override { return nullptr; }
+};
+
+// The printer as the environment sets it: ORVUMAN_PRINTER (when not empty), else lp found
+// along PATH, else none.
+std::unique_ptr<Printer> printer_from_environment();
+
+}  // namespace orvuman

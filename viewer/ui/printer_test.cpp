@@ -1,0 +1,135 @@
+#include "viewer/ui/printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orvuman {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orvuman-printer-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* name : {"ORVUMAN_PRINTER", "PATH"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    fs::remove_all(dir_);
+  }
+  std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  fs::path dir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(PrinterTest, AFileCollectsPrintoutsOneAfterAnother) {
+  const fs::path file = dir_ / "manual.prn";
+  FilePrinter printer(file.string());
+  for (std::string_view bytes : {std::string_view("\x1b&l66P\r\n"), std::string_view("\x00\xff\x0c", 3)}) {
+    std::unique_ptr<PrinterJob> job = printer.open();
+    ASSERT_TRUE(job);
+    job->send(bytes);
+    EXPECT_EQ(job->finish(), "");
+  }
+  EXPECT_EQ(read(file), std::string("\x1b&l66P\r\n\x00\xff\x0c", 11));
+  // A printout left before its first byte leaves no file of its own.
+  const fs::path other = dir_ / "other.prn";
+  FilePrinter("" + other.string()).open();
+  EXPECT_FALSE(fs::exists(other));
+  std::unique_ptr<PrinterJob> job = printer.open();
+  job.reset();
+  EXPECT_TRUE(fs::exists(file));  // but one that was there stays
+}
+
+TEST_F(PrinterTest, APrinterThatCannotBeOpenedIsNotReady) {
+  EXPECT_FALSE(FilePrinter((dir_ / "no" / "such.prn").string()).open());
+  EXPECT_FALSE(FilePrinter(dir_.string()).open());
+  // A pipe that nobody reads would never take the bytes: not ready, and no waiting.
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(FilePrinter(fifo.string()).open());
+  EXPECT_FALSE(CommandPrinter((dir_ / "lp").string(), {}).open());
+}
+
+TEST_F(PrinterTest, ACommandTakesThePrintoutOnItsInput) {
+  const fs::path out = dir_ / "out";
+  CommandPrinter printer("/bin/sh", {"-c", "cat > " + out.string()});
+  std::unique_ptr<PrinterJob> job = printer.open();
+  ASSERT_TRUE(job);
+  std::string big(300000, 'x');
+  big[0] = '\x1b';
+  job->send(big);
+  job->send(std::string("\x00\r\n", 3));
+  EXPECT_EQ(job->finish(), "");
+  EXPECT_EQ(read(out), big + std::string("\x00\r\n", 3));
+}
+
+TEST_F(PrinterTest, ACommandThatFailsSaysWhy) {
+  CommandPrinter failing("/bin/sh", {"-c", "cat >/dev/null; echo 'lp: Error - no default destination' >&2; echo more >&2; exit 1"});
+  std::unique_ptr<PrinterJob> job = failing.open();
+  job->send("text");
+  EXPECT_EQ(job->finish(), "Not printed: lp: Error - no default destination");
+  // One that goes away without reading ends the printout, not the viewer.
+  CommandPrinter gone("/bin/sh", {"-c", "exit 2"});
+  job = gone.open();
+  for (int i = 0; i < 50; ++i) job->send(std::string(65536, 'y'));
+  EXPECT_EQ(job->finish(), "Not printed: /bin/sh did not take the printout");
+  // A printout never begun starts nothing.
+  CommandPrinter never("/bin/sh", {"-c", "exit 1"});
+  EXPECT_EQ(never.open()->finish(), "");
+}
+
+TEST_F(PrinterTest, TheEnvironmentChoosesThePrinter) {
+  const fs::path file = dir_ / "p.prn";
+  ::setenv("ORVUMAN_PRINTER", file.c_str(), 1);
+  std::unique_ptr<PrinterJob> job = printer_from_environment()->open();
+  ASSERT_TRUE(job);
+  job->send("abc");
+  job->finish();
+  EXPECT_EQ(read(file), "abc");
+
+  // Unset (or empty): lp along PATH, given the printout raw on its input.
+  ::setenv("ORVUMAN_PRINTER", "", 1);
+  const fs::path lp = dir_ / "lp";
+  std::ofstream(lp) << "#!/bin/sh\necho \"$@\" > \"$0.args\"\n/bin/cat > \"$0.data\"\n";
+  fs::permissions(lp, fs::perms(0755));
+  ::setenv("PATH", dir_.c_str(), 1);
+  job = printer_from_environment()->open();
+  ASSERT_TRUE(job);
+  job->send("raw\x0c");
+  EXPECT_EQ(job->finish(), "");
+  EXPECT_EQ(read(dir_ / "lp.args"), "-s -o raw\n");
+  EXPECT_EQ(read(dir_ / "lp.data"), "raw\x0c");
+
+  ::unsetenv("ORVUMAN_PRINTER");
+  ::setenv("PATH", "/nonexistent", 1);
+  EXPECT_FALSE(printer_from_environment()->open());
+}
+
+}  // namespace
+}  // namespace orvuman
