@@ -61,7 +61,7 @@ class BufferedFile {
   // Writes what is left and closes; false when anything could not be written.
   bool close() {
     flush();
-    const bool closed = file_.close();
+    const bool closed = static_cast<bool>(file_.close());
     return closed && !failed_;
   }
   bool failed() const { return failed_; }
