@@ -24,7 +24,8 @@ struct EndingSignal {
   int number;
   const char* name;
 };
-const EndingSignal ENDING_SIGNALS[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+const EndingSignal ENDING_SIGNALS[] = {
+    {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
 
 TEST(EndingSignals, OrvumanLeavesTheTerminalAsItFoundIt) {
   for (const EndingSignal& sig : ENDING_SIGNALS) {
