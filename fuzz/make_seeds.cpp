@@ -135,6 +135,65 @@ int key_decoder_seeds(const fs::path& dir, const fs::path& samples) {
   return written;
 }
 
+// The course file `bytes` with header line `number` (1..9) replaced by `text`.
+std::string with_header_line(const std::string& bytes, int number, const std::string& text) {
+  std::size_t start = 0;
+  for (int k = 1; k < number; ++k) start = bytes.find("\r\n", start) + 2;
+  const std::size_t end = bytes.find("\r\n", start);
+  return bytes.substr(0, start) + text + bytes.substr(end);
+}
+
+std::size_t header_end(const std::string& bytes) {
+  std::size_t at = 0;
+  for (int k = 0; k < 9; ++k) at = bytes.find("\r\n", at) + 2;
+  return at;
+}
+
+int course_reader_seeds(const fs::path& dir, const fs::path& samples) {
+  int written = 0;
+  // The base-edition samples and one Plus-edition file (four times the size).
+  for (const char* name :
+       {"CHE-3A1!.ORX", "ENG-2G2.ORX", "MATH1G1.ORX", "PHE-2O1.ORX", "GEOG101.ORP"}) {
+    written += write_seed(dir, name, read_bytes(samples / name));
+  }
+  const std::string course = read_bytes(samples / "MATH1G1.ORX");
+  if (course.empty()) return written;
+  // What damaged or unusual files look like at the top.
+  written +=
+      write_seed(dir, "template", with_header_line(with_header_line(course, 5, "0"), 7, "0"));
+  written += write_seed(dir, "version-2.0", with_header_line(course, 1, "cp"));
+  written += write_seed(dir, "older-format", with_header_line(course, 1, "rp"));
+  written += write_seed(dir, "school-60", with_header_line(course, 2, std::string(60, 'S')));
+  written += write_seed(dir, "school-61", with_header_line(course, 2, std::string(61, 'S')));
+  written += write_seed(dir, "description-70", with_header_line(course, 4, std::string(70, 'D')));
+  written += write_seed(dir, "counts-too-large", with_header_line(course, 5, "41"));
+  written += write_seed(dir, "quotes-and-line-breaks",
+                        with_header_line(course, 2, "\"Lakeview\"\nC.I.\r"));
+  std::string broken_name = course;
+  const std::size_t names = header_end(course);
+  broken_name.replace(names + 3, 2, "\r\n");
+  broken_name[names + 22 + 5] = '"';
+  written += write_seed(dir, "name-with-line-break", broken_name);
+  written += write_seed(dir, "cut-in-the-marks", course.substr(0, course.size() - 1000));
+  written += write_seed(dir, "header-only", course.substr(0, names));
+  return written;
+}
+
+int set_up_file_seeds(const fs::path& dir, const fs::path& samples) {
+  int written = 0;
+  const std::string set_up = read_bytes(samples / "SET_UP.ORV");
+  written += write_seed(dir, "SET_UP.ORV", set_up);
+  if (set_up.empty()) return written;
+  written += write_seed(dir, "no-letter-grades", "0\r\n" + set_up.substr(set_up.find("\r\n") + 2));
+  written += write_seed(dir, "cut-short", set_up.substr(0, set_up.size() / 2));
+  written += write_seed(dir, "many-grades", "9999\r\n" + set_up.substr(set_up.find("\r\n") + 2));
+  written += write_seed(dir, "long-lines",
+                        "11\r\n" + std::string(62, 'P') + "\r\n" + std::string(63, 'Q') + "\r\n" +
+                            set_up.substr(set_up.find("\r\n") + 2));
+  written += write_seed(dir, "line-ends-alone", "2\n1\r\r\n\n\r\n\r");
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +209,9 @@ int main(int argc, char** argv) {
   } made[] = {
       {"expand_line", expand_line_seeds(corpus / "expand_line")},
       {"key_decoder", key_decoder_seeds(corpus / "key_decoder", samples)},
+      {"course_reader", course_reader_seeds(corpus / "course_reader", samples)},
+      {"set_up_file", set_up_file_seeds(corpus / "set_up_file", samples)},
   };
-  for (const Made& m : made) std::printf("%-12s %d seeds\n", m.target, m.seeds);
+  for (const Made& m : made) std::printf("%-14s %d seeds\n", m.target, m.seeds);
   return 0;
 }
