@@ -3,7 +3,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS =
 
-.PHONY: all configure deps test test-asan demo bench manual samples clean
+.PHONY: all configure deps test test-asan fuzz fuzz-seeds demo bench manual samples clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,6 +22,16 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure --timeout 300 -j $(JOBS)
 
+# Each fuzz target searches for FUZZ_SECONDS seconds under the sanitizers (clang build).
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	@test -f build-fuzz/CMakeCache.txt || cmake --preset fuzz
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@sh fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-seeds: all
+	$(BUILD)/fuzz/make_fuzz_seeds fuzz/corpus samples
+
 demo: all
 	@sh tools/demo.sh $(BUILD)
 
@@ -37,4 +47,4 @@ samples: all
 	$(BUILD)/bin/make_samples samples
 
 clean:
-	rm -rf build build-release build-asan
+	rm -rf build build-release build-asan build-fuzz

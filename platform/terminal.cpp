@@ -103,7 +103,7 @@ std::optional<WindowSize> window_size() {
   return std::nullopt;
 }
 
-bool enter_raw_mode() {
+bool enter_raw_mode(InterruptKey interrupt) {
   if (!stdin_is_terminal()) return false;
   if (raw_on) return true;
   termios modes{};
@@ -117,6 +117,17 @@ bool enter_raw_mode() {
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  if (interrupt == InterruptKey::AsSignal) {
+    // Only the interrupt key, as the user's terminal defines it, and a break (BRKINT as the
+    // user had it) signal; the keys for quit and suspend are turned into plain bytes.
+    raw.c_lflag |= ISIG;
+    raw.c_iflag |= saved_modes.c_iflag & BRKINT;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  }
   // Output processing stays on, so a line end written as LF alone still starts the
   // next line at its first column.
   raw.c_cc[VMIN] = 1;
@@ -153,7 +164,9 @@ void set_restore_sequence(std::string_view bytes) {
   }
 }
 
-void install_ending_signal_handlers() { install_handlers(); }
+void install_ending_signal_handlers() {
+  install_handlers();
+}
 
 bool write_stdout(std::string_view bytes) {
   return write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());

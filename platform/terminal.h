@@ -17,14 +17,23 @@ struct WindowSize {
 // Size of the terminal on standard output (or standard input), if there is one.
 std::optional<WindowSize> window_size();
 
+// What the terminal's interrupt key (Ctrl+C, and a break where the terminal sends one, as
+// the Linux console does for Ctrl+Break) does in raw mode.
+enum class InterruptKey {
+  AsKey,     // it is a key like any other, read when the program reads keys
+  AsSignal,  // it sends SIGINT at once, whatever the program is doing; the keys that would
+             // stop or quit the program (Ctrl+Z, Ctrl+\) stay keys
+};
+
 // Puts a terminal on standard input into raw mode (no echo, no line editing, no signal
-// keys, bytes as typed; output still turns LF into CR LF). Does nothing when standard
-// input is not a terminal. What was typed before is kept. The first call also arranges
-// the restoration: at normal exit, and on SIGINT, SIGTERM and SIGHUP (unless the program
-// was started with them ignored), after which the signal ends the program as usual.
-// Returns whether raw mode is on. Calling it again after restore_terminal (a child
-// program has run) puts the terminal back into raw mode.
-bool enter_raw_mode();
+// keys but the interrupt key when `interrupt` asks for it, bytes as typed; output still
+// turns LF into CR LF). Does nothing when standard input is not a terminal. What was typed
+// before is kept. The first call also arranges the restoration: at normal exit, and on
+// SIGINT, SIGTERM and SIGHUP (unless the program was started with them ignored), after
+// which the signal ends the program as usual. Returns whether raw mode is on. Calling it
+// again after restore_terminal (a child program has run) puts the terminal back into raw
+// mode.
+bool enter_raw_mode(InterruptKey interrupt = InterruptKey::AsKey);
 
 // Restores the terminal modes saved by enter_raw_mode and writes the restore sequence,
 // once for each entry into raw mode or setting of the sequence. Safe to call more than

@@ -118,6 +118,43 @@ TEST(Terminal, RawModeIsRestoredWhenASignalEndsTheProgram) {
   }
 }
 
+TEST(Terminal, TheInterruptKeyCanStopTheProgramWhateverItIsDoing) {
+  Pty t;
+  pid_t pid = start_child(t.slave, t.slave, [] {
+    // The terminal's signals go to the programs it controls: make it this child's.
+    if (setsid() < 0 || ioctl(STDIN_FILENO, TIOCSCTTY, 0) != 0) return 20;
+    set_restore_sequence("<restored>");
+    if (!enter_raw_mode(InterruptKey::AsSignal)) return 21;
+    termios modes{};
+    tcgetattr(STDIN_FILENO, &modes);
+    if (!(modes.c_lflag & ISIG) || (modes.c_lflag & (ICANON | ECHO))) return 22;
+    if (modes.c_cc[VQUIT] != _POSIX_VDISABLE || modes.c_cc[VSUSP] != _POSIX_VDISABLE) return 23;
+    // Ctrl+Z and Ctrl+\ are keys: read them, then wait without reading for the interrupt.
+    char keys[2] = {};
+    write_stdout("ready");
+    if (read(STDIN_FILENO, keys, 1) != 1 || read(STDIN_FILENO, keys + 1, 1) != 1) return 24;
+    if (keys[0] != '\x1a' || keys[1] != '\x1c') return 25;
+    write_stdout("busy");
+    for (;;) pause();
+  });
+  std::string shown;
+  for (int i = 0; i < 50 && shown.find("ready") == std::string::npos; ++i) {
+    shown += read_available(t.master, 100);
+  }
+  ASSERT_EQ(shown, "ready");
+  ASSERT_EQ(write(t.master, "\x1a\x1c", 2), 2);
+  for (int i = 0; i < 50 && shown.find("busy") == std::string::npos; ++i) {
+    shown += read_available(t.master, 100);
+  }
+  ASSERT_EQ(shown, "readybusy");
+  ASSERT_EQ(write(t.master, "\x03", 1), 1);
+  int status = wait_child(pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(read_available(t.master), "<restored>");
+  EXPECT_TRUE(t.cooked());
+}
+
 TEST(Terminal, RestoreWritesTheSequenceOnceForEachEntry) {
   Pty t;
   pid_t pid = start_child(t.slave, t.slave, [] {

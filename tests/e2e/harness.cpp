@@ -179,6 +179,16 @@ PtySession::~PtySession() {
   if (master_ >= 0) close(master_);
 }
 
+std::string PtySession::terminal_name() const {
+  if (master_ < 0) return "";
+  char name[256];
+  return ptsname_r(master_, name, sizeof name) == 0 ? name : "";
+}
+
+bool PtySession::signal(int sig) {
+  return pid_ > 0 && !exited_ && kill(pid_, sig) == 0;
+}
+
 bool PtySession::send(std::string_view bytes) {
   std::size_t done = 0;
   const auto start = SteadyClock::now();
@@ -254,6 +264,12 @@ int PtySession::wait_exit(double timeout_seconds) {
     if (seconds_since(start) > timeout_seconds) return -1;
     read_some(0.02);
   }
+}
+
+std::string terminal_modes(const std::string& terminal_name) {
+  if (terminal_name.empty()) return "";
+  const Captured stty = run_captured("/bin/stty", {"-a", "-F", terminal_name}, "", "");
+  return stty.status == 0 ? stty.out : "";
 }
 
 std::string strip_escapes(std::string_view raw) {

@@ -42,6 +42,11 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The device name of the terminal's program side (/dev/pts/N).
+  std::string terminal_name() const;
+  // Sends a signal to the program, as another process (kill) or the system would.
+  bool signal(int sig);
   // Types bytes at the terminal, as a person (or the terminal for a special key) would.
   bool send(std::string_view bytes);
   // Reads output until `text` has appeared in the output after `from` (a byte offset into
@@ -66,6 +71,10 @@ class PtySession {
   bool exited_ = false;
   int status_ = -1;
 };
+
+// The modes of a terminal as `stty -a` shows them, read by the real stty from outside the
+// program; empty when stty could not read them.
+std::string terminal_modes(const std::string& terminal_name);
 
 // Text of the raw terminal output with escape sequences removed and CR dropped: what
 // the screen showed line by line, good enough to look for texts in order.

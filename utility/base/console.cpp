@@ -99,14 +99,14 @@ std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platfo
   };
   if (platform::stdout_is_terminal()) {
     platform::set_restore_sequence(TERMINAL_RESTORE_SEQUENCE);
-    platform::enter_raw_mode();
+    platform::enter_raw_mode(platform::InterruptKey::AsSignal);
     const auto size = platform::window_size();
     return std::make_unique<TerminalConsole>(keys, clock, to_stdout,
                                              colours_wanted(std::getenv("NO_COLOR")),
                                              size && size->rows > 0 ? size->rows : 25);
   }
   platform::set_restore_sequence("");
-  platform::enter_raw_mode();
+  platform::enter_raw_mode(platform::InterruptKey::AsSignal);
   return std::make_unique<PlainConsole>(keys, clock, to_stdout);
 }
 

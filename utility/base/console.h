@@ -20,12 +20,12 @@ class Clock;
 namespace orvu {
 
 // The PC's text colours that ORVU prints in (background always black).
-inline constexpr int COLOUR_NORMAL = 7;      // ordinary text
-inline constexpr int COLOUR_LIGHT_BLUE = 9;  // reading, writing, start-up
-inline constexpr int COLOUR_LIGHT_CYAN = 11; // the menu, "Processing..."
-inline constexpr int COLOUR_LIGHT_RED = 12;  // errors, countdowns
-inline constexpr int COLOUR_YELLOW = 14;     // report file names
-inline constexpr int COLOUR_WHITE = 15;      // the closing message
+inline constexpr int COLOUR_NORMAL = 7;       // ordinary text
+inline constexpr int COLOUR_LIGHT_BLUE = 9;   // reading, writing, start-up
+inline constexpr int COLOUR_LIGHT_CYAN = 11;  // the menu, "Processing..."
+inline constexpr int COLOUR_LIGHT_RED = 12;   // errors, countdowns
+inline constexpr int COLOUR_YELLOW = 14;      // report file names
+inline constexpr int COLOUR_WHITE = 15;       // the closing message
 
 // Where write_aside puts its text on the cursor's row.
 enum class AsideColumn {
@@ -160,7 +160,9 @@ bool colours_wanted(const char* no_color);
 // The console of the running program. Standard output a terminal: a TerminalConsole
 // (colours unless NO_COLOR is set), with the restore sequence arranged for every way out.
 // Otherwise a PlainConsole. A terminal on standard input is put into raw mode either way,
-// so that single keys answer questions at once.
+// so that single keys answer questions at once; its interrupt key (Ctrl+C) still sends
+// SIGINT, so that it stops a run at once wherever it is, also while files are processed and
+// the keyboard is not read.
 std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platform::Clock& clock);
 
 }  // namespace orvu

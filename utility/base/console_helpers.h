@@ -32,8 +32,8 @@ struct RunEnded {
 };
 
 inline constexpr int EXIT_NORMAL = 0;
-inline constexpr int EXIT_TRAPPED = 1;       // the error trap ended the run
-inline constexpr int EXIT_INTERRUPTED = 130; // Ctrl+C at a question in a terminal
+inline constexpr int EXIT_TRAPPED = 1;        // the error trap ended the run
+inline constexpr int EXIT_INTERRUPTED = 130;  // Ctrl+C at a question in a terminal
 
 // Waits for a key and returns its code.
 //
@@ -63,14 +63,18 @@ std::optional<platform::Key> next_key(Console& console);
 // The same with another exit status (the error trap, an interrupt).
 [[noreturn]] void end_run(Console& console, int exit_status);
 
-// Ctrl+C typed at a terminal ends the run (exit status 130), as Ctrl+Break did on the PC:
-// a terminal in raw mode sends it as a key, not as a signal. Piped bytes never interrupt.
+// Ctrl+C typed at a terminal ends the run (exit status 130), as Ctrl+Break did on the PC.
+// The terminal normally sends it as SIGINT (make_standard_console); where it arrives as a
+// key (a terminal whose interrupt key is another one) it ends the run here, at the next
+// question. Piped bytes never interrupt.
 void end_on_interrupt(Console& console, const platform::Key& key);
 
 // Seconds since `start` on the time of day of `clock`, across midnight too.
 double seconds_since(platform::Clock& clock, double start);
 
 // Letters a to z in capitals; every other code as it is.
-constexpr int upper_key(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
+constexpr int upper_key(int code) {
+  return code >= 'a' && code <= 'z' ? code - 32 : code;
+}
 
 }  // namespace orvu

@@ -12,8 +12,8 @@ enum class ReadDepth {
   Whole,     // every block: the tests and the marks too
 };
 
-// Which texts the reader gives with every double quote turned into an apostrophe (the
-// header lines themselves always stay as read).
+// Which texts the reader gives as the exports write them: every double quote turned into an
+// apostrophe, every CR or LF into a blank (the header lines themselves always stay as read).
 enum class QuoteRule {
   AsStored,      // none: every text as the file holds it
   StudentTexts,  // the students' names, homerooms and numbers
@@ -31,8 +31,8 @@ struct CourseReading {
   // A template is made from the course: one without tests, or already without students,
   // is refused.
   bool template_source = false;
-  // The course is written back as a course file: a header line longer than 60 characters
-  // is refused, since the file written from it would be damaged.
+  // The course is written back as a course file. (A header line longer than 60 characters
+  // is refused for every job; for these the refusal says the file written would be damaged.)
   bool written_back = false;
   // The file is the existing target of a roster import: it must hold no students, its
   // names are not read (the roster brings them), and line 5 becomes the roster's count.

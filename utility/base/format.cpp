@@ -143,4 +143,13 @@ double round_whole(double value) {
   return std::round(value);
 }
 
+std::string export_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '"') c = '\'';
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
 }  // namespace orvu

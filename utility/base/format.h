@@ -26,4 +26,9 @@ double decimal_value(std::string_view text);
 // Rounded to the nearest whole number, halves away from zero.
 double round_whole(double value);
 
+// A text as the exports write it: every double quote an apostrophe, so that quoted fields
+// need no escaping, and every CR or LF (only a damaged file holds them) a blank, so that no
+// record is ever broken across lines.
+std::string export_text(std::string_view text);
+
 }  // namespace orvu

@@ -10,14 +10,6 @@ ExportCourseInfo export_course_info(const JobInput& input) {
           std::string(input.file_date)};
 }
 
-std::string export_text(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == '"') c = '\'';
-  }
-  return out;
-}
-
 std::string course_name_of(std::string_view target_name) {
   return std::string(target_name.substr(0, target_name.find('.')));
 }

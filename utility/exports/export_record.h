@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "utility/base/format.h"  // export_text
 #include "utility/base/job_table.h"
 #include "utility/base/problem.h"
 
@@ -77,10 +78,6 @@ struct ExportCourseInfo {
 
 // The run's share of the record, for the writer of an export job.
 ExportCourseInfo export_course_info(const JobInput& input);
-
-// A text as the exports write it: every double quotation mark becomes an apostrophe, so
-// that no exported text holds one and no quoted field can be broken.
-std::string export_text(std::string_view text);
 
 // The course name of a target: its name up to, not including, the first ".".
 std::string course_name_of(std::string_view target_name);

@@ -353,28 +353,77 @@ TEST(CourseFile, EachJobReadsOnlyTheBlocksItNeeds) {
   }
 }
 
-TEST(CourseFile, HeaderLinesAreReadThroughTheWindow) {
+TEST(CourseFile, HeaderLinesOfSixtyCharactersAreReadWholeAndLongerOnesRefuseTheFile) {
+  // The window takes 62 bytes: a line of 61 characters leaves its CR in the window and its
+  // LF to start the next line, one of 62 leaves CR LF as an empty line of its own, one of 70
+  // becomes two lines. Every line after it would be read from the wrong place, for any job.
   CourseData course = fixtures::small_course(Edition::Base);
-  const std::string sixty(60, 'S');
-  const std::string sixty_one = std::string(54, 'N') + "Academy";  // 61 characters
-
-  CourseData read;
-  ASSERT_TRUE(read_bytes(with_line(course, 2, sixty), Job::AscExport, read).ok());
-  EXPECT_EQ(read.header_line(2), sixty);
-  EXPECT_EQ(read.header_line(3), "(555) 555-0142");
-
-  // 61 characters and CR fill the window; the next line then begins with the LF. The binary
-  // part still starts in the right place.
-  ASSERT_TRUE(read_bytes(with_line(course, 2, sixty_one), Job::AscExport, read).ok());
-  EXPECT_EQ(read.header_line(2), sixty_one + "\r");
-  EXPECT_EQ(read.header_line(3), "\n(555) 555-0142");
-  EXPECT_EQ(read.school_name, sixty_one.substr(0, 50));
-  EXPECT_EQ(read.student(1).student_name, "Abbott, Mary");
-  EXPECT_EQ(read.students_online, 3);
+  CourseData plus = fixtures::small_course(Edition::Plus);
+  // Templates, which the roster imports fill.
+  CourseData empty = course, empty_plus = plus;
+  clear_for_template(empty, TEMPLATE_CLEARING, Edition::Base);
+  clear_for_template(empty_plus, TEMPLATE_CLEARING, Edition::Plus);
+  for (Job job : ALL_JOBS) {
+    SCOPED_TRACE(job_name(job));
+    for (int line = 1; line <= HEADER_LINE_COUNT; ++line) {
+      // Line 1 of the base edition must be exactly "ab"; the Plus edition's begins "orvp".
+      const bool roster = is_roster_import(job);
+      const CourseData& source =
+          line == 1 ? (roster ? empty_plus : plus) : (roster ? empty : course);
+      const Edition edition = line == 1 ? Edition::Plus : Edition::Base;
+      const std::string text = source.header_line(line);
+      for (std::size_t length : {61u, 62u, 70u}) {
+        SCOPED_TRACE(std::to_string(line) + ": " + std::to_string(length));
+        const std::string file =
+            with_line(source, line, text + std::string(length - text.size(), ' '), edition);
+        const std::string why = reading(job).written_back
+                                    ? "; a course file written from it would be damaged."
+                                    : ", so the file cannot be read.";
+        EXPECT_EQ(refusal(file, job), (std::vector<std::string>{
+                                          CANNOT_READ, "Its header line " + std::to_string(line) +
+                                                           " is longer than 60 characters" + why}));
+      }
+      const std::string sixty = text + std::string(60 - text.size(), ' ');
+      CourseData read;
+      ASSERT_TRUE(read_bytes(with_line(source, line, sixty, edition), job, read, 3).ok()) << line;
+      // (A roster import puts the roster's count on line 5.)
+      const int next = line == 9 ? 8 : line + 1;
+      if (!roster || line != 5) EXPECT_EQ(read.header_line(line), sixty);
+      if (!roster || next != 5) EXPECT_EQ(read.header_line(next), source.header_line(next));
+      if (!roster) EXPECT_EQ(read.student(1).student_name, "Abbott, Mary");
+    }
+  }
 
   // A CR LF that ends the last available bytes is found; one whose LF is missing is not.
   EXPECT_EQ(refusal("ab\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r", Job::AscExport),
             std::vector<std::string>{CANNOT_READ});
+}
+
+TEST(CourseFile, NoExportedTextHoldsALineBreak) {
+  // Only a damaged file has a CR or LF inside a text; the exports write a blank for it, and
+  // the jobs that write course files keep every byte.
+  CourseData course = fixtures::small_course(Edition::Base);
+  course.set_header_line(2, "Lakeview\nC.I.");
+  course.set_header_line(4, "Math\r9");
+  course.edit_student(1)->student_name = "Abbott,\r\nMary";
+  course.edit_student(1)->homeroom = "9\n";
+  course.edit_test(1)->test_name = "Q\r1";
+  const std::string file = course_file_image(course, Edition::Base);
+  for (Job job : ALL_JOBS) {
+    if (is_roster_import(job)) continue;
+    SCOPED_TRACE(job_name(job));
+    CourseData read;
+    ASSERT_TRUE(read_bytes(file, job, read).ok());
+    const bool students = is_export(job) || job == Job::RosterExport;
+    EXPECT_EQ(read.student(1).student_name, students ? "Abbott,  Mary" : "Abbott,\r\nMary");
+    EXPECT_EQ(read.student(1).homeroom, students ? "9" : "9\n");
+    EXPECT_EQ(read.school_name, is_export(job) ? "Lakeview C.I." : "Lakeview\nC.I.");
+    EXPECT_EQ(read.course_description, is_export(job) ? "Math 9" : "Math\r9");
+    EXPECT_EQ(read.header_line(2), "Lakeview\nC.I.");
+    if (job != Job::RosterExport && job != Job::FinalReport) {
+      EXPECT_EQ(read.test(1).test_name, is_export(job) ? "Q 1" : "Q\r1");
+    }
+  }
 }
 
 TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
@@ -661,31 +710,6 @@ TEST(CourseFile, AnEndOfFileByteStartingAHeaderLineEndsTheData) {
   EXPECT_EQ(read.course_description, "Math\x1a 9");
   ASSERT_TRUE(read_bytes(with_line(course, 9, "1\x1a"), Job::AscExport, read).ok());
   EXPECT_EQ(read.header_value_9, 1);
-}
-
-TEST(CourseFile, ALineLongerThanTheWindowShiftsTheLinesAfterIt) {
-  const CourseData course = fixtures::small_course(Edition::Base);
-  const std::string seventy = std::string(62, 'W') + "12345678";
-  const std::string file = with_line(course, 2, seventy);
-  CourseData read;
-  // Line 2 is cut after 62 bytes and its rest becomes line 3; the ninth line read is the
-  // file's eighth, so the names begin with the file's ninth line. A roster export reads it
-  // that way; an export finds no number on line 5 (the course description).
-  ASSERT_TRUE(read_bytes(file, Job::RosterExport, read).ok());
-  EXPECT_EQ(read.header_line(2), std::string(62, 'W'));
-  EXPECT_EQ(read.header_line(3), "12345678");
-  EXPECT_EQ(read.header_line(4), "(555) 555-0142");
-  EXPECT_EQ(read.header_line(9), "2.5");
-  EXPECT_EQ(read.students_online, 0);
-  EXPECT_EQ(read.test_count, 3);
-  EXPECT_EQ(read.students_offline, 4);
-  EXPECT_EQ(read.student(1).student_name, " 17\r\nAbbott, Mary");
-  EXPECT_EQ(refusal(file, Job::AscExport), std::vector<std::string>{"No students in " + PATH});
-  // The jobs that would write the shifted course back refuse it.
-  EXPECT_EQ(refusal(file, Job::Template).size(), 2u);
-  EXPECT_EQ(refusal(file, Job::Template)[1],
-            "Its header line 2 is longer than 60 characters; a course file written from it would "
-            "be damaged.");
 }
 
 TEST(CourseFile, CountsAndNumbersTheTablesCannotHoldRefuseTheFileForEveryJob) {

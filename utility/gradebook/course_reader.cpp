@@ -96,17 +96,17 @@ float real_at(std::string_view bytes, std::size_t offset) {
   return std::bit_cast<float>(bits);
 }
 
-void quotes_to_apostrophes(std::string& text) {
-  std::replace(text.begin(), text.end(), '"', '\'');
+void make_exportable(std::string& text) {
+  text = export_text(text);
 }
 
 // A text field of a slot without its trailing blanks.
 std::string text_at(std::string_view block, int slot, int width, bool quotes) {
   std::string_view field =
       block.substr(static_cast<std::size_t>((slot - 1) * width), static_cast<std::size_t>(width));
-  const std::size_t last = field.find_last_not_of(' ');
-  std::string text(last == std::string_view::npos ? std::string_view() : field.substr(0, last + 1));
-  if (quotes) quotes_to_apostrophes(text);
+  std::string text(field);
+  if (quotes) make_exportable(text);
+  text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
   return text;
 }
 
@@ -155,6 +155,20 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
     case Signature::Unrecognised:
       return refuse({"Unrecognized file format -- cannot process."});
   }
+  // The window reads a line of up to 60 characters whole and splits a longer one, so every
+  // line after it (and the binary part) would be taken from the wrong place: its CR or LF
+  // would start the next line's value, the counts would be read from the wrong lines. No job
+  // reads such a file.
+  for (int number = 1; number <= HEADER_LINE_COUNT; ++number) {
+    if (lines[static_cast<std::size_t>(number - 1)].size() >
+        static_cast<std::size_t>(MAX_HEADER_LINE_LENGTH)) {
+      const std::string why = reading.written_back
+                                  ? "; a course file written from it would be damaged."
+                                  : ", so the file cannot be read.";
+      return refuse({cannot_read, "Its header line " + std::to_string(number) +
+                                      " is longer than 60 characters" + why});
+    }
+  }
   const EditionSizes sizes = edition_sizes(edition);
 
   course.dimension_tables(edition, /*with_tests=*/reading.depth != ReadDepth::Averages);
@@ -183,9 +197,9 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
   course.school_telephone = lines[SCHOOL_TELEPHONE_LINE - 1];
   course.course_description = lines[COURSE_DESCRIPTION_LINE - 1];
   if (all_quotes) {
-    quotes_to_apostrophes(course.school_name);
-    quotes_to_apostrophes(course.school_telephone);
-    quotes_to_apostrophes(course.course_description);
+    make_exportable(course.school_name);
+    make_exportable(course.school_telephone);
+    make_exportable(course.course_description);
   }
 
   // Lines 5 to 9. Counts that do not fit the edition's slots, and numbers that do not fit
@@ -219,19 +233,6 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
     if (course.students_online + course.students_offline == 0)
       return refuse(
           {path + " already qualifies as a template file", "(no students online or offline)."});
-  }
-
-  // A header line the window split (more than 60 characters) cannot be written back as one
-  // line: the course file made from it would be read with its lines shifted.
-  if (reading.written_back) {
-    for (int number = 1; number <= HEADER_LINE_COUNT; ++number) {
-      if (lines[static_cast<std::size_t>(number - 1)].size() >
-          static_cast<std::size_t>(MAX_HEADER_LINE_LENGTH))
-        return refuse(
-            {cannot_read, "Its header line " + std::to_string(number) +
-                              " is longer than 60 characters; a course file written from it "
-                              "would be damaged."});
-    }
   }
 
   const Block last_block = reading.depth == ReadDepth::Names      ? Block::StudentNumber
