@@ -196,6 +196,11 @@ bool PtySession::send(std::string_view bytes) {
   return true;
 }
 
+bool PtySession::signal(int sig) {
+  if (pid_ <= 0 || exited_) return false;
+  return kill(pid_, sig) == 0;
+}
+
 bool PtySession::read_some(double timeout_seconds) {
   if (master_ < 0) return false;
   pollfd fd{master_, POLLIN, 0};

@@ -44,6 +44,8 @@ class PtySession {
   bool started() const { return pid_ > 0; }
   // Types bytes at the terminal, as a person (or the terminal for a special key) would.
   bool send(std::string_view bytes);
+  // Sends the program a signal, as `kill` would; false when it has ended already.
+  bool signal(int sig);
   // Reads output until `text` has appeared in the output after `from` (a byte offset into
   // output(); 0 searches all of it) or `timeout_seconds` have passed. True when it appeared.
   bool read_until(std::string_view text, double timeout_seconds = 10, std::size_t from = 0);
