@@ -139,7 +139,7 @@ TEST(OrvuExport, RenamingAnExistingTargetAsksOnce) {
   const std::string dir = chemistry_folder("export_rename_no");
   write_file(dir + "/CHE-3A1!.ASC", "older export");
   const Captured run = run_captured(ORVU, {"CHE-3A1!.ORX", "a"}, dir, "n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 4);
   EXPECT_EQ(run.out.find("Done!"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(dir + "/CHE-3A1!.AS0"));
 }
@@ -207,7 +207,7 @@ TEST(OrvuExport, APipeWithNoInputLeftNeverWaitsOnACountdown) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(run.timed_out);
   EXPECT_LT(seconds, 5.0);
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.status, 3) << run.out;
   EXPECT_NE(run.out.find("Try the next file? (Y/N) Y"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Writing B.AS0..."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\nDone!\n"), std::string::npos);

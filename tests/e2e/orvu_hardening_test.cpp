@@ -176,7 +176,7 @@ TEST(OrvuHardening, AtAQuestionKeysKeepTheirMeaningAndCtrlCStillEndsTheRun) {
     ASSERT_TRUE(tty.read_until(question, 10, first)) << strip_escapes(tty.output());
     tty.read_for(0.1);
     ASSERT_TRUE(tty.send("y"));
-    EXPECT_EQ(tty.wait_exit(10), 0) << strip_escapes(tty.output());
+    EXPECT_EQ(tty.wait_exit(10), 3) << strip_escapes(tty.output());  // C001 was passed over
     EXPECT_FALSE(fs::exists(dir + "/C001.AS0"));
     EXPECT_TRUE(fs::exists(dir + "/C002.AS0"));
   }

@@ -150,13 +150,13 @@ TEST(OrvuSpine, AFilePatternWithoutSwitchShowsTheMenu) {
   const std::string dir = samples_copy("spine-menu");
   const Captured run = run_captured(ORVU, {"*.ORX"}, dir, "q");
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, MENU + "Q\n\n\n");  // the key echoed, an empty line, the end
   // A switch that is not in the table brings up the menu too; a menu key then chooses.
   const Captured chosen = run_captured(ORVU, {"*.orx", "/z"}, dir, "t");
   EXPECT_EQ(chosen.out.substr(0, MENU.size()), MENU);
   EXPECT_NE(chosen.out.find(MENU + "T\n"), std::string::npos);
-  EXPECT_EQ(chosen.status, 0);
+  EXPECT_EQ(chosen.status, 3);  // templates made, but FRE-1D1.ORX is too old for the job
 }
 
 TEST(OrvuSpine, AnUnknownMenuKeyBeepsAndEnds) {
@@ -167,7 +167,7 @@ TEST(OrvuSpine, AnUnknownMenuKeyBeepsAndEnds) {
     tty.read_for(0.2);  // a key typed before the question is asked is dropped, as on the PC
     const std::size_t from = tty.output().size();
     ASSERT_TRUE(tty.send(key));
-    EXPECT_EQ(tty.wait_exit(), 0);
+    EXPECT_EQ(tty.wait_exit(), 2);
     const std::string after = tty.output().substr(from);
     EXPECT_NE(after.find('\a'), std::string::npos) << "no beep after " << key;
     // The menu is light cyan.
@@ -198,7 +198,7 @@ TEST(OrvuSpine, NoColorLeavesTheTerminalItsOwnColours) {
   ASSERT_TRUE(tty.read_until("[Select appropriate switch a/r/s/d/p/x/t/e/c/f] "));
   tty.read_for(0.2);
   ASSERT_TRUE(tty.send("q"));
-  EXPECT_EQ(tty.wait_exit(), 0);
+  EXPECT_EQ(tty.wait_exit(), 2);
   const std::string& out = tty.output();
   for (const char* colour : {"\x1b[3", "\x1b[9"})
     EXPECT_EQ(out.find(colour), std::string::npos) << colour;
@@ -265,7 +265,7 @@ TEST(OrvuSpine, TheFinalReportRefusesTwoFilesOfOneClass) {
   write_file(dir + "/grades/ART.ORX", sample_course());
   const Captured run = run_captured(ORVU, {"grades/*.*", "f"}, dir, "");
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out,
             "Aborting -- \n GRADES/MATH.ORP and GRADES/MATH.ORX have the same class name.\n\n");
 }
@@ -287,7 +287,7 @@ TEST(OrvuSpine, CommandLinesThatAreRefused) {
   for (const auto& c : cases) {
     const Captured run = run_captured(ORVU, c.args, dir, "");
     EXPECT_EQ(run.out, c.out) << c.args[0];
-    EXPECT_EQ(run.status, 0) << c.args[0];
+    EXPECT_EQ(run.status, 2) << c.args[0];
   }
   // After the menu the conversions ask for a suffix in their own words.
   const Captured menu = run_captured(ORVU, {"*.*"}, dir, "x");
@@ -303,7 +303,7 @@ TEST(OrvuSpine, AMissingDirectoryIsNamed) {
   const std::string dir = samples_copy("spine-missing");
   const Captured run = run_captured(ORVU, {"NOWHERE/TERM1/*.ORX", "a"}, dir, "x");
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out,
             std::string("\n") + NO_MATCH + "(The directory NOWHERE/TERM1/ does not exist.)\n\n\n");
 }
@@ -313,7 +313,7 @@ TEST(OrvuSpine, NoMatchListsTheDirectoryWithoutAnyCommandInterpreter) {
   // Roster files only qualify for the roster imports.
   const Captured run = run_captured(ORVU, {"*.ROS", "a"}, dir, "k");
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out.rfind(std::string("\n") + NO_MATCH + "\n", 0), 0u);
   // Names only, several to a line, after the key.
   EXPECT_NE(run.out.find("BIO-3U1.ORP     CHE-3A1!.ORX    DRA-1O1.ROS"), std::string::npos);
@@ -340,7 +340,7 @@ TEST(OrvuSpine, NamesThatAreNotDosNamesAreNotSelected) {
   const Captured named = run_captured(ORVU, {"LONGNAME123.ORX", "a"}, dir, "");
   EXPECT_NE(named.out.find(NO_MATCH), std::string::npos);
   EXPECT_NE(named.out.find("(LONGNAME123.ORX is not a DOS name"), std::string::npos);
-  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.status, 2);
 }
 
 TEST(OrvuSpine, ThousandsOfFilesNeitherHangNorOverflow) {
@@ -349,7 +349,7 @@ TEST(OrvuSpine, ThousandsOfFilesNeitherHangNorOverflow) {
   // Nothing qualifies: the listing of 3000 names goes through the pipe without a pause.
   const Captured listing = run_captured(ORVU, {"*.ORX", "a"}, dir, "k");
   ASSERT_FALSE(listing.timed_out);
-  EXPECT_EQ(listing.status, 0);
+  EXPECT_EQ(listing.status, 2);
   EXPECT_EQ(count_of(listing.out, ".TXT"), 3000u);
   EXPECT_EQ(listing.out.find("Press any key"), std::string::npos);
   EXPECT_NE(listing.out.find(
@@ -361,7 +361,7 @@ TEST(OrvuSpine, ThousandsOfFilesNeitherHangNorOverflow) {
   const Captured many = run_captured(ORVU, {"*.ORX", "a"}, dir, "");
   ASSERT_FALSE(many.timed_out);
   EXPECT_EQ(many.out, "\nCannot proceed -- more than 500 classes.\n\n\n");
-  EXPECT_EQ(many.status, 0);
+  EXPECT_EQ(many.status, 2);
 }
 
 TEST(OrvuSpine, TheDirectoryListingPausesAfterEachScreenful) {
@@ -378,7 +378,7 @@ TEST(OrvuSpine, TheDirectoryListingPausesAfterEachScreenful) {
   EXPECT_FALSE(tty.exited());
   ASSERT_TRUE(tty.send(" "));
   ASSERT_TRUE(tty.read_until("N10199.TXT"));
-  EXPECT_EQ(tty.wait_exit(), 0);
+  EXPECT_EQ(tty.wait_exit(), 2);
   EXPECT_EQ(count_of(strip_escapes(tty.output()), pause),
             1u);  // 40 lines and the header: two screens
 }
@@ -412,7 +412,7 @@ TEST(OrvuSpine, AnUnreadableDirectoryIsSaidSo) {
   ASSERT_FALSE(run.timed_out);
   if (run.status == 126 || run.status == 127)
     GTEST_SKIP() << "the program could not be started there: " << run.err;
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 2) << run.err;
   std::string shown = locked + "/";
   std::transform(shown.begin(), shown.end(), shown.begin(),
                  [](unsigned char c) { return std::toupper(c); });
@@ -434,7 +434,7 @@ TEST(OrvuSpine, AnyCommandTailIsTakenSafely) {
   for (const auto& args : tails) {
     const Captured run = run_captured(ORVU, args, dir, "");
     ASSERT_FALSE(run.timed_out) << args[0].substr(0, 20);
-    EXPECT_EQ(run.status, 0) << args[0].substr(0, 20);
+    EXPECT_EQ(run.status, 2) << args[0].substr(0, 20);
     // Bytes of the command line never reach the output as control characters.
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << args[0].substr(0, 20);
     EXPECT_EQ(run.out.find('\x07'), std::string::npos) << args[0].substr(0, 20);
@@ -465,7 +465,7 @@ TEST(OrvuSpine, PatchedLimitsInACopyOfTheProgramChangeTheRun) {
   const std::string one_course = patched_program(dir, 65, "0000");
   const Captured two = run_captured(one_course, {"*.ORP", "a"}, dir, "");
   EXPECT_EQ(two.out, "\nCannot proceed -- more than 1 classes.\n\n\n");
-  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.status, 2);
   const Captured single = run_captured(one_course, {"MATH1G1.ORX", "a"}, dir, "");
   EXPECT_EQ(files_read(single.out), std::vector<std::string>{"MATH1G1.ORX"});
   ASSERT_TRUE(fs::remove(dir + "/MATH1G1.ASC"));
@@ -477,7 +477,7 @@ TEST(OrvuSpine, PatchedLimitsInACopyOfTheProgramChangeTheRun) {
             "\nAn array has been dimensioned to a size greater than 64K.\n"
             "(Check value of Max Students * Max Courses Per Student * 2,\n"
             "and that Max Courses x 8 <= 64K if you have modified these)\n\n");
-  EXPECT_NE(big.status, 0);
+  EXPECT_EQ(big.status, 1);
   EXPECT_FALSE(fs::exists(dir + "/MATH1G1.ASC"));
 
   // On a terminal the message is light red and waits for a key.
@@ -487,7 +487,7 @@ TEST(OrvuSpine, PatchedLimitsInACopyOfTheProgramChangeTheRun) {
   tty.read_for(0.3);
   EXPECT_FALSE(tty.exited());
   ASSERT_TRUE(tty.send(" "));
-  EXPECT_NE(tty.wait_exit(), 0);
+  EXPECT_EQ(tty.wait_exit(), 1);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class ProcessingPass {
                  run.limits.max_courses_per_student},
         report_(report),
         lines_(run.problem_lines),
+        progress_(run.progress),
         used_(run.settings.file_list.size()) {}
 
   bool run() {
@@ -51,14 +52,22 @@ class ProcessingPass {
       report_problem(console_, lines_, problem, true, true);
       finish_run(console_);  // in case the display goes on
     }
+    // From here on the run works on the selected files: its end tells how many it completed.
+    progress_.processing = true;
     if (row_.pass == JobPass::Report) {
+      std::size_t gathered = 0;
       for (ReportPhase phase : {ReportPhase::Collect, ReportPhase::Gather}) {
-        for (std::size_t i = 0; i < s_.file_list.size(); ++i) report_file(i, phase);
+        gathered = 0;
+        for (std::size_t i = 0; i < s_.file_list.size(); ++i) gathered += report_file(i, phase);
       }
       console_.end_line();
       // The report names and creates its own files; any it leaves incomplete are deleted.
       JobTargets targets(files_, s_.source_dir);
-      if (report_->report_finish(targets)) work_done_ = true;
+      if (report_->report_finish(targets)) {
+        work_done_ = true;
+        // Every course that went into the written report is done.
+        progress_.files_completed = gathered;
+      }
     } else {
       for (std::size_t i = 0; i < s_.file_list.size(); ++i) process_file(i);
     }
@@ -105,12 +114,14 @@ class ProcessingPass {
     return true;
   }
 
-  void report_file(std::size_t i, ReportPhase phase) {
+  // Hands file i to the report; false when it could not be read.
+  bool report_file(std::size_t i, ReportPhase phase) {
     check_free_space();
     lines_.clear();
     CourseData course;
-    if (!read(i, course)) return;
+    if (!read(i, course)) return false;
     report_->report_course(phase, course, course_name_of(s_.file_list[i]));
+    return true;
   }
 
   void process_file(std::size_t i) {
@@ -199,6 +210,7 @@ class ProcessingPass {
     if (problem.none()) {
       targets.keep();
       work_done_ = true;
+      ++progress_.files_completed;
       return false;
     }
     if (problem.kind == ProblemKind::WriteFailed) {
@@ -244,6 +256,7 @@ class ProcessingPass {
   JobRun job_run_;
   FinalReportSteps* report_;
   ProblemLines& lines_;
+  RunProgress& progress_;
   UsedTargets used_;
   bool work_done_ = false;
 };

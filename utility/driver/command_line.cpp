@@ -117,7 +117,10 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args) {
   if (take_named_files(ctx, args)) return;
 
   const std::string tail = trim(platform::dos_upper(command_tail(args)));
-  if (tail.empty()) usage_screens(ctx.console);
+  if (tail.empty()) {
+    ctx.progress.help_shown = true;
+    usage_screens(ctx.console);
+  }
   if (tail[0] == '.') refuse(ctx, "Please do not use parent shorthand.");
 
   std::size_t blank = 0;

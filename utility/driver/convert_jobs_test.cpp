@@ -63,7 +63,7 @@ TEST(ConvertJobs, TheCautionComesOnceBeforeTheFirstFile) {
   Program no;
   no.add_class("G/A.ORX", Edition::Base, 3, 1, 2);
   no.keys.text("n");
-  EXPECT_EQ(no.run({"G/A.ORX", "p"}), EXIT_NORMAL);
+  EXPECT_EQ(no.run({"G/A.ORX", "p"}), EXIT_REFUSED);  // nothing done: the caution declined
   EXPECT_EQ(no.disk.open_count("G/A.ORX"), 0);
   EXPECT_FALSE(no.disk.exists("G/A.ORP"));
 }
@@ -72,7 +72,7 @@ TEST(ConvertJobs, ACourseThatDoesNotFitIsPassedOverBeforeAnythingIsCreated) {
   Program p;
   p.add_class("G/BIG.ORP", Edition::Plus, 41, 2, 5);
   p.add_class("G/FITS.ORP", Edition::Plus, 4, 2, 5);
-  EXPECT_EQ(p.run({"G/*.ORP", "x"}), EXIT_NORMAL);
+  EXPECT_EQ(p.run({"G/*.ORP", "x"}), EXIT_PARTLY_DONE);
   EXPECT_EQ(p.section("Reading G/BIG.ORP"), (Lines{"Reading G/BIG.ORP...", "Processing..."}));
   const Lines texts = p.console.texts();
   const auto refusal = std::find(texts.begin(), texts.end(),
@@ -137,7 +137,7 @@ TEST(ConvertJobs, AFailedWriteLeavesTheTemplateByteForByte) {
     p.disk.add_file("G/MATH.ROS", "Smith, John\r\nWong, Lily\r\n");
     p.disk.fail_writes_after(6000);  // the disk fills up in the middle of the new file
     p.keys.text(answers);
-    EXPECT_EQ(p.run({"G/MATH.ROS", "x"}), EXIT_NORMAL);
+    EXPECT_EQ(p.run({"G/MATH.ROS", "x"}), EXIT_NOTHING_DONE);
     const Lines texts = p.console.texts();
     const auto failed = std::find(texts.begin(), texts.end(), "Cannot write file.");
     ASSERT_NE(failed, texts.end()) << answers;
@@ -155,7 +155,7 @@ TEST(ConvertJobs, RosterExportAndItsExistingTarget) {
   p.disk.add_file("G/ALG.ORX", fixtures::small_course_file(Edition::Base));
   p.disk.add_file("G/GEO.ORX", fixtures::small_course_file(Edition::Base));
   p.disk.add_file("G/GEO.ROS", "kept");
-  EXPECT_EQ(p.run({"G/*.ORX", "c"}), EXIT_NORMAL);
+  EXPECT_EQ(p.run({"G/*.ORX", "c"}), EXIT_PARTLY_DONE);  // GEO.ROS is in the way
   EXPECT_EQ(p.disk.contents("G/ALG.ROS").value_or("").substr(0, 35),
             "\"Abbott, Mary\",\"A-301\",\"10000001\"\r\n");
   EXPECT_TRUE(p.shows("Cannot proceed -- G/GEO.ROS already exists."));

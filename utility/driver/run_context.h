@@ -3,6 +3,7 @@
 // and whether any target was completed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "utility/base/console.h"
@@ -16,6 +17,20 @@ class FileSystem;
 }
 
 namespace orvu {
+
+// How far a run got: what its exit status tells a script.
+struct RunProgress {
+  bool help_shown = false;          // the run was the help screens
+  bool processing = false;          // the processing pass began on the selected files
+  std::size_t files_completed = 0;  // selected files whose targets were all completed
+};
+
+// The exit status of a run that ended the ordinary way (finish_run), from how far it got:
+// EXIT_NORMAL for the help and for a run that completed every one of its `files_selected`;
+// EXIT_REFUSED when it ended before the processing pass (nothing matched, a refusal, the
+// menu left, a question before the first file declined); EXIT_PARTLY_DONE when some files
+// were completed and EXIT_NOTHING_DONE when none was.
+int exit_status_of(const RunProgress& progress, std::size_t files_selected);
 
 struct RunContext {
   RunContext(Console& c, platform::FileSystem& f, Limits l = {}) : console(c), files(f), limits(l) {}
@@ -31,6 +46,7 @@ struct RunContext {
   std::string teacher_name;
   // Set when a target file has been written completely; decides the closing "Done!".
   bool work_done = false;
+  RunProgress progress;
 };
 
 }  // namespace orvu

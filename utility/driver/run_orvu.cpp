@@ -8,17 +8,13 @@
 namespace orvu {
 namespace {
 
-// Start-up to the closing message; ends by throwing RunEnded (or a failure for the trap).
-[[noreturn]] void run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
-                      const RunStages& stages, const std::string& limits_text) {
-  const Limits limits = parse_limits(limits_text);
-  console.seconds_pause = limits.seconds_pause;
-  if (!limits_fit_tables(limits)) raise_failure(FAILURE_TABLE_SIZE);
-  RunContext ctx(console, files, limits);
+// The steps from the screen set-up to the closing message; ends by throwing RunEnded.
+[[noreturn]] void run_steps(RunContext& ctx, const std::vector<std::string>& args, const RunStages& stages) {
+  Console& console = ctx.console;
   // The per-file tables are sized for the most files a run may select; lack of memory
   // shows here, before any work is done.
-  ctx.settings.file_list.reserve(static_cast<std::size_t>(limits.max_courses));
-  ctx.settings.file_dates.reserve(static_cast<std::size_t>(limits.max_courses));
+  ctx.settings.file_list.reserve(static_cast<std::size_t>(ctx.limits.max_courses));
+  ctx.settings.file_dates.reserve(static_cast<std::size_t>(ctx.limits.max_courses));
 
   console.clear_screen();
   console.set_colour(COLOUR_LIGHT_BLUE);
@@ -43,7 +39,32 @@ namespace {
   finish_run(console);
 }
 
+// Start-up to the end; ends by throwing RunEnded (or a failure for the trap).
+[[noreturn]] void run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
+                      const RunStages& stages, const std::string& limits_text) {
+  const Limits limits = parse_limits(limits_text);
+  console.seconds_pause = limits.seconds_pause;
+  if (!limits_fit_tables(limits)) raise_failure(FAILURE_TABLE_SIZE);
+  RunContext ctx(console, files, limits);
+  try {
+    run_steps(ctx, args, stages);
+  } catch (RunEnded& ended) {
+    // The ordinary end tells what the run did; the trap, an interrupt and a lost console
+    // keep their own status.
+    if (ended.exit_status == EXIT_NORMAL)
+      ended.exit_status = exit_status_of(ctx.progress, ctx.settings.file_list.size());
+    throw;
+  }
+}
+
 }  // namespace
+
+int exit_status_of(const RunProgress& progress, std::size_t files_selected) {
+  if (progress.help_shown) return EXIT_NORMAL;
+  if (!progress.processing) return EXIT_REFUSED;
+  if (progress.files_completed >= files_selected) return EXIT_NORMAL;
+  return progress.files_completed > 0 ? EXIT_PARTLY_DONE : EXIT_NOTHING_DONE;
+}
 
 int run_orvu(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
              const RunStages& stages, const std::string& limits_text) {

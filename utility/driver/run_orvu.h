@@ -17,17 +17,18 @@ struct RunStages {
   // final report, the set-up file and the teacher's name. May end the run.
   std::function<void(RunContext&)> prepare;
   // The processing pass over ctx.settings.file_list; returns whether at least one target
-  // was written completely (work_done).
+  // was written completely (work_done), and keeps ctx.progress.
   std::function<bool(RunContext&)> process;
 };
 
 // The stages of the full program: the processing pass of batch_loop.h.
 RunStages standard_stages();
 
-// Runs ORVU with the command-line arguments (the program name left out) and returns the
-// exit status: 0 for a normal end (the help screens included), 1 when the error trap ended
-// the run, 130 when Ctrl+C ended it at a question. `limits_text` is the limits block, as
-// the program file holds it unless a test gives another.
+// Runs ORVU with the command-line arguments (the program name left out, in code page 437)
+// and returns the exit status: what the run did when it ended the ordinary way
+// (exit_status_of: 0, 2, 3 or 4), 1 when the error trap ended it, 130 when Ctrl+C ended it
+// at a terminal. `limits_text` is the limits block, as the program file holds it unless a
+// test gives another.
 int run_orvu(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
              const RunStages& stages, const std::string& limits_text);
 int run_orvu(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,

@@ -33,7 +33,11 @@ struct WholeRun : RunFixture {
     RunStages stages;
     stages.process = [&, process](RunContext& ctx) {
       files_seen = ctx.settings.file_list;
-      return process(ctx);
+      // As the processing pass does: a pass that wrote its targets completed every file.
+      ctx.progress.processing = true;
+      const bool done = process(ctx);
+      if (done) ctx.progress.files_completed = ctx.settings.file_list.size();
+      return done;
     };
     return run_orvu(args, console, disk, stages, limits);
   }
@@ -66,7 +70,7 @@ TEST(RunOrvu, PreparesTheScreenThenEndsWithDoneWhenATargetWasWritten) {
   EXPECT_TRUE(r.console.cursor_visible());
 
   WholeRun nothing;  // every file skipped: no "Done!"
-  EXPECT_EQ(nothing.run([](RunContext&) { return false; }), EXIT_NORMAL);
+  EXPECT_EQ(nothing.run([](RunContext&) { return false; }), EXIT_NOTHING_DONE);
   EXPECT_EQ(nothing.console.texts(), (std::vector<std::string>{"", ""}));
 }
 
@@ -125,7 +129,7 @@ TEST(RunOrvu, TheLimitsBlockSizesTheRun) {
   WholeRun one;
   EXPECT_EQ(
       one.run([&](RunContext&) { return processed = true; }, {"*.ORX", "a"}, patched(65, "0000")),
-      EXIT_NORMAL);
+      EXIT_REFUSED);
   EXPECT_FALSE(processed);
   EXPECT_TRUE(one.shows("Cannot proceed -- more than 1 classes."));
 
@@ -143,6 +147,36 @@ TEST(RunOrvu, WithoutArgumentsShowsTheHelpAndEndsNormally) {
     EXPECT_EQ(r.run([&](RunContext&) { return processed = true; }, args), EXIT_NORMAL);
     EXPECT_FALSE(processed);
     EXPECT_TRUE(r.shows("Syntax: ORVU filename.ext [a|r|s|d|x|p|t|e|c|f]"));
+  }
+}
+
+TEST(RunOrvu, TheExitStatusTellsWhatTheRunDid) {
+  const struct {
+    RunProgress progress;
+    std::size_t selected;
+    int status;
+  } cases[] = {
+      {{.help_shown = true}, 0, EXIT_NORMAL},
+      {{}, 0, EXIT_REFUSED},                                             // before the first file
+      {{}, 3, EXIT_REFUSED},                                             // a question declined
+      {{.processing = true, .files_completed = 3}, 3, EXIT_NORMAL},      // every file
+      {{.processing = true, .files_completed = 1}, 3, EXIT_PARTLY_DONE},
+      {{.processing = true, .files_completed = 0}, 3, EXIT_NOTHING_DONE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(exit_status_of(c.progress, c.selected), c.status)
+        << c.progress.processing << " " << c.progress.files_completed << " of " << c.selected;
+  }
+
+  // A run ended at a question in the processing pass tells how far it got.
+  for (std::size_t completed : {0u, 1u}) {
+    WholeRun r;
+    EXPECT_EQ(r.run([&](RunContext& ctx) -> bool {
+      ctx.progress.processing = true;
+      ctx.progress.files_completed = completed;
+      finish_run(ctx.console);
+    }),
+              completed ? EXIT_PARTLY_DONE : EXIT_NOTHING_DONE);
   }
 }
 
