@@ -144,7 +144,17 @@ class FileSystem {
   // Opens an existing ordinary file for reading.
   virtual OpenedFile open_read(std::string_view path) = 0;
   // Creates a new empty ordinary file (or empties an existing one) and opens it for writing.
+  // The file is on the disk once it has been closed.
   virtual OpenedFile create(std::string_view path) = 0;
+  // Creates a new empty ordinary file and opens it for writing, but never opens a file that
+  // is there: when the name is taken, even by a file made a moment ago by another program,
+  // it fails with EEXIST. The file is complete once closed; it reaches the disk, with the
+  // others made this way, at the next commit_created. (This one checks, then creates.)
+  virtual OpenedFile create_new(std::string_view path);
+  // Puts every file made by create_new since the last call on the disk, and gives back, as
+  // the callers named them, those the disk failed to keep: they are deleted, since their
+  // contents cannot be trusted. Nothing to do here.
+  virtual std::vector<std::string> commit_created() { return {}; }
   // Deletes an ordinary file.
   virtual FileOutcome remove(std::string_view path) = 0;
   // Modification date of a file as eight digits, year first.
@@ -161,9 +171,16 @@ class FileSystem {
   FileOutcome write_all(std::string_view path, std::string_view data);
 };
 
-// The real file system of this machine.
+// The real file system of this machine. It keeps an index of the names of each folder it
+// looks into, read once and kept true (see folder_index.h), and commits the files made by
+// create_new in one flush of their file system.
 class DiskFileSystem : public FileSystem {
  public:
+  DiskFileSystem();
+  ~DiskFileSystem() override;  // commits what was created, as commit_created does
+  DiskFileSystem(const DiskFileSystem&) = delete;
+  DiskFileSystem& operator=(const DiskFileSystem&) = delete;
+
   bool exists(std::string_view path) override;
   bool is_directory(std::string_view dir) override;
   FindResult find(std::string_view dir, std::string_view pattern) override;
@@ -171,13 +188,30 @@ class DiskFileSystem : public FileSystem {
   std::optional<std::uint64_t> free_space(std::string_view dir) override;
   OpenedFile open_read(std::string_view path) override;
   OpenedFile create(std::string_view path) override;
+  OpenedFile create_new(std::string_view path) override;
+  std::vector<std::string> commit_created() override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
   FileOutcome replace(std::string_view replacement, std::string_view target) override;
 
+  // How many times a folder has been listed so far.
+  std::size_t folder_readings() const;
+
   // The path on disk that `path` names (case-blind, component by component); for a file
   // that does not exist yet, its resolved directory and the upper-cased name.
   std::optional<std::string> resolve(std::string_view path, bool must_exist);
+
+ private:
+  struct State;
+  // A path resolved into its folder and the name in it, and whether that name is taken.
+  struct Resolved {
+    std::string dir;
+    std::string name;
+    bool exists = false;
+  };
+  std::optional<Resolved> resolve_in(std::string_view path, bool must_exist);
+
+  std::unique_ptr<State> state_;
 };
 
 // For implementations of FileSystem (the disk above, the in-memory one of the tests).

@@ -129,7 +129,10 @@ bool FinalReport::finish(JobTargets& targets) {
     const std::string name = report_file_name(k);
     console_.set_colour(COLOUR_YELLOW);
     console_.print_line("Printing " + dir_ + name + " to file...");
-    platform::File* file = targets.create(name);
+    platform::File* file = targets.create_new(name);
+    // A report file that is still there (it could not be deleted, or came back since) is
+    // written over, as the user agreed.
+    if (!file && targets.clashed()) file = targets.create(name);
     if (!file) write_failed(targets, name);
 
     const std::size_t first =
