@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <unordered_map>
 
 #include "platform/folder_index.h"
 #include "platform/unfinished_files.h"
@@ -133,6 +134,14 @@ std::string dos_upper(std::string_view text) {
   return out;
 }
 
+bool same_dos_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper_char(a[i]) != upper_char(b[i])) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Failures.
 
@@ -183,6 +192,25 @@ FileOutcome FileSystem::write_all(std::string_view path, std::string_view data) 
   // A half-written file is worth nothing and could be taken for a whole one.
   remove(path);
   return written ? closed : written;
+}
+
+namespace {
+
+bool ends_in_one_of(const std::string& upper_name, const std::vector<std::string>& suffixes) {
+  return std::any_of(suffixes.begin(), suffixes.end(), [&](const std::string& suffix) {
+    return upper_name.size() >= suffix.size() &&
+           upper_name.compare(upper_name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  });
+}
+
+}  // namespace
+
+FindResult FileSystem::find_ending(std::string_view dir, std::string_view pattern,
+                                   const std::vector<std::string>& suffixes) {
+  FindResult result = find(dir, pattern);
+  std::erase_if(result.entries,
+                [&](const DirEntry& entry) { return !ends_in_one_of(entry.name, suffixes); });
+  return result;
 }
 
 OpenedFile FileSystem::create_new(std::string_view path) {
@@ -248,15 +276,6 @@ bool is_kind(const std::string& path, Want want) {
   return false;
 }
 
-// Whether two names differ only in letter case, as DOS compares them.
-bool same_but_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper_char(a[i]) != upper_char(b[i])) return false;
-  }
-  return true;
-}
-
 // What a name in a directory means: the name of the kind wanted, and any name at all.
 struct Component {
   std::optional<std::string> wanted;
@@ -282,7 +301,7 @@ Component find_components_on_disk(const std::string& dir, const std::string& nam
   while (dirent* e = ::readdir(d)) {
     const std::string_view candidate = e->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (!same_but_case(candidate, name)) continue;
+    if (!same_dos_name(candidate, name)) continue;
     if (!exact_taken && (!found.any || candidate < *found.any)) {
       if (is_kind(join(dir, std::string(candidate)), Want::Anything)) found.any = std::string(candidate);
     }
@@ -482,6 +501,16 @@ bool DiskFileSystem::is_directory(std::string_view dir) {
 }
 
 FindResult DiskFileSystem::find(std::string_view dir, std::string_view pattern) {
+  return find_matching(dir, pattern, nullptr);
+}
+
+FindResult DiskFileSystem::find_ending(std::string_view dir, std::string_view pattern,
+                                       const std::vector<std::string>& suffixes) {
+  return find_matching(dir, pattern, &suffixes);
+}
+
+FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view pattern,
+                                         const std::vector<std::string>* suffixes) {
   FindResult result;
   auto resolved = resolve_directory(state_->folders, dir);
   FolderIndex* index = resolved ? state_->folders.folder(*resolved) : nullptr;
@@ -498,23 +527,25 @@ FindResult DiskFileSystem::find(std::string_view dir, std::string_view pattern) 
   // Names that differ only in case are one name here; the one that opening the name
   // would reach is the one reported.
   std::vector<std::string> disk_names;
+  std::unordered_map<std::string, std::size_t> listed;  // upper-case name: its entry
   index->each_name([&](const std::string& name) {
     if (!is_8_3_name(name) || !matches_wildcard(pattern, name)) return;
+    std::string upper = dos_upper(name);
+    if (suffixes && !ends_in_one_of(upper, *suffixes)) return;
     struct stat st {};
     if (::stat(join(*resolved, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    std::string upper = dos_upper(name);
-    auto same = std::find_if(result.entries.begin(), result.entries.end(),
-                             [&](const DirEntry& entry) { return entry.name == upper; });
-    if (same == result.entries.end()) {
+    auto same = listed.find(upper);
+    if (same == listed.end()) {
+      listed.emplace(upper, result.entries.size());
       result.entries.push_back(DirEntry{upper, date_digits(st.st_mtime)});
       disk_names.push_back(name);
       return;
     }
-    std::string& kept = disk_names[static_cast<std::size_t>(same - result.entries.begin())];
+    std::string& kept = disk_names[same->second];
     bool better = kept != upper && (name == upper || name < kept);
     if (better) {
       kept = name;
-      same->date = date_digits(st.st_mtime);
+      result.entries[same->second].date = date_digits(st.st_mtime);
     }
   });
   return result;

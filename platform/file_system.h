@@ -31,6 +31,9 @@ bool matches_wildcard(std::string_view pattern, std::string_view name);
 // Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are).
 std::string dos_upper(std::string_view text);
 
+// Whether two names are one name to DOS: equal but for the case of the letters a-z.
+bool same_dos_name(std::string_view a, std::string_view b);
+
 struct DirEntry {
   std::string name;  // 8.3 name in upper case
   std::string date;  // modification date in local time: eight digits, year first (19941231)
@@ -134,6 +137,10 @@ class FileSystem {
   // wild-card `pattern`. Names on disk that differ only in case are one name, as on DOS:
   // it is listed once, with the date of the file that opening the name reaches.
   virtual FindResult find(std::string_view dir, std::string_view pattern) = 0;
+  // The same, of the names that end in one of `suffixes` (in upper case, such as ".ORX")
+  // only: the other files of a crowded folder cost no look at their dates.
+  virtual FindResult find_ending(std::string_view dir, std::string_view pattern,
+                                 const std::vector<std::string>& suffixes);
   // Every name in `dir` (files and directories, any name, hidden ones left out), sorted
   // without regard to case, for the directory listing; names keep their case on disk,
   // and directories are returned as "[name]" as in a DOS wide listing. Nothing when the
@@ -184,6 +191,8 @@ class DiskFileSystem : public FileSystem {
   bool exists(std::string_view path) override;
   bool is_directory(std::string_view dir) override;
   FindResult find(std::string_view dir, std::string_view pattern) override;
+  FindResult find_ending(std::string_view dir, std::string_view pattern,
+                         const std::vector<std::string>& suffixes) override;
   std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
   std::optional<std::uint64_t> free_space(std::string_view dir) override;
   OpenedFile open_read(std::string_view path) override;
@@ -210,6 +219,8 @@ class DiskFileSystem : public FileSystem {
     bool exists = false;
   };
   std::optional<Resolved> resolve_in(std::string_view path, bool must_exist);
+  FindResult find_matching(std::string_view dir, std::string_view pattern,
+                           const std::vector<std::string>* suffixes);
 
   std::unique_ptr<State> state_;
 };

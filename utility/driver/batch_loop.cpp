@@ -17,7 +17,7 @@ namespace orvu {
 namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
-  return platform::dos_upper(a) == platform::dos_upper(b);
+  return platform::same_dos_name(a, b);
 }
 
 class ProcessingPass {
