@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int COURSE_COUNT = 500;
 constexpr int OTHER_FILES = 5000;
-constexpr int ROUNDS = 5;
+constexpr int ROUNDS = 7;
 const std::string BIN = ORVU_BIN_DIR;
 
 // Runs `program` with `args` in `dir`, standard input from /dev/null and standard output
@@ -104,8 +105,9 @@ std::string find_program(std::initializer_list<const char*> paths) {
 }
 
 // A fresh copy of `from` at `to`, with the files' dates kept (the exports carry them). The
-// copy is put on the disk before it is used, as a teacher's folder long has been: else the
-// first flush of a run would write the copy too.
+// copy is put on the disk and left for a moment before it is used, as a teacher's folder
+// long has been: else the first flush of a run would write the copy too, and a folder
+// changed a moment ago is read again until its last change has grown old.
 void fresh_copy(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::remove_all(to, ec);
@@ -120,6 +122,8 @@ void fresh_copy(const std::string& from, const std::string& to) {
     syncfs(fd);
     close(fd);
   }
+  timespec pause{0, 20'000'000};
+  nanosleep(&pause, nullptr);
 }
 
 // The peer: what a school's IT helper writes to export a folder of course files to ASC.
@@ -165,21 +169,28 @@ struct Bench {
   std::vector<std::string> sources;
 };
 
-// The median time of ROUNDS runs of `program` on fresh copies of `folder`; a negative
-// figure when a run did not end well. The last round's targets stay in b.work.
-double measure(const Bench& b, const std::string& folder, const std::string& program,
-               const std::vector<std::string>& args, const std::string& in_dir) {
-  std::vector<double> times;
+// The median times of ROUNDS runs of `program` on fresh copies of each of `folders`, the
+// folders taking turns round by round; nothing when a run did not end well. The last
+// round's targets of the last folder stay in b.work.
+std::optional<std::vector<double>> measure(const Bench& b, const std::vector<std::string>& folders,
+                                           const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           const std::string& in_dir) {
+  std::vector<std::vector<double>> times(folders.size());
   for (int round = 0; round < ROUNDS; ++round) {
-    fresh_copy(folder, b.work);
-    int status = 0;
-    times.push_back(seconds_of([&] { status = run(program, args, in_dir, "/dev/null"); }));
-    if (status != 0) {
-      std::printf("%s ended with status %d.\n", fs::path(program).filename().c_str(), status);
-      return -1;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+      fresh_copy(folders[f], b.work);
+      int status = 0;
+      times[f].push_back(seconds_of([&] { status = run(program, args, in_dir, "/dev/null"); }));
+      if (status != 0) {
+        std::printf("%s ended with status %d.\n", fs::path(program).filename().c_str(), status);
+        return std::nullopt;
+      }
     }
   }
-  return median(times);
+  std::vector<double> medians;
+  for (auto& t : times) medians.push_back(median(t));
+  return medians;
 }
 
 struct Floor {
@@ -218,10 +229,9 @@ Floor floor_of(const Bench& b, const std::vector<std::string>& targets) {
 bool bench_job(const Bench& b, const std::string& letter,
                const std::vector<std::string>& suffixes) {
   const char* j = letter.c_str();
-  const double crowded = measure(b, b.crowded, b.orvu, {"*.*", letter}, b.work);
-  if (crowded < 0) return false;
-  const double plain = measure(b, b.plain, b.orvu, {"*.*", letter}, b.work);
-  if (plain < 0) return false;
+  const auto orvu = measure(b, {b.crowded, b.plain}, b.orvu, {"*.*", letter}, b.work);
+  if (!orvu) return false;
+  const double crowded = (*orvu)[0], plain = (*orvu)[1];
   const auto targets = files_with(b.work, suffixes);
   if (targets.size() != b.sources.size() * suffixes.size()) {
     std::printf("orvu %s wrote %zu targets for %zu courses.\n", j, targets.size(),
@@ -245,13 +255,12 @@ bool bench_job(const Bench& b, const std::string& letter,
     std::printf("  the Python peer: not measured (no python3).\n");
     return true;
   }
-  const double peer = measure(b, b.plain, b.python, {b.peer, b.work, b.teacher}, "");
-  if (peer < 0) return false;
+  const auto peer_times = measure(b, {b.crowded, b.plain}, b.python, {b.peer, b.work, b.teacher}, "");
+  if (!peer_times) return false;
+  const double peer_crowded = (*peer_times)[0], peer = (*peer_times)[1];
   std::size_t same = 0;
   for (std::size_t k = 0; k < targets.size(); ++k)
     same += read_bytes((fs::path(b.work) / targets[k]).string()) == orvu_bytes[k];
-  const double peer_crowded = measure(b, b.crowded, b.python, {b.peer, b.work, b.teacher}, "");
-  if (peer_crowded < 0) return false;
   std::printf("  Python peer / orvu %s:                            %.2f (target: at least 3)%s\n",
               j, peer / plain,
               same == targets.size() ? "; the same bytes" : "; THE BYTES DIFFER");

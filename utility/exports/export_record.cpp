@@ -31,9 +31,11 @@ ExportRecord course_export_record(const CourseData& course, const ExportCourseIn
 void set_student_fields(ExportRecord& record, const CourseData& course, int slot) {
   const StudentSlot& student = course.student(slot);
   auto& v = record.values;
-  v[STUDENT] = export_text(student.student_name);
-  v[STUDENT_NO] = export_text(student.student_number);
-  v[HOMEROOM] = export_text(student.homeroom);
+  // Assigned in place, so that the fields keep their room from one student to the next.
+  v[STUDENT].assign(student.student_name);
+  v[STUDENT_NO].assign(student.student_number);
+  v[HOMEROOM].assign(student.homeroom);
+  for (const ExportField field : {STUDENT, STUDENT_NO, HOMEROOM}) make_export_text(v[field]);
   v[AVERAGE] = format_number(student.student_average);
   v[ABSENCES] = format_number(student.absences);
   v[UNAUTH_ABS] = format_number(student.unauthorised_absences);

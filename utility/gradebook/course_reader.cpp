@@ -100,7 +100,7 @@ float real_at(std::string_view bytes, std::size_t offset) {
 }
 
 void make_exportable(std::string& text) {
-  text = export_text(text);
+  make_export_text(text);
 }
 
 // A text field of a slot without its trailing blanks.
