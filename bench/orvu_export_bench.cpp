@@ -17,19 +17,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_folders.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int COURSE_COUNT = 500;
-constexpr int OTHER_FILES = 5000;
 constexpr int ROUNDS = 7;
 const std::string BIN = ORVU_BIN_DIR;
 
@@ -62,11 +62,6 @@ double seconds_of(const auto& step) {
   const auto start = std::chrono::steady_clock::now();
   step();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 bool has_suffix(const std::string& name, const std::string& suffix) {
@@ -102,28 +97,6 @@ std::string find_program(std::initializer_list<const char*> paths) {
     if (access(p, X_OK) == 0) return p;
   }
   return "";
-}
-
-// A fresh copy of `from` at `to`, with the files' dates kept (the exports carry them). The
-// copy is put on the disk and left for a moment before it is used, as a teacher's folder
-// long has been: else the first flush of a run would write the copy too, and a folder
-// changed a moment ago is read again until its last change has grown old.
-void fresh_copy(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::create_directories(to);
-  for (const auto& e : fs::directory_iterator(from)) {
-    const fs::path target = fs::path(to) / e.path().filename();
-    fs::copy_file(e.path(), target);
-    fs::last_write_time(target, fs::last_write_time(e.path()));
-  }
-  const int fd = open(to.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    syncfs(fd);
-    close(fd);
-  }
-  timespec pause{0, 20'000'000};
-  nanosleep(&pause, nullptr);
 }
 
 // The peer: what a school's IT helper writes to export a folder of course files to ASC.
@@ -179,7 +152,7 @@ std::optional<std::vector<double>> measure(const Bench& b, const std::vector<std
   std::vector<std::vector<double>> times(folders.size());
   for (int round = 0; round < ROUNDS; ++round) {
     for (std::size_t f = 0; f < folders.size(); ++f) {
-      fresh_copy(folders[f], b.work);
+      bench::fresh_copy(folders[f], b.work);
       int status = 0;
       times[f].push_back(seconds_of([&] { status = run(program, args, in_dir, "/dev/null"); }));
       if (status != 0) {
@@ -189,7 +162,7 @@ std::optional<std::vector<double>> measure(const Bench& b, const std::vector<std
     }
   }
   std::vector<double> medians;
-  for (auto& t : times) medians.push_back(median(t));
+  for (auto& t : times) medians.push_back(bench::median(t));
   return medians;
 }
 
@@ -221,7 +194,7 @@ Floor floor_of(const Bench& b, const std::vector<std::string>& targets) {
       }
     }));
   }
-  return {median(reads), median(creates)};
+  return {bench::median(reads), bench::median(creates)};
 }
 
 // Measures ORVU's job `letter`, whose targets have `suffixes`, in both folders beside its
@@ -243,9 +216,6 @@ bool bench_job(const Bench& b, const std::string& letter,
   const Floor floor = floor_of(b, targets);
 
   std::printf("\norvu '*.*' %s: %zu targets\n", j, targets.size());
-  if (getenv("BENCH_SECONDS"))
-    std::printf("  seconds: orvu %.4f, crowded %.4f, cat read %.4f, direct creation %.4f\n", plain,
-                crowded, floor.read, floor.create);
   std::printf("  orvu %s / floor (cat read + direct creation):     %.2f (target: at most 2)\n", j,
               plain / floor.total());
   std::printf("  orvu %s, 5,000 other files / without them:        %.2f (target: at most 1.2)\n",
@@ -311,13 +281,7 @@ int main() {
   b.teacher = teacher_of(b.plain + "/SET_UP.ORV");
   std::ofstream(b.peer) << PEER_SCRIPT;
   // The crowded folder: the same files, and 5,000 old exports and notes of other courses.
-  fresh_copy(b.plain, b.crowded);
-  for (int k = 0; k < OTHER_FILES; ++k) {
-    static const char* const kinds[] = {".ASC", ".DBF", ".TXT", ".AS0", ".RAW"};
-    char name[16];
-    std::snprintf(name, sizeof name, "Y%04d%s", k / 5, kinds[k % 5]);
-    std::ofstream(b.crowded + "/" + name) << "0,\"old\"\r\n";
-  }
+  bench::make_crowded_copy(b.plain, b.crowded);
 
   std::printf("%zu course files, %d rounds each on a fresh copy of the folder, medians; ratios only\n",
               b.sources.size(), ROUNDS);
