@@ -10,7 +10,8 @@
 // the one "Error reading" line when it holds no option; the printer codes are emptied
 // unless they are enabled. With the options read, the final report of two courses either
 // ends the run before it writes anything or writes REPORT01.FIN whole: every LF ends a CR LF
-// line, and no printer code is in it unless they are enabled.
+// line, and no printer code is in it unless they are enabled (or the school's own texts
+// hold the byte that begins one).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,18 +31,6 @@
 namespace {
 
 using namespace orvu;
-
-// A set-up file as a school's would be: a dot-matrix printer's codes, a teacher, a pass mark
-// of 50, and three letter grades.
-constexpr std::string_view SET_UP_BYTES =
-    "3\r\n2.2\r\n1\r\n0\r\n1Dot-matrix printer (ESC/P)\r\n\x1b@\r\n\x1bW1\r\n\x1bW0\r\n\x0f\r\n"
-    "\x12\r\n\x1b"
-    "4\r\n\x1b"
-    "5\r\nMs. A. Kowalski\r\n\x1b"
-    "0\r\n\x1b"
-    "E\r\n\x1b"
-    "F\r\n\x1b-1\r\n\x1b-0\r\n50\r\nHR\r\nID\r\nBUS\r\nLKR\r\nA\r\n80\r\n100\r\nC\r\n50\r\n"
-    "79\r\nF\r\n0\r\n49\r\n";
 
 std::vector<std::string> lines_in_pieces(std::string_view bytes, std::size_t piece) {
   ReportConfigLines lines;
@@ -82,7 +71,7 @@ void check_options(const ReportOptions& o) {
 
 // Two courses that share a student, the report of the school written with the options.
 void check_report(platform::MemoryFileSystem& files, const SetUpData& set_up,
-                  const ReportOptions& options) {
+                  const ReportOptions& options, bool escape_in_texts) {
   platform::ScriptedKeySource keys;
   platform::VirtualClock clock;
   RecordingConsole console(keys, clock);
@@ -113,7 +102,7 @@ void check_report(platform::MemoryFileSystem& files, const SetUpData& set_up,
   // (A lone CR is part of an option's text, as the school wrote it.)
   for (std::size_t k = 0; k < text.size(); ++k) {
     if (text[k] == '\n') FUZZ_CHECK(k > 0 && text[k - 1] == '\r');
-    if (!options.printer_codes_enabled) FUZZ_CHECK(text[k] != '\x1b');
+    if (!options.printer_codes_enabled && !escape_in_texts) FUZZ_CHECK(text[k] != '\x1b');
   }
   FUZZ_CHECK(text.find("Okafor, Ruth") != std::string::npos);
   files.remove("REPORT01.FIN");
@@ -135,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_options(expected);
 
   platform::MemoryFileSystem files;
-  files.add_file(SET_UP_FILE_NAME, SET_UP_BYTES);
+  files.add_file(SET_UP_FILE_NAME, fixtures::SCHOOL_SET_UP_FILE);
   files.add_file(REPORT_CONFIG_FILE_NAME, bytes);
   const SetUpFile set_up = load_set_up_file(files, "");
   FUZZ_CHECK(set_up.status == SetUpStatus::Read);
@@ -153,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& code : read_set_up.printer_codes) {
       FUZZ_CHECK(read.printer_codes_enabled || code.empty());
     }
-    check_report(files, set_up.data, read);
+    check_report(files, set_up.data, read, bytes.find('\x1b') != std::string_view::npos);
   } catch (const RunEnded& ended) {
     FUZZ_CHECK(lines.empty());
     FUZZ_CHECK(ended.exit_status == EXIT_NORMAL);

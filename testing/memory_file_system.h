@@ -45,6 +45,18 @@ class MemoryFileSystem : public FileSystem {
   // Count of successful open_read calls per path (upper-cased), to see what a job read.
   int open_count(std::string_view path) const;
 
+  // The operations on files being written, counted over the whole run, and one of them made
+  // to fail: the k-th of its kind (1 for the first) since the file system was made. A failed
+  // create makes nothing; a failed write writes the first half of its data and fails (the
+  // file's close still succeeds, as a disk's does after a refused write); a failed close
+  // leaves the data as written and says it could not be committed; a failed replace leaves
+  // both files as they were.
+  enum class Operation { Create, Write, Close, Replace };
+  std::uint64_t operation_count(Operation op) const { return counts_[static_cast<int>(op)]; }
+  void fail_operation(Operation op, std::uint64_t k, FileErrorKind why = FileErrorKind::NoSpace);
+  // Counts one operation of the kind; the failure to give when it is the one to fail.
+  std::optional<FileError> count_operation(Operation op);
+
   bool exists(std::string_view path) override;
   bool is_directory(std::string_view dir) override;
   FindResult find(std::string_view dir, std::string_view pattern) override;
@@ -78,6 +90,13 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, int> open_counts_;
   std::uint64_t free_space_ = 100u * 1024 * 1024;
   std::optional<std::uint64_t> write_budget_;
+  std::uint64_t counts_[4] = {0, 0, 0, 0};
+  struct Failing {
+    Operation op;
+    std::uint64_t k;
+    FileErrorKind why;
+  };
+  std::optional<Failing> failing_;
 };
 
 }  // namespace platform
