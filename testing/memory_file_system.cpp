@@ -258,6 +258,7 @@ std::optional<std::vector<std::string>> MemoryFileSystem::list_names(std::string
 
 std::optional<std::uint64_t> MemoryFileSystem::free_space(std::string_view dir) {
   if (!is_directory(dir)) return std::nullopt;
+  if (budget_is_free_space_ && write_budget_ && *write_budget_ == 0) return 0;
   return free_space_;
 }
 

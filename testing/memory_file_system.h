@@ -35,6 +35,12 @@ class MemoryFileSystem : public FileSystem {
   // Writes fail once this many more bytes have been written (over all files).
   void fail_writes_after(std::uint64_t bytes) { write_budget_ = bytes; }
   void clear_write_failure() { write_budget_.reset(); }
+  // The disk fills up: as fail_writes_after, and once those bytes are written the free space
+  // is 0 (another program took the rest while this one was writing).
+  void fill_disk_after(std::uint64_t bytes) {
+    write_budget_ = bytes;
+    budget_is_free_space_ = true;
+  }
   // Case-blind; each failure gives the cause `why`. A file that fails to open still
   // "exists".
   void fail_create(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
@@ -90,6 +96,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, int> open_counts_;
   std::uint64_t free_space_ = 100u * 1024 * 1024;
   std::optional<std::uint64_t> write_budget_;
+  bool budget_is_free_space_ = false;
   std::uint64_t counts_[4] = {0, 0, 0, 0};
   struct Failing {
     Operation op;

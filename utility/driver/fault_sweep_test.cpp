@@ -8,8 +8,10 @@
 //   - every new file is complete: exactly what the run without failure wrote under that
 //     name (no partial target, no temporary file left);
 //   - the failure was told in the batch loop's words ("Cannot write ..." and the retry
-//     question, or the final report's "Aborting -- error writing ..."), the run ended the
-//     ordinary way, and the exit status says that not every file was completed.
+//     question, or the final report's "Aborting -- error writing ..."), with the word on
+//     the full disk where it was full (or "Not enough room ..." when it was found full
+//     before a file), the run ended the ordinary way, and the exit status says that not
+//     every file was completed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,7 +138,7 @@ bool shows_starting(const Outcome& o, const std::string& start) {
 
 // What must hold after a run with a failure, against the run without one.
 void check(const Job& job, const Files& before, const Outcome& clean, const Outcome& o,
-           const std::string& fault) {
+           const std::string& fault, bool disk_full = false) {
   SCOPED_TRACE(std::string("job ") + job.name + ", " + fault);
   for (const auto& [path, bytes] : before) {
     const auto now = o.files.find(path);
@@ -156,11 +158,15 @@ void check(const Job& job, const Files& before, const Outcome& clean, const Outc
   EXPECT_NE(o.status, EXIT_TRAPPED);
   if (all_made) return;  // the failure came where nothing was lost (or was tried again)
   EXPECT_TRUE(o.status == EXIT_PARTLY_DONE || o.status == EXIT_NOTHING_DONE) << o.status;
+  // A disk found full before a file stops the run there.
+  if (disk_full && shows_starting(o, "Not enough room to process another file.")) return;
   if (job.report) {
     EXPECT_TRUE(shows_starting(o, "Aborting -- error writing G/REPORT0"));
+    if (disk_full) EXPECT_TRUE(shows_starting(o, " (Check amount of drive space free)"));
   } else {
     EXPECT_TRUE(shows_starting(o, "Cannot write "));
     EXPECT_TRUE(shows_starting(o, "Try this file again? (Y/N) "));
+    if (disk_full) EXPECT_TRUE(shows_starting(o, "Not enough drive space left."));
   }
 }
 
@@ -188,8 +194,8 @@ TEST(FaultSweep, EveryJobSurvivesEveryFailingCreateWriteAndCloseAndAFillingDisk)
     for (std::uint64_t step = 0; step <= 24; ++step) {
       const std::uint64_t room =
           step == 24 ? clean.bytes_written - 1 : clean.bytes_written * step / 24;
-      const Outcome o = run(job, [&](platform::MemoryFileSystem& d) { d.fail_writes_after(room); });
-      check(job, before, clean, o, "room for " + std::to_string(room) + " bytes");
+      const Outcome o = run(job, [&](platform::MemoryFileSystem& d) { d.fill_disk_after(room); });
+      check(job, before, clean, o, "room for " + std::to_string(room) + " bytes", true);
       ++faults;
     }
     std::printf("fault sweep: %-26s %3d runs with a fault (%llu creates, %llu writes, "
