@@ -212,6 +212,50 @@ TEST(MemoryFileSystem, FailuresOnCommand) {
   EXPECT_FALSE(fs.free_space("missing").has_value());
 }
 
+TEST(MemoryFileSystem, TheKthCreateWriteCloseOrReplaceFailsAndTheOthersAreCounted) {
+  using Op = MemoryFileSystem::Operation;
+  MemoryFileSystem fs;
+  fs.add_file("old.orx", "old");
+  fs.fail_operation(Op::Create, 2);
+  EXPECT_TRUE(fs.create("a.asc"));
+  EXPECT_FALSE(fs.create("b.asc"));
+  EXPECT_FALSE(fs.exists("b.asc"));
+  EXPECT_TRUE(fs.create("c.asc"));
+  EXPECT_EQ(fs.operation_count(Op::Create), 3u);
+
+  // A refused write writes half of its data; the close that follows says nothing of it.
+  fs.fail_operation(Op::Write, 2);
+  auto file = fs.create("d.asc");
+  EXPECT_TRUE(file->write("ab"));
+  EXPECT_FALSE(file->write("cdef"));
+  EXPECT_TRUE(file->close());
+  EXPECT_EQ(fs.contents("d.asc"), "abcd");
+
+  // A refused close keeps the data and stays refused; a file is closed (and counted) once.
+  const std::uint64_t closes = fs.operation_count(Op::Close);
+  EXPECT_EQ(closes, 1u);
+  fs.fail_operation(Op::Close, closes + 1);
+  file = fs.create("e.asc");
+  EXPECT_TRUE(file->write("whole"));
+  EXPECT_FALSE(file->close());
+  EXPECT_FALSE(file->close());
+  EXPECT_EQ(fs.contents("e.asc"), "whole");
+  EXPECT_EQ(fs.operation_count(Op::Close), closes + 1);
+
+  fs.fail_operation(Op::Replace, 1);
+  EXPECT_FALSE(fs.replace("e.asc", "old.orx"));
+  EXPECT_EQ(fs.contents("old.orx"), "old");
+  EXPECT_TRUE(fs.replace("e.asc", "old.orx"));
+  EXPECT_EQ(fs.contents("old.orx"), "whole");
+
+  // A disk that fills up has no free space left once the room is used.
+  fs.fill_disk_after(3);
+  EXPECT_GT(fs.free_space("").value(), 0u);
+  file = fs.create("f.asc");
+  EXPECT_FALSE(file->write("four"));
+  EXPECT_EQ(fs.free_space(""), 0u);
+}
+
 TEST(FileErrors, SystemErrorNumbersSortIntoTheirCauses) {
   const std::pair<int, FileErrorKind> cases[] = {
       {0, FileErrorKind::None},           {ENOENT, FileErrorKind::NotFound},
