@@ -105,6 +105,33 @@ TEST(OrvuSpine, WithoutArgumentsTheHelpPrintsThroughAPipe) {
   EXPECT_EQ(keyed.out, run.out);
 }
 
+// --help and --version answer at once, on a terminal as through a pipe, and leave the
+// terminal as it was.
+TEST(OrvuSpine, HelpAndVersionOptions) {
+  const std::string dir = make_scratch_dir("spine-help-options");
+  const Captured piped = run_captured(ORVU, {}, dir, "");
+  for (const char* option : {"--help", "-h"}) {
+    const Captured run = run_captured(ORVU, {option}, dir, "");
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.out, piped.out) << option;
+    EXPECT_EQ(run.err, "") << option;
+  }
+  const Captured version = run_captured(ORVU, {"--version"}, dir, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ORVU 1.00\n");
+
+  PtySession tty(ORVU, {"--help"}, dir, 25, 80, TERMINAL);
+  ASSERT_TRUE(tty.started());
+  EXPECT_EQ(tty.wait_exit(), 0);
+  EXPECT_EQ(tty.output().find('\x1b'), std::string::npos);  // no colours, no clearing
+  EXPECT_EQ(tty.output().find("Press any key"), std::string::npos);
+  EXPECT_NE(tty.output().find("ports. The final reports are named REPORT01.FIN"), std::string::npos);
+
+  // Only the one argument is an option; beside a pattern it is a switch text like any other.
+  const Captured menu = run_captured(ORVU, {"*.ORX", "--help"}, dir, "");
+  EXPECT_NE(menu.out.find("[Select appropriate switch"), std::string::npos);
+}
+
 TEST(OrvuSpine, WithoutArgumentsTheHelpPagesOnATerminal) {
   const std::string dir = make_scratch_dir("spine-help-tty");
   PtySession tty(ORVU, {}, dir, 25, 80, TERMINAL);

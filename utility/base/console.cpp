@@ -87,16 +87,20 @@ void PlainConsole::end_line() {
   if (writer_) writer_("\n");
 }
 
-std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platform::Clock& clock) {
+ConsoleWriter stdout_writer() {
   // Output that cannot be written (the reader of a pipe has gone, a full disk) ends the
   // run: nobody would see another question or message.
   auto lost = std::make_shared<bool>(false);
-  const ConsoleWriter to_stdout = [lost](std::string_view bytes) {
+  return [lost](std::string_view bytes) {
     if (*lost) return false;
     if (platform::write_stdout(bytes)) return true;
     *lost = true;
     throw RunEnded{EXIT_TRAPPED};
   };
+}
+
+std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platform::Clock& clock) {
+  const ConsoleWriter to_stdout = stdout_writer();
   if (platform::stdout_is_terminal()) {
     platform::set_restore_sequence(TERMINAL_RESTORE_SEQUENCE);
     platform::enter_raw_mode(platform::InterruptKey::AsSignal);

@@ -157,6 +157,10 @@ inline constexpr std::string_view TERMINAL_RESTORE_SEQUENCE = "\x1b[0m\x1b[?25h"
 // anything but the empty text. `no_color` is its value, or nullptr when unset.
 bool colours_wanted(const char* no_color);
 
+// Standard output as a console's writer. A failed write ends the run (RunEnded with exit
+// status 1): nobody would see another question or message.
+ConsoleWriter stdout_writer();
+
 // The console of the running program. Standard output a terminal: a TerminalConsole
 // (colours unless NO_COLOR is set), with the restore sequence arranged for every way out.
 // Otherwise a PlainConsole. A terminal on standard input is put into raw mode either way,

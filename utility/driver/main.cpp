@@ -16,9 +16,15 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const auto keys = platform::make_stdin_key_source();
   platform::SystemClock clock;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto option = orvu::program_option(args); option != orvu::ProgramOption::None) {
+    // Plain lines on standard output, in a terminal as through a pipe; the keyboard and the
+    // screen are left as they are.
+    orvu::PlainConsole plain(*keys, clock, orvu::stdout_writer());
+    return orvu::answer_program_option(option, plain);
+  }
   const auto console = orvu::make_standard_console(*keys, clock);
   platform::DiskFileSystem files;
-  const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = orvu::run_orvu(args, *console, files, orvu::standard_stages());
   platform::restore_terminal();
   return status;
