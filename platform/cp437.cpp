@@ -168,4 +168,42 @@ std::string utf8_to_cp437(std::string_view utf8, char replacement) {
   return out;
 }
 
+std::optional<std::string> name_from_disk(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto decoded = decode_utf8(bytes.substr(i));
+    if (!decoded) return std::string(bytes);  // not UTF-8: code page 437 bytes already
+    i += decoded->length;
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto decoded = decode_utf8(bytes.substr(i));
+    i += decoded->length;
+    if (decoded->code < 0x80) {
+      out += static_cast<char>(decoded->code);
+      continue;
+    }
+    // A character outside the code page, or one whose glyph the PC shows for a control
+    // code, cannot be part of a DOS name.
+    const auto byte = unicode_to_cp437(decoded->code);
+    if (!byte || *byte < 0x80) return std::nullopt;
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+std::string name_to_disk(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += unicode_to_utf8(cp437_to_unicode(b));
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -284,6 +284,33 @@ TEST(OrvuSpine, ShellExpandedFileNamesAreTheSelection) {
   EXPECT_FALSE(fs::exists(dir + "/MID.SDF"));
 }
 
+// Names are UTF-8 on the disk: shown as they stand, upper-cased as DOS did (letters a-z
+// only), and the target beside the source named in UTF-8 too; the course name inside the
+// export is in the code page of the rest of the file.
+TEST(OrvuSpine, Utf8FileNamesAreShownAsTheyAre) {
+  const std::string dir = make_scratch_dir("spine-utf8");
+  fs::create_directory(dir + "/K\xC3\xB6ln");
+  write_file(dir + "/K\xC3\xB6ln/SET_UP.ORV", read_file(SAMPLES + "/SET_UP.ORV"));
+  write_file(dir + "/K\xC3\xB6ln/M\xC3\xA4th.ORX", sample_course());
+  write_file(dir + "/K\xC3\xB6ln/MATH.ORX", sample_course());
+  const Captured run = run_captured(ORVU, {"k\xC3\xB6ln/M*.ORX", "a"}, dir, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(files_read(run.out),
+            (std::vector<std::string>{"K\xC3\xB6LN/MATH.ORX", "K\xC3\xB6LN/M\xC3\xA4TH.ORX"}));
+  EXPECT_NE(run.out.find("Writing K\xC3\xB6LN/M\xC3\xA4TH.ASC..."), std::string::npos) << run.out;
+  std::string expected = read_file(dir + "/K\xC3\xB6ln/MATH.ASC");
+  for (std::size_t at = expected.find(",\"MATH\","); at != std::string::npos;
+       at = expected.find(",\"MATH\",", at + 1))
+    expected.replace(at, 8, ",\"M\x84TH\",");
+  EXPECT_EQ(read_file(dir + "/K\xC3\xB6ln/M\xC3\xA4TH.ASC"), expected);
+  // Named by the shell, one by one, the name is the same.
+  const Captured named = run_captured(
+      ORVU, {"K\xC3\xB6ln/M\xC3\xA4th.ORX", "K\xC3\xB6ln/MATH.ORX", "s"}, dir, "");
+  EXPECT_EQ(files_read(named.out),
+            (std::vector<std::string>{"K\xC3\xB6LN/MATH.ORX", "K\xC3\xB6LN/M\xC3\xA4TH.ORX"}));
+  EXPECT_TRUE(fs::exists(dir + "/K\xC3\xB6ln/M\xC3\xA4TH.SDF"));
+}
+
 TEST(OrvuSpine, TheFinalReportRefusesTwoFilesOfOneClass) {
   const std::string dir = make_scratch_dir("spine-same-class");
   fs::create_directory(dir + "/grades");
