@@ -219,6 +219,32 @@ TEST(OrvuSpine, CtrlCAtAQuestionEndsTheRunWithStatus130) {
   EXPECT_NE(tty.output().rfind("\x1b[?25h"), std::string::npos);  // the cursor shown again
 }
 
+// orvu MATH1G1.ORX a > log.txt at a terminal: the log gets the run as through any pipe,
+// and the person who must answer sees the question and its countdown on the terminal, on
+// standard error or, when that goes to the log too, on the process's own terminal.
+TEST(OrvuSpine, AQuestionIsSeenAtTheTerminalWhenTheOutputGoesToAFile) {
+  for (const char* redirect : {" > log.txt", " > log.txt 2>&1"}) {
+    const std::string dir = make_scratch_dir("spine-question-tty");
+    write_file(dir + "/SET_UP.ORV", read_file(SAMPLES + "/SET_UP.ORV"));
+    write_file(dir + "/MATH1G1.ORX", sample_course());
+    write_file(dir + "/MATH1G1.ASC", "an older export");
+    PtySession tty("/bin/sh", {"-c", std::string("exec \"$0\" MATH1G1.ORX a") + redirect, ORVU},
+                   dir, 25, 80, TERMINAL);
+    ASSERT_TRUE(tty.started());
+    const char* question = "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] ";
+    ASSERT_TRUE(tty.read_until(question)) << redirect << strip_escapes(tty.output());
+    ASSERT_TRUE(tty.read_until("20 ")) << redirect;  // the countdown beside it
+    EXPECT_NE(tty.output().find("MATH1G1.ASC already exists."), std::string::npos);
+    ASSERT_TRUE(tty.send("n"));
+    EXPECT_EQ(tty.wait_exit(), 4) << redirect;
+    EXPECT_NE(tty.output().find("N\r", tty.output().find(question)), std::string::npos);  // the answer
+    const std::string log = read_file(dir + "/log.txt");
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(question) + "N\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("20 "), std::string::npos) << log;
+  }
+}
+
 TEST(OrvuSpine, NoColorLeavesTheTerminalItsOwnColours) {
   const std::string dir = samples_copy("spine-no-color");
   PtySession tty(ORVU, {"*.ORX"}, dir, 25, 80, {"NO_COLOR=1", "TERM=xterm"});
