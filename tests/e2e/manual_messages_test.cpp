@@ -1,7 +1,7 @@
 // The manual explains every message ORVU can print: each text that ORVU's sources hand to the
 // console, to a problem display or to a refusal stands in the manual's Messages chapters, as
 // ORVU prints it (a text built from pieces stands there piece by piece, with NAME or a number
-// between them).
+// between them). The README's sample output of the options is what they print.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,7 +132,7 @@ bool is_message(const std::string& text) {
   return false;
 }
 
-TEST(ManualMessages, EveryMessageOfOrvuIsInTheMessagesChapters) {
+TEST(ManualAndReadme, EveryMessageOfOrvuIsInTheMessagesChapters) {
   const std::string manual = messages_chapters();
   ASSERT_GT(manual.size(), 10000u);
   std::size_t checked = 0;
@@ -152,6 +152,25 @@ TEST(ManualMessages, EveryMessageOfOrvuIsInTheMessagesChapters) {
   // The extraction itself works: ORVU has well over a hundred message texts.
   EXPECT_GT(checked, 120u);
   EXPECT_EQ(missing, "") << "texts ORVU prints that the Messages chapters do not give:";
+}
+
+// The README shows what orvu --help | head, orvu --version and orvuman --version print.
+TEST(ManualAndReadme, TheReadmeShowsWhatTheOptionsPrint) {
+  const std::string readme = read_file(SOURCE_DIR + "/README.md");
+  const std::string bin = ORVU_BIN_DIR;
+  std::string help = run_captured(bin + "/orvu", {"--help"}, "", "").out;
+  std::string shown = "    $ orvu --help | head\n";
+  std::size_t at = 0;
+  for (int line = 0; line < 10; ++line) {
+    const std::size_t end = help.find('\n', at);
+    std::string text = "    " + help.substr(at, end - at);
+    while (text.back() == ' ') text.pop_back();
+    shown += text + "\n";
+    at = end + 1;
+  }
+  shown += "    $ orvu --version\n    " + run_captured(bin + "/orvu", {"--version"}, "", "").out;
+  shown += "    $ orvuman --version\n    " + run_captured(bin + "/orvuman", {"--version"}, "", "").out;
+  EXPECT_NE(readme.find(shown), std::string::npos) << shown;
 }
 
 }  // namespace
