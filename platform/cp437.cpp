@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -169,6 +170,9 @@ std::string utf8_to_cp437(std::string_view utf8, char replacement) {
 }
 
 std::optional<std::string> name_from_disk(std::string_view bytes) {
+  // Most names are plain ASCII, the same in both.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(bytes);
   for (std::size_t i = 0; i < bytes.size();) {
     const auto decoded = decode_utf8(bytes.substr(i));
     if (!decoded) return std::string(bytes);  // not UTF-8: code page 437 bytes already

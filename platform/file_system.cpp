@@ -251,6 +251,22 @@ bool same_but_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the name `disk_name` on the disk is `name` (in code page 437) to DOS: the same
+// but for the case of its letters.
+bool means(std::string_view disk_name, std::string_view name) {
+  // A name is never shorter on the disk than in code page 437; up to its first byte beyond
+  // ASCII it is the same in both, so most names are told apart there, without a conversion.
+  if (disk_name.size() < name.size()) return false;
+  for (std::size_t i = 0; i < disk_name.size(); ++i) {
+    if (static_cast<unsigned char>(disk_name[i]) >= 0x80) {
+      const std::optional<std::string> seen = name_from_disk(disk_name);
+      return same_but_case(seen ? *seen : disk_name, name);
+    }
+    if (i >= name.size() || upper_char(disk_name[i]) != upper_char(name[i])) return false;
+  }
+  return disk_name.size() == name.size();
+}
+
 // What a name in a directory means: the name of the kind wanted, and any name at all.
 struct Component {
   std::optional<std::string> wanted;
@@ -284,15 +300,14 @@ Component find_components(const std::string& dir, const std::string& name, Want 
   DIR* d = ::opendir(on_disk(dir).c_str());
   if (!d) return found;
   while (dirent* e = ::readdir(d)) {
-    const std::string candidate = e->d_name;
+    const std::string_view candidate = e->d_name;
     if (candidate == "." || candidate == "..") continue;
-    const std::optional<std::string> seen = name_from_disk(candidate);
-    if (!same_but_case(seen ? *seen : candidate, name)) continue;
+    if (!means(candidate, name)) continue;
     if (!exact_taken && (!found.any || candidate < *found.any)) {
-      if (is_kind(join(dir, candidate), Want::Anything)) found.any = candidate;
+      if (is_kind(join(dir, std::string(candidate)), Want::Anything)) found.any = std::string(candidate);
     }
     if (!found.wanted || candidate < *found.wanted) {
-      if (is_kind(join(dir, candidate), want)) found.wanted = candidate;
+      if (is_kind(join(dir, std::string(candidate)), want)) found.wanted = std::string(candidate);
     }
   }
   ::closedir(d);
