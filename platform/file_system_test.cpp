@@ -484,6 +484,31 @@ TEST_F(DiskFileSystemTest, ListingOfEveryName) {
   EXPECT_FALSE(fs.list_names("missing").has_value());
 }
 
+// Names are UTF-8 on the disk and code page 437 for the programs: Mäth.orx is found as
+// MäTH.ORX, and what is made beside it is named in UTF-8 again.
+TEST_F(DiskFileSystemTest, Utf8NamesAreSeenInCodePage437) {
+  put("K\xC3\xB6ln/M\xC3\xA4th.orx", "course");
+  put("K\xC3\xB6ln/\xE6\x97\xA5.orx", "no DOS name");
+  put("K\xC3\xB6ln/OLD\x84.ORX", "from a DOS disk");
+  const std::string dir = "K\x94LN/";  // KöLN, as the upper-cased command line has it
+  std::vector<std::string> names;
+  for (const auto& e : fs.find(dir, "*.ORX").entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"M\x84TH.ORX", "OLD\x84.ORX"}));
+  EXPECT_EQ(fs.read_all(dir + "M\x84TH.ORX"), "course");
+  EXPECT_EQ(fs.read_all(dir + "OLD\x84.ORX"), "from a DOS disk");
+  ASSERT_TRUE(fs.write_all(dir + "M\x84TH.ASC", "export"));
+  EXPECT_EQ(bytes_of("K\xC3\xB6ln/M\xC3\xA4TH.ASC"), "export");
+  EXPECT_TRUE(fs.exists(dir + "m\x84th.asc"));
+  // The listing shows every name; one the PC cannot show has "?" for its character.
+  const auto listed = fs.list_names(dir);
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_NE(std::find(listed->begin(), listed->end(), "?.orx"), listed->end());
+  EXPECT_NE(std::find(listed->begin(), listed->end(), "M\x84th.orx"), listed->end());
+  // A path given in UTF-8 bytes (a folder along PATH) still reaches its file.
+  EXPECT_TRUE(fs.exists("K\xC3\xB6ln/M\xC3\xA4th.orx"));
+}
+
 TEST_F(DiskFileSystemTest, CreatedFilesAreUpperCaseAndExistingOnesAreEmptied) {
   put("grades/math.asc", "old contents");
   ASSERT_TRUE(fs.write_all("GRADES\\MATH.ASC", "new"));
