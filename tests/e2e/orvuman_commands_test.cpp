@@ -238,7 +238,8 @@ class PrivateScheduler {
       problem_ = "the print scheduler test runs cupsd, which takes jobs only as root (User lp)";
       return;
     }
-    for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp", "/usr/bin/lpstat"}) {
+    for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsreject",
+                             "/usr/bin/lp", "/usr/bin/lpstat"}) {
       if (::access(tool, X_OK) != 0) {
         problem_ = std::string(tool) + " is missing: tools/install-deps.sh installs cups and cups-client";
         return;
@@ -367,6 +368,17 @@ TEST_F(CommandsOnATerminal, PrintsThroughLpToARealPrintScheduler) {
   ASSERT_TRUE(wait_for_file(scheduler.job_file(), 20)) << "no job reached the queue's device";
   EXPECT_EQ(read_file(scheduler.job_file()), printed_section(HP, false));
   quit();
+
+  // A queue that takes no jobs: lp refuses the printout, and the user is told so.
+  Captured rejected =
+      run_captured("/usr/sbin/cupsreject", {PrivateScheduler::QUEUE}, "", "", scheduler.env(), 20);
+  ASSERT_EQ(rejected.status, 0) << rejected.err;
+  open_topic(PRINTING);
+  press("phs\r\r\r");
+  EXPECT_EQ(row(25), "  Not printed: lp: Destination \"orvuman\" is not accepting jobs.  Press Esc.     ");
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
+  quit();
 }
 
 // ---------------------------------------------------------------- send to file
@@ -424,6 +436,7 @@ TEST_F(CommandsOnATerminal, RunsOrvusHelpScreensFromTheManualAndComesBackToThePa
   working_dir_ = make_scratch_dir("orvuman_launch_help");
   env_ = {"PATH=/usr/bin:/bin"};
   start();
+  const std::string viewers = terminal_modes(session_->terminal_name());
   press("\r");
   press("ffive help screens\r\r");
   const std::string found_row = row(12);
@@ -440,6 +453,7 @@ TEST_F(CommandsOnATerminal, RunsOrvusHelpScreensFromTheManualAndComesBackToThePa
   EXPECT_FALSE(model_.cursor_visible);
   EXPECT_EQ(row(12), found_row);
   EXPECT_EQ(row(25), key_line);
+  EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
   press(DOWN);  // keys are read one by one again
   EXPECT_NE(row(25), key_line);
   quit();
@@ -469,38 +483,42 @@ TEST_F(CommandsOnATerminal, RunsAnExampleOnTheFolderItWasStartedIn) {
   quit();
 }
 
-// The program gets the terminal as the user had it (lines edited, echoed, Ctrl+C a signal),
-// and the user's shell gets it so after ORVUMAN ends.
+// The terminal's modes as `stty -a` printed them on the screen, from `from` up to the
+// next escape sequence.
+std::string modes_shown(const std::string& output, std::size_t from) {
+  std::string modes = output.substr(from, output.find('\x1b', from) - from);
+  std::erase(modes, '\r');
+  while (!modes.empty() && (modes.back() == '\n' || modes.back() == ' ')) modes.pop_back();
+  return modes;
+}
+
+// The program gets the terminal exactly as the user had it before ORVUMAN (lines edited,
+// echoed, Ctrl+C a signal), the viewer gets its own modes back afterwards, and the user's
+// shell finds the terminal as it was once ORVUMAN ends.
 TEST_F(CommandsOnATerminal, TheProgramAndTheShellFindTheTerminalAsTheUserLeftIt) {
-  start({"-c", "\"$0\"; echo status $?; stty -a", ORVUMAN_COMMANDS}, 25, 80, "/bin/sh");
+  start({"-c", "stty -a; \"$0\"; echo status $?; stty -a", ORVUMAN_COMMANDS}, 25, 80, "/bin/sh");
+  const std::string users = modes_shown(session_->output(), 0);
+  ASSERT_NE(users.find(" icanon "), std::string::npos) << users;
+  const std::string viewers = terminal_modes(session_->terminal_name());
+  ASSERT_NE(viewers.find(" -icanon "), std::string::npos) << viewers;
   press(DOWN + DOWN + "\r");  // the topic "Terminal modes"
   const std::size_t from = session_->output().size();
   type_until("x", "Press any key to return to text viewer");
-  const std::string shown = users_screen(session_->output(), from);
-  const std::size_t executing = shown.find("Executing STTY");
-  ASSERT_NE(executing, std::string::npos) << shown;
-  auto modes_in = [](const std::string& text) {
-    std::istringstream words(text);
-    std::vector<std::string> all;
-    for (std::string w; words >> w;) all.push_back(w);
-    return all;
-  };
-  const std::vector<std::string> child = modes_in(shown.substr(executing));
-  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"}) {
-    EXPECT_NE(std::find(child.begin(), child.end(), mode), child.end()) << mode << "\n" << shown;
-  }
+  const std::size_t executing = session_->output().find("Executing STTY", from);
+  ASSERT_NE(executing, std::string::npos) << users_screen(session_->output(), from);
+  const std::size_t child = session_->output().find('\n', executing) + 1;
+  EXPECT_EQ(modes_shown(session_->output(), child), users);
   type_until("z", "\x1b[?1049h");
   settle();
   EXPECT_TRUE(row(2).starts_with("         The terminal as a program finds it")) << model_.screen();
+  EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
+
   ASSERT_TRUE(session_->send("q"));
   EXPECT_EQ(session_->wait_exit(5), 0);
   const std::string& out = session_->output();
-  const std::size_t status = out.find("status 0");
-  ASSERT_NE(status, std::string::npos) << strip_escapes(out);
-  const std::vector<std::string> after = modes_in(out.substr(status));
-  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"}) {
-    EXPECT_NE(std::find(after.begin(), after.end(), mode), after.end()) << mode;
-  }
+  const std::size_t after = out.find("status 0\r\n");
+  ASSERT_NE(after, std::string::npos) << strip_escapes(out);
+  EXPECT_EQ(modes_shown(out, out.find('\n', after) + 1), users);
 }
 
 TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
@@ -508,6 +526,7 @@ TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
   write_file(working_dir_ + "/notaprog", "plain text, not a program\n");
   ::chmod((working_dir_ + "/notaprog").c_str(), 0644);
   open_topic(MISSING_PROGRAM);
+  const std::string viewers = terminal_modes(session_->terminal_name());
   press("x");
   session_->read_for(0.3);
   settle();
@@ -518,6 +537,7 @@ TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
     return r;
   };
   EXPECT_EQ(row(10), centred("NOSUCHPROGRAM not found.  Press any key.")) << model_.screen();
+  EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
   press(" ");
   EXPECT_TRUE(row(2).starts_with("         A program that is not there")) << model_.screen();
   press("\x1b");  // the menu, and on to "Not a program"
@@ -528,6 +548,7 @@ TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
   EXPECT_EQ(row(10), centred("Cannot execute NOTAPROG   Press any key.")) << model_.screen();
   press(" ");
   EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
+  EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
   quit();
 }
 
