@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -83,6 +84,13 @@ std::string sent_section() {
   out += m + "        A line that starts with a TAB" + CRLF;
   for (int i = 1; i <= 54; ++i) out += m + "Filler line " + std::to_string(i) + CRLF;
   return out;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::istringstream words(text);
+  std::vector<std::string> all;
+  for (std::string w; words >> w;) all.push_back(w);
+  return all;
 }
 
 bool wait_for_file(const std::string& path, double seconds) {
@@ -490,6 +498,131 @@ std::string modes_shown(const std::string& output, std::size_t from) {
   std::erase(modes, '\r');
   while (!modes.empty() && (modes.back() == '\n' || modes.back() == ' ')) modes.pop_back();
   return modes;
+}
+
+// A launch line of ORVUMAN's manual as its source has it.
+struct ManualLaunchLine {
+  std::string where;    // file:line, for messages
+  std::string command;  // after the ":" of the tag
+  std::string text;     // what the screen shows, without its bullet
+};
+
+std::vector<ManualLaunchLine> manual_launch_lines() {
+  const fs::path manual = fs::path(ORVU_E2E_DIR) / ".." / ".." / "viewer" / "manual";
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(manual)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<ManualLaunchLine> lines;
+  for (const fs::path& file : files) {
+    std::istringstream source(read_file(file.string()));
+    int number = 0;
+    for (std::string line; std::getline(source, line);) {
+      ++number;
+      if (!line.starts_with("[X")) continue;
+      const std::size_t colon = line.find(':');
+      const std::size_t close = line.find(']', colon);
+      std::string text = line.substr(close + 1);
+      text.erase(0, text.find_first_not_of(' '));
+      if (text.starts_with("\u2022 ")) text.erase(0, std::string("\u2022 ").size());
+      lines.push_back({file.filename().string() + ":" + std::to_string(number),
+                       line.substr(colon + 1, close - colon - 1), text});
+    }
+  }
+  return lines;
+}
+
+// Every launch line of the manual, found and run as a user would, in a folder of the sample
+// school: ORVU's help screens, its switch menu and each job, ORVU found beside ORVUMAN, and
+// back on the same page afterwards.
+TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
+  const std::vector<ManualLaunchLine> launch_lines = manual_launch_lines();
+  ASSERT_GE(launch_lines.size(), 8u);
+  // What each run must leave in the folder, by the job's switch letter; the menu is
+  // answered with A.
+  const std::map<std::string, std::string> made = {
+      {"", ""}, {"a", "MATH1G1.ASC"}, {"s", "MATH1G1.SDF"}, {"d", "MATH1G1.DBF"},
+      {"r", "MATH1G1.STA"}, {"f", "REPORT01.FIN"}, {"menu", "MATH1G1.ASC"}};
+  // ORVU's questions on the way, with the answers a teacher would give.
+  const std::vector<std::pair<std::string, std::string>> answers = {
+      {"Press any key to continue, ESC to exit", ESC},
+      {"[Select appropriate switch", "a"},
+      {"Try the next file? (Y/N)", "y"},
+      {"Press any key to return to text viewer", " "}};
+  env_ = {"PATH=/usr/bin:/bin"};
+  for (const ManualLaunchLine& launch : launch_lines) {
+    SCOPED_TRACE(launch.where + ": " + launch.command);
+    const std::vector<std::string> words = split_words(launch.command);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0], "ORVU");
+    const std::string job = words.size() == 1 ? "" : words.size() == 2 ? "menu" : words[2];
+    ASSERT_TRUE(made.contains(job)) << "no outcome known for this launch line";
+
+    working_dir_ = make_scratch_dir("orvuman_manual_launch");
+    for (const auto& entry : fs::directory_iterator(ORVU_SAMPLES_DIR)) {
+      fs::copy_file(entry.path(), fs::path(working_dir_) / entry.path().filename());
+    }
+    start();
+    press("\r");
+    // The input field takes 37 characters: the end of the text tells the lines apart.
+    const std::string wanted = launch.text.substr(launch.text.size() - std::min<std::size_t>(37, launch.text.size()));
+    press("f" + wanted + "\rg");
+    const std::string page = model_.screen();
+    ASSERT_NE(row(12).find(launch.text), std::string::npos) << "find did not bring it to row 12\n" << page;
+    // With several launch lines on screen the first is offered: move down to this one.
+    int above = 0;
+    int on_screen = 0;
+    for (int r = 2; r <= 24; ++r) {
+      for (const ManualLaunchLine& other : launch_lines) {
+        if (row(r).find(other.text) == std::string::npos) continue;
+        ++on_screen;
+        if (r < 12) ++above;
+        break;
+      }
+    }
+    std::size_t from = session_->output().size();
+    if (on_screen > 1) {
+      press("x");
+      EXPECT_TRUE(row(25).starts_with(" Select program to execute with arrow keys")) << row(25);
+      for (int i = 0; i < above; ++i) press(DOWN);
+      from = session_->output().size();
+      ASSERT_TRUE(session_->send("\r"));
+    } else {
+      ASSERT_TRUE(session_->send("x"));
+    }
+    // ORVU runs on the user's screen until the viewer takes the screen back.
+    std::size_t seen = from;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (session_->output().find("\x1b[?1049h", from) == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+      session_->read_for(0.1);
+      for (const auto& [question, answer] : answers) {
+        const std::size_t at = session_->output().find(question, seen);
+        if (at == std::string::npos) continue;
+        session_->read_for(0.1);
+        ASSERT_TRUE(session_->send(answer));
+        seen = at + question.size();
+        break;
+      }
+    }
+    const std::string shown = users_screen(session_->output(), from);
+    ASSERT_NE(session_->output().find("\x1b[?1049h", from), std::string::npos)
+        << "the viewer did not come back; the screen showed\n" << shown;
+    EXPECT_EQ(shown.find("not found"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Cannot execute"), std::string::npos) << shown;
+    EXPECT_LT(shown.find("Executing ORVU\n"), 4u) << shown;  // the first thing on the screen
+    EXPECT_EQ(shown.find("[Select appropriate switch") != std::string::npos, job == "menu") << shown;
+    if (job.empty()) {
+      EXPECT_NE(shown.find("Press any key to continue, ESC to exit"), std::string::npos) << shown;
+    } else {
+      EXPECT_NE(shown.find("Done!"), std::string::npos) << shown;
+      EXPECT_TRUE(fs::exists(working_dir_ + "/" + made.at(job))) << made.at(job) << "\n" << shown;
+    }
+    settle();
+    EXPECT_EQ(model_.screen(), page);
+    quit();
+  }
 }
 
 // The program gets the terminal exactly as the user had it before ORVUMAN (lines edited,
