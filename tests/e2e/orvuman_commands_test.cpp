@@ -485,9 +485,14 @@ TEST_F(CommandsOnATerminal, RunsAnExampleOnTheFolderItWasStartedIn) {
   EXPECT_NE(shown.find("Executing ORVU"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Done!"), std::string::npos) << shown;
   EXPECT_TRUE(fs::exists(working_dir_ + "/MATH1G1.ASC"));
+  // The user makes the window larger before going back: the page comes back at that size.
+  ASSERT_TRUE(resize_terminal_of(session_->pid(), 30, 90));
+  rows_ = 30;
+  cols_ = 90;
   type_until(" ", "\x1b[?1049h");
   settle();
   EXPECT_NE(row(12).find("Export every .ORX file here to .ASC"), std::string::npos) << model_.screen();
+  EXPECT_TRUE(row(30).starts_with(" L: ")) << model_.screen();
   quit();
 }
 
