@@ -13,6 +13,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/cp437.h"
 #include "platform/folder_index.h"
 #include "platform/unfinished_files.h"
 
@@ -276,32 +277,64 @@ bool is_kind(const std::string& path, Want want) {
   return false;
 }
 
+// Whether the name `disk_name` on the disk is `name` (in code page 437) to DOS: the same
+// but for the case of its letters.
+bool means(std::string_view disk_name, std::string_view name) {
+  // A name is never shorter on the disk than in code page 437; up to its first byte beyond
+  // ASCII it is the same in both, so most names are told apart there, without a conversion.
+  if (disk_name.size() < name.size()) return false;
+  for (std::size_t i = 0; i < disk_name.size(); ++i) {
+    if (static_cast<unsigned char>(disk_name[i]) >= 0x80) {
+      const std::optional<std::string> seen = name_from_disk(disk_name);
+      return same_dos_name(seen ? *seen : disk_name, name);
+    }
+    if (i >= name.size() || upper_char(disk_name[i]) != upper_char(name[i])) return false;
+  }
+  return disk_name.size() == name.size();
+}
+
+// The forms a name (in code page 437) may have on the disk when it is there exactly: its
+// UTF-8 form, or the very bytes given.
+std::vector<std::string> exact_forms(const std::string& name) {
+  std::vector<std::string> forms{name_to_disk(name)};
+  if (forms.front() != name) forms.push_back(name);
+  return forms;
+}
+
 // What a name in a directory means: the name of the kind wanted, and any name at all.
 struct Component {
   std::optional<std::string> wanted;
   std::optional<std::string> any;
 };
 
-// The names in `dir` that `name` means, looked up on disk: the exact name when it is there,
-// otherwise the first, in byte order, of the names that differ from it only in case (for
-// `wanted`, the first of those that is of the kind wanted). For a folder that cannot be
-// listed, only the exact name can be found.
+// The names in `dir` that `name` (in code page 437) means, looked up on disk: the exact
+// name when it is there (see exact_forms), otherwise the first, in byte order, of the names
+// that differ from it only in case (for `wanted`, the first of those that is of the kind
+// wanted). For a folder that cannot be listed, only the exact name can be found.
 Component find_components_on_disk(const std::string& dir, const std::string& name, Want want) {
   Component found;
-  if (is_kind(join(dir, name), want)) {
-    found.wanted = name;
-    found.any = name;
-    return found;
+  const std::vector<std::string> exact_names = exact_forms(name);
+  for (const std::string& exact : exact_names) {
+    if (is_kind(join(dir, exact), want)) {
+      found.wanted = exact;
+      found.any = exact;
+      return found;
+    }
   }
   // The exact name, taken by something of another kind, still wins for `any`.
-  const bool exact_taken = is_kind(join(dir, name), Want::Anything);
-  if (exact_taken) found.any = name;
+  bool exact_taken = false;
+  for (const std::string& exact : exact_names) {
+    if (!exact_taken && is_kind(join(dir, exact), Want::Anything)) {
+      found.any = exact;
+      exact_taken = true;
+    }
+  }
   DIR* d = ::opendir(on_disk(dir).c_str());
   if (!d) return found;
   while (dirent* e = ::readdir(d)) {
     const std::string_view candidate = e->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (!same_dos_name(candidate, name)) continue;
+    if (!means(candidate, name)) continue;
     if (!exact_taken && (!found.any || candidate < *found.any)) {
       if (is_kind(join(dir, std::string(candidate)), Want::Anything)) found.any = std::string(candidate);
     }
@@ -320,18 +353,32 @@ Component find_components(FolderIndex& index, const std::string& dir, const std:
   if (!index.readable()) return find_components_on_disk(dir, name, want);
   Component found;
   const std::vector<std::string>* same = index.variants(name);
-  if (!same) return found;
-  if (std::binary_search(same->begin(), same->end(), name)) {
-    if (is_kind(join(dir, name), want)) {
-      found.wanted = name;
-      found.any = name;
+  if (!same) {
+    // A name given in the bytes it has on the disk (a path in UTF-8) means those bytes only.
+    const std::vector<std::string>* as_given = index.variants_on_disk(name);
+    if (as_given && std::binary_search(as_given->begin(), as_given->end(), name)) {
+      if (is_kind(join(dir, name), Want::Anything)) found.any = name;
+      if (is_kind(join(dir, name), want)) found.wanted = name;
+    }
+    return found;
+  }
+  const std::vector<std::string> exact_names = exact_forms(name);
+  auto listed = [&](const std::string& exact) {
+    return std::binary_search(same->begin(), same->end(), exact);
+  };
+  for (const std::string& exact : exact_names) {
+    if (listed(exact) && is_kind(join(dir, exact), want)) {
+      found.wanted = exact;
+      found.any = exact;
       return found;
     }
-    if (is_kind(join(dir, name), Want::Anything)) found.any = name;
+  }
+  for (const std::string& exact : exact_names) {
+    if (!found.any && listed(exact) && is_kind(join(dir, exact), Want::Anything)) found.any = exact;
   }
   for (const std::string& candidate : *same) {  // in byte order
     if (found.wanted && found.any) break;
-    if (candidate == name) continue;
+    if (std::find(exact_names.begin(), exact_names.end(), candidate) != exact_names.end()) continue;
     if (!found.any && is_kind(join(dir, candidate), Want::Anything)) found.any = candidate;
     if (!found.wanted && is_kind(join(dir, candidate), want)) found.wanted = candidate;
   }
@@ -483,7 +530,7 @@ std::optional<DiskFileSystem::Resolved> DiskFileSystem::resolve_in(std::string_v
   // A name taken by something that is no ordinary file is given back as it is, so that
   // creating it fails instead of making a second name beside it.
   if (found.any) return Resolved{*dir, *found.any, true};
-  return Resolved{*dir, dos_upper(name), false};
+  return Resolved{*dir, name_to_disk(dos_upper(name)), false};
 }
 
 std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool must_exist) {
@@ -525,26 +572,28 @@ FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view 
     return result;
   }
   // Names that differ only in case are one name here; the one that opening the name
-  // would reach is the one reported.
-  std::vector<std::string> disk_names;
+  // would reach is the one reported. Names are seen in code page 437; a name the PC could
+  // not show is no DOS name and is passed over.
+  std::vector<std::string> kept_names;  // as seen, for each entry: the name on the disk
   std::unordered_map<std::string, std::size_t> listed;  // upper-case name: its entry
-  index->each_name([&](const std::string& name) {
-    if (!is_8_3_name(name) || !matches_wildcard(pattern, name)) return;
-    std::string upper = dos_upper(name);
+  index->each_name([&](const std::string& disk_name) {
+    const std::optional<std::string> seen = name_from_disk(disk_name);
+    if (!seen || !is_8_3_name(*seen) || !matches_wildcard(pattern, *seen)) return;
+    std::string upper = dos_upper(*seen);
     if (suffixes && !ends_in_one_of(upper, *suffixes)) return;
     struct stat st {};
-    if (::stat(join(*resolved, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::stat(join(*resolved, disk_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     auto same = listed.find(upper);
     if (same == listed.end()) {
       listed.emplace(upper, result.entries.size());
       result.entries.push_back(DirEntry{upper, date_digits(st.st_mtime)});
-      disk_names.push_back(name);
+      kept_names.push_back(*seen);
       return;
     }
-    std::string& kept = disk_names[same->second];
-    bool better = kept != upper && (name == upper || name < kept);
+    std::string& kept = kept_names[same->second];
+    bool better = kept != upper && (*seen == upper || *seen < kept);
     if (better) {
-      kept = name;
+      kept = *seen;
       result.entries[same->second].date = date_digits(st.st_mtime);
     }
   });
@@ -558,9 +607,11 @@ std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_v
   if (!d) return std::nullopt;
   std::vector<std::string> names, directories;
   while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    if (is_kind(join(*resolved, name), Want::Directory)) {
+    const std::string disk_name = e->d_name;
+    if (disk_name.empty() || disk_name[0] == '.') continue;
+    // As the programs see names: in code page 437; a character the PC cannot show as "?".
+    const std::string name = name_from_disk(disk_name).value_or(utf8_to_cp437(disk_name));
+    if (is_kind(join(*resolved, disk_name), Want::Directory)) {
       directories.push_back(name);
     } else {
       names.push_back(name);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
+
 namespace platform {
 namespace {
 
@@ -34,6 +36,15 @@ std::string folded(std::string_view name) {
   return out;
 }
 
+// The key under which a name on the disk is kept: the name as the programs see it (in code
+// page 437, see name_from_disk), folded. Most names are ASCII and need no conversion.
+std::string key_of(std::string_view disk_name) {
+  const bool ascii = std::all_of(disk_name.begin(), disk_name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return folded(disk_name);
+  return folded(name_from_disk(disk_name).value_or(std::string(disk_name)));
+}
+
 std::string on_disk(const std::string& dir) {
   return dir.empty() ? "." : dir;
 }
@@ -60,8 +71,14 @@ const std::vector<std::string>* FolderIndex::variants(std::string_view name) con
   return &it->second;
 }
 
+const std::vector<std::string>* FolderIndex::variants_on_disk(std::string_view bytes) const {
+  auto it = by_folded_.find(key_of(bytes));
+  if (it == by_folded_.end() || it->second.empty()) return nullptr;
+  return &it->second;
+}
+
 void FolderIndex::add(const std::string& name) {
-  std::vector<std::string>& same = by_folded_[folded(name)];
+  std::vector<std::string>& same = by_folded_[key_of(name)];
   auto at = std::lower_bound(same.begin(), same.end(), name);
   if (at != same.end() && *at == name) return;
   same.insert(at, name);
@@ -69,7 +86,7 @@ void FolderIndex::add(const std::string& name) {
 }
 
 void FolderIndex::erase(const std::string& name) {
-  auto it = by_folded_.find(folded(name));
+  auto it = by_folded_.find(key_of(name));
   if (it == by_folded_.end()) return;
   auto at = std::find(it->second.begin(), it->second.end(), name);
   if (at == it->second.end()) return;
@@ -119,7 +136,7 @@ void FolderIndexes::read(FolderIndex& index, const std::string& dir, const Folde
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string kept(name);
-    index.by_folded_[folded(kept)].push_back(kept);
+    index.by_folded_[key_of(kept)].push_back(kept);
     index.order_.push_back(std::move(kept));
   }
   ::closedir(d);

@@ -46,9 +46,11 @@ class FolderIndex {
   bool readable() const { return readable_; }
   int read_error() const { return read_error_; }
 
-  // The names in the folder that differ from `name` only in letter case (the exact name
-  // among them), in byte order; nothing when there is none.
+  // The names on the disk that are `name` (in code page 437) but for the case of its
+  // letters (the exact name among them), in byte order; nothing when there is none.
   const std::vector<std::string>* variants(std::string_view name) const;
+  // The same for `bytes` taken as a name on the disk (a path given in UTF-8).
+  const std::vector<std::string>* variants_on_disk(std::string_view bytes) const;
   // Every name, in the order the folder gave them (later additions at the end).
   template <typename Visit>
   void each_name(Visit visit) const {
