@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/file_system.h"
 #include "utility/base/console.h"
@@ -15,10 +16,6 @@
 
 namespace orvu {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  return platform::same_dos_name(a, b);
-}
 
 class ProcessingPass {
  public:
@@ -40,7 +37,9 @@ class ProcessingPass {
         report_(report),
         lines_(run.problem_lines),
         progress_(run.progress),
-        used_(run.settings.file_list.size()) {}
+        used_(run.settings.file_list.size()) {
+    for (const std::string& source : s_.file_list) sources_.insert(platform::dos_upper(source));
+  }
 
   bool run() {
     std::unique_ptr<FinalReportSteps> own_report;
@@ -254,11 +253,9 @@ class ProcessingPass {
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (names[k].empty()) continue;
       // Never write over a file this run reads.
-      for (const std::string& source : s_.file_list) {
-        if (same_name(source, names[k])) {
-          return Problem::skip(
-              {"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
-        }
+      if (sources_.count(platform::dos_upper(names[k]))) {
+        return Problem::skip(
+            {"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
       }
       if (!targets.create_new(names[k])) {
         clashed_ = targets.clashed();
@@ -284,6 +281,7 @@ class ProcessingPass {
   ProblemLines& lines_;
   RunProgress& progress_;
   UsedTargets used_;
+  std::unordered_set<std::string> sources_;  // the names of `file_list`, upper-cased
   bool work_done_ = false;
   bool clashed_ = false;  // the last create_and_write met a file made meanwhile
 };
