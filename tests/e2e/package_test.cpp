@@ -101,7 +101,10 @@ TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
   // The libraries the programs link, found from the programs themselves.
   EXPECT_NE(fields.out.find("libc6 (>= "), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("libstdc++6 (>= "), std::string::npos) << fields.out;
-  EXPECT_NE(fields.out.find("Description: course file tools"), std::string::npos)
+  // A summary line, then the long description (not the summary once more).
+  EXPECT_NE(fields.out.find("Description: course file tools for the Orvell gradebook, with a "
+                            "full-screen manual\n ORVU exports"),
+            std::string::npos)
       << fields.out;
 
   const Captured install = run(ORVU_CMAKE, {"--install", BUILD_DIR, "--prefix",
