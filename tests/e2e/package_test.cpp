@@ -87,7 +87,25 @@ BuiltPackage build_package(const std::string& scratch) {
   return built;
 }
 
+// One packaging test at a time on this machine, whichever build tree runs it: two never
+// build from one tree at once, and only one ever installs.
+class MachineLock {
+ public:
+  MachineLock() : fd_(::open("/tmp/orvu-package-test.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~MachineLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MachineLock(const MachineLock&) = delete;
+  MachineLock& operator=(const MachineLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
+  MachineLock lock;
   const std::string scratch = make_scratch_dir("package-files");
   const BuiltPackage package = build_package(scratch);
   ASSERT_EQ(package.failure, "");
@@ -149,34 +167,32 @@ TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
                                       1 /* samples folder */);
 }
 
+// Marks, for as long as the test's package is on the machine, that this test installed it; a
+// run stopped half-way (killed at its time limit, say) leaves the mark, and the next run
+// removes the package it left.
+const char* const INSTALLED_MARK = "/var/tmp/orvu-package-test.installed";
+
 // Runs dpkg --purge when it goes out of scope while armed, so that the package never stays on
 // the machine after this test, whichever check fails.
 class Installed {
  public:
   ~Installed() {
-    if (armed_) run("/usr/bin/dpkg", {"--purge", PACKAGE});
+    if (armed_) purge();
   }
-  void arm() { armed_ = true; }
+  void arm() {
+    write_file(INSTALLED_MARK, "the package orvu, installed by tests/e2e/package_test.cpp\n");
+    armed_ = true;
+  }
+  // dpkg's result; the mark goes once the package has.
+  static Captured purge() {
+    Captured purged = run("/usr/bin/dpkg", {"--purge", PACKAGE});
+    if (purged.status == 0) fs::remove(INSTALLED_MARK);
+    return purged;
+  }
   void disarm() { armed_ = false; }
 
  private:
   bool armed_ = false;
-};
-
-// One installing test at a time on this machine, whichever build tree runs it.
-class MachineLock {
- public:
-  MachineLock() : fd_(::open("/tmp/orvu-package-test.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~MachineLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MachineLock(const MachineLock&) = delete;
-  MachineLock& operator=(const MachineLock&) = delete;
-
- private:
-  int fd_;
 };
 
 bool package_installed() {
@@ -192,11 +208,15 @@ TEST(Package, InstalledWithDpkgItsPagesShowAndOrvuRunsThenPurgeLeavesNothing) {
   if (!fs::exists("/usr/bin/dpkg") || !fs::exists("/usr/bin/man")) {
     GTEST_SKIP() << "this machine has no dpkg or no man (Debian's man-db)";
   }
+  MachineLock lock;
   const std::string scratch = make_scratch_dir("package-dpkg");
   const BuiltPackage package = build_package(scratch);
   ASSERT_EQ(package.failure, "");
 
-  MachineLock lock;
+  if (fs::exists(INSTALLED_MARK) && package_installed()) {
+    const Captured left = Installed::purge();
+    ASSERT_EQ(left.status, 0) << "the package a stopped run left: " << left.out << left.err;
+  }
   if (package_installed()) {
     GTEST_SKIP() << "the package orvu is installed on this machine; this test leaves it alone";
   }
@@ -263,9 +283,10 @@ TEST(Package, InstalledWithDpkgItsPagesShowAndOrvuRunsThenPurgeLeavesNothing) {
   EXPECT_EQ(viewer.status, 1);
   EXPECT_NE(viewer.err, "");
 
-  const Captured purge = run("/usr/bin/dpkg", {"--purge", PACKAGE});
+  const Captured purge = Installed::purge();
   ASSERT_EQ(purge.status, 0) << purge.out << purge.err;
   installed.disarm();
+  EXPECT_FALSE(fs::exists(INSTALLED_MARK));
   EXPECT_FALSE(package_installed());
   const Captured status = run("/usr/bin/dpkg-query", {"-W", "-f=${Status}", PACKAGE});
   EXPECT_TRUE(status.status != 0 || status.out.find("not-installed") != std::string::npos)
