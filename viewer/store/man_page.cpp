@@ -147,15 +147,11 @@ class TopicWriter {
   explicit TopicWriter(std::string& out) : out_(out) {}
 
   void write(const std::string& topic_name, const std::vector<PrintedLine>& lines) {
+    // A topic opens with its title line between two rules, which are the screen's and stay
+    // off the page. When the line is one bold heading it names the section; else the topic's
+    // name does and the line opens the section.
     std::size_t i = 0;
-    // The topic's title block: rules, then its heading line, then rules. The heading names
-    // the section; the rules are the screen's.
-    auto skip_rules = [&] {
-      while (i < lines.size() && (lines[i].blank() || lines[i].is_run)) ++i;
-    };
-    skip_rules();
-    // The title line stands between rules; when it is one bold heading it names the section,
-    // else the topic's name does and the line opens the section.
+    while (i < lines.size() && (lines[i].blank() || lines[i].is_run)) ++i;
     std::string title = topic_name;
     const bool title_block = i + 1 < lines.size() && lines[i + 1].is_run;
     std::size_t title_line = lines.size();
