@@ -138,7 +138,7 @@ TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
   const std::map<std::string, std::string> expected = {
       {"usr/share/man/man1/orvu.1", read_file(BUILD_DIR + "/man/orvu.1")},
       {"usr/share/man/man1/orvuman.1", read_file(BUILD_DIR + "/man/orvuman.1")},
-      {"usr/share/doc/orvu/README.md", read_file(std::string(ORVU_SOURCE_DIR) + "/README.md")},
+      {"usr/share/doc/orvu/README.md", read_file(ORVU_README)},
   };
   for (const auto& [name, bytes] : expected) {
     ASSERT_TRUE(package.files.count(name)) << name;
