@@ -90,10 +90,13 @@ TEST(ManPages, ManShowsEveryLineOfTheManualOnOneOfTheTwoPages) {
   EXPECT_EQ(orvuman.err, "");
 
   EXPECT_NE(orvu.out.find("NAME\n       orvu - export, convert"), std::string::npos) << orvu.out;
-  EXPECT_NE(orvu.out.find("SYNOPSIS\n       orvu\n       orvu files [switch]\n"),
+  EXPECT_NE(orvu.out.find("SYNOPSIS\n       orvu\n       orvu files [switch]\n"
+                          "       orvu --help | -h\n       orvu --version\n"),
             std::string::npos);
   EXPECT_NE(orvuman.out.find("NAME\n       orvuman - "), std::string::npos);
-  EXPECT_NE(orvuman.out.find("SYNOPSIS\n       orvuman [scheme]\n"), std::string::npos);
+  EXPECT_NE(orvuman.out.find("SYNOPSIS\n       orvuman [scheme]\n       orvuman --help | -h\n"
+                             "       orvuman --version\n"),
+            std::string::npos);
   EXPECT_NE(orvu.out.find("SEE ALSO\n       orvuman(1)"), std::string::npos);
   EXPECT_NE(orvuman.out.find("SEE ALSO\n       orvu(1)"), std::string::npos);
   // The viewer's own topics are on its page, ORVU's on ORVU's.

@@ -278,6 +278,10 @@ TEST(Package, InstalledWithDpkgItsPagesShowAndOrvuRunsThenPurgeLeavesNothing) {
     EXPECT_TRUE(made_by_build.at(name) == bytes) << name << " differs";
   }
   EXPECT_TRUE(made.count("MATH1G1.ASC"));
+  // The package's version is the one the programs give.
+  const Captured version = run("/usr/bin/env", {"orvu", "--version"}, scratch, {SYSTEM_PATH});
+  const Captured field = run("/usr/bin/dpkg-query", {"-W", "-f=${Version}", PACKAGE});
+  EXPECT_EQ(version.out, "ORVU " + field.out + "\n");
   // orvuman from PATH starts and, without a terminal, says so.
   const Captured viewer = run("/usr/bin/env", {"orvuman"}, scratch, {SYSTEM_PATH});
   EXPECT_EQ(viewer.status, 1);
