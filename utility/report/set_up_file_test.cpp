@@ -263,21 +263,11 @@ TEST(AskTeacherName, OnAScreenTheFieldIsEditedInPlace) {
 // The output goes to a file while a person types the name at the terminal: the file gets
 // the name alone, the terminal shows the typing as it goes.
 TEST(AskTeacherName, APersonAtTheTerminalSeesTheTypingWhileTheOutputGoesToAFile) {
-  platform::VirtualClock clock{36000.0};
-  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
-  keys.keep_open();
-  keys.pause(0.5).text("Ab\bc\r");
-  std::string file, tty;
-  PlainConsole console(keys, clock, [&](std::string_view b) {
-    file += b;
-    return true;
-  });
-  console.show_questions_on(std::make_unique<TerminalConsole>(
-      keys, clock, [&](std::string_view b) {
-        tty += b;
-        return true;
-      },
-      /*colours=*/false));
+  FileAndTerminal run;
+  run.keys.pause(0.5).text("Ab\bc\r");
+  PlainConsole& console = run.console;
+  const std::string& file = run.file;
+  const std::string& tty = run.tty;
   EXPECT_EQ(ask_teacher_name(console), "Ac");
   console.end_line();
   EXPECT_EQ(file, "Teacher name not found. Type in a name or press Esc/Enter to leave blank:\n\nAc\n");
