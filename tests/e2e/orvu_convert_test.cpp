@@ -374,6 +374,9 @@ TEST(OrvuConvert, TheCautionMustBeAnsweredY) {
   // At a terminal the question waits for a key; Y goes on.
   PtySession terminal(ORVU, {"HIST10.ORX", "p"}, dir);
   ASSERT_TRUE(terminal.read_until("[Y/N] "));
+  // A key typed before the question is asked is type-ahead, which the question discards; a
+  // person answers once it is there.
+  terminal.read_for(0.2);
   terminal.send("y");
   EXPECT_EQ(terminal.wait_exit(), 0);
   EXPECT_NE(strip_escapes(terminal.output()).find("Done!"), std::string::npos);

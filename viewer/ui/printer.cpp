@@ -121,8 +121,9 @@ class CommandJob : public PrinterJob {
     if (errors_ >= 0) ::unlink(pattern.c_str());
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
 
+    // Called by its bare name, so that what it says reads "lp: ..." on the key line.
     std::vector<std::string> words = args_;
-    words.insert(words.begin(), program_);
+    words.insert(words.begin(), program_.substr(program_.rfind('/') + 1));
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -155,6 +156,10 @@ class CommandJob : public PrinterJob {
       if (n > 0) said.assign(buffer, static_cast<std::size_t>(n));
     }
     said = said.substr(0, said.find('\n'));
+    // The key line ends the message with its own full stop.
+    while (!said.empty() && (said.back() == '.' || said.back() == ' ' || said.back() == '\r')) {
+      said.pop_back();
+    }
     if (said.empty()) said = program_ + " did not take the printout";
     return std::string(NOT_PRINTED) + said;
   }

@@ -90,7 +90,7 @@ TEST_F(PrinterTest, ACommandTakesThePrintoutOnItsInput) {
 }
 
 TEST_F(PrinterTest, ACommandThatFailsSaysWhy) {
-  CommandPrinter failing("/bin/sh", {"-c", "cat >/dev/null; echo 'lp: Error - no default destination' >&2; echo more >&2; exit 1"});
+  CommandPrinter failing("/bin/sh", {"-c", "cat >/dev/null; echo 'lp: Error - no default destination.' >&2; echo more >&2; exit 1"});
   std::unique_ptr<PrinterJob> job = failing.open();
   job->send("text");
   EXPECT_EQ(job->finish(), "Not printed: lp: Error - no default destination");
