@@ -135,6 +135,10 @@ void PlainConsole::awaiting_key() {
   terminal_->flush();
 }
 
+void PlainConsole::show_typing(std::string_view text) {
+  if (asking_) terminal_->print(text);
+}
+
 void PlainConsole::key_taken() {
   if (asking_) answered_ = true;
 }

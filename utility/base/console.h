@@ -82,6 +82,9 @@ class Console {
   // where that person looks (PlainConsole::show_questions_on).
   virtual void awaiting_key() {}
   virtual void key_taken() {}
+  // What a person types at a question that the output itself does not show (a name typed
+  // while the output goes to a file): shown back to that person only, where the question is.
+  virtual void show_typing(std::string_view) {}
 
   platform::KeySource& keys() { return keys_; }
   platform::Clock& clock() { return clock_; }
@@ -157,6 +160,7 @@ class PlainConsole : public Console {
   bool is_screen() const override { return false; }
   void awaiting_key() override;
   void key_taken() override;
+  void show_typing(std::string_view text) override;
 
  protected:
   void colour_changed(int) override {}

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
@@ -122,21 +123,11 @@ TEST(PlainConsole, CarriesTheTextLinesOnly) {
 // to them, their countdown and their answers, are shown on the terminal too; the file gets
 // exactly what it would get anyway.
 TEST(PlainConsole, ShowsEachQuestionOnThePersonsTerminal) {
-  platform::VirtualClock clock{36000.0};
-  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
-  keys.keep_open();
-  keys.pause(1.5).text("y").pause(0.5).text("n");
-  std::string file, tty;
-  PlainConsole console(keys, clock, [&](std::string_view b) {
-    file += b;
-    return true;
-  });
-  console.show_questions_on(std::make_unique<TerminalConsole>(
-      keys, clock, [&](std::string_view b) {
-        tty += b;
-        return true;
-      },
-      /*colours=*/false, /*rows=*/5));
+  FileAndTerminal run(/*rows=*/5);
+  run.keys.pause(1.5).text("y").pause(0.5).text("n");
+  PlainConsole& console = run.console;
+  const std::string& file = run.file;
+  const std::string& tty = run.tty;
   for (const char* line : {"Reading A.ORX...", "Writing A.ASC...", "Reading B.ORX...",
                            "Processing...", "B.ASC already exists."})
     console.print_line(line);
@@ -164,11 +155,11 @@ TEST(PlainConsole, ShowsEachQuestionOnThePersonsTerminal) {
   EXPECT_EQ(tty.substr(tty.size() - 3), "N\r\n");
 
   // Keys from a script need nobody to see the questions.
-  platform::ScriptedKeySource piped{&clock};
+  platform::ScriptedKeySource piped{&run.clock};
   piped.text("y");
   std::string quiet;
-  PlainConsole plain(piped, clock, [](std::string_view) { return true; });
-  plain.show_questions_on(std::make_unique<TerminalConsole>(piped, clock, [&](std::string_view b) {
+  PlainConsole plain(piped, run.clock, [](std::string_view) { return true; });
+  plain.show_questions_on(std::make_unique<TerminalConsole>(piped, run.clock, [&](std::string_view b) {
     quiet += b;
     return true;
   }));
