@@ -22,6 +22,8 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_folders.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -206,6 +208,28 @@ int main() {
       "twice the school / the school, time: %.2f (about 2 for a linear lookup, 4 for a "
       "quadratic one)\n",
       report.seconds / report_half.seconds);
+
+  // The same report among 5,000 other files, beside it without them: each run on a fresh
+  // copy of its folder, the two taking turns, medians.
+  remove_with_suffix(full, ".FIN");
+  remove_with_suffix(full, ".ASC");
+  const std::string crowded = (scratch / "crowded").string();
+  const std::string work = (scratch / "work").string();
+  bench::make_crowded_copy(full, crowded);
+  std::vector<double> alone, among;
+  for (int round = 0; round < ROUNDS; ++round) {
+    for (const auto& [from, times] : {std::pair{&full, &alone}, std::pair{&crowded, &among}}) {
+      bench::fresh_copy(*from, work);
+      const Measure m = run_once(orvu, {"*.*", "f"}, work);
+      if (m.status != 0) {
+        std::printf("orvu ended with status %d.\n", m.status);
+        return 1;
+      }
+      times->push_back(m.seconds);
+    }
+  }
+  std::printf("report, 5,000 other files / without them: %.2f (target: at most 1.2)\n",
+              bench::median(among) / bench::median(alone));
   fs::remove_all(scratch, ec);
   return 0;
 }

@@ -34,6 +34,9 @@ bool matches_wildcard(std::string_view pattern, std::string_view name);
 // Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are).
 std::string dos_upper(std::string_view text);
 
+// Whether two names are one name to DOS: equal but for the case of the letters a-z.
+bool same_dos_name(std::string_view a, std::string_view b);
+
 struct DirEntry {
   std::string name;  // 8.3 name in upper case
   std::string date;  // modification date in local time: eight digits, year first (19941231)
@@ -137,6 +140,10 @@ class FileSystem {
   // wild-card `pattern`. Names on disk that differ only in case are one name, as on DOS:
   // it is listed once, with the date of the file that opening the name reaches.
   virtual FindResult find(std::string_view dir, std::string_view pattern) = 0;
+  // The same, of the names that end in one of `suffixes` (in upper case, such as ".ORX")
+  // only: the other files of a crowded folder cost no look at their dates.
+  virtual FindResult find_ending(std::string_view dir, std::string_view pattern,
+                                 const std::vector<std::string>& suffixes);
   // Every name in `dir` (files and directories, any name, hidden ones left out), sorted
   // without regard to case, for the directory listing; names keep their case on disk,
   // and directories are returned as "[name]" as in a DOS wide listing. Nothing when the
@@ -147,7 +154,17 @@ class FileSystem {
   // Opens an existing ordinary file for reading.
   virtual OpenedFile open_read(std::string_view path) = 0;
   // Creates a new empty ordinary file (or empties an existing one) and opens it for writing.
+  // The file is on the disk once it has been closed.
   virtual OpenedFile create(std::string_view path) = 0;
+  // Creates a new empty ordinary file and opens it for writing, but never opens a file that
+  // is there: when the name is taken, even by a file made a moment ago by another program,
+  // it fails with EEXIST. The file is complete once closed; it reaches the disk, with the
+  // others made this way, at the next commit_created. (This one checks, then creates.)
+  virtual OpenedFile create_new(std::string_view path);
+  // Puts every file made by create_new since the last call on the disk, and gives back, as
+  // the callers named them, those the disk failed to keep: they are deleted, since their
+  // contents cannot be trusted. Nothing to do here.
+  virtual std::vector<std::string> commit_created() { return {}; }
   // Deletes an ordinary file.
   virtual FileOutcome remove(std::string_view path) = 0;
   // Modification date of a file as eight digits, year first.
@@ -164,23 +181,51 @@ class FileSystem {
   FileOutcome write_all(std::string_view path, std::string_view data);
 };
 
-// The real file system of this machine.
+// The real file system of this machine. It keeps an index of the names of each folder it
+// looks into, read once and kept true (see folder_index.h), and commits the files made by
+// create_new in one flush of their file system.
 class DiskFileSystem : public FileSystem {
  public:
+  DiskFileSystem();
+  ~DiskFileSystem() override;  // commits what was created, as commit_created does
+  DiskFileSystem(const DiskFileSystem&) = delete;
+  DiskFileSystem& operator=(const DiskFileSystem&) = delete;
+
   bool exists(std::string_view path) override;
   bool is_directory(std::string_view dir) override;
   FindResult find(std::string_view dir, std::string_view pattern) override;
+  FindResult find_ending(std::string_view dir, std::string_view pattern,
+                         const std::vector<std::string>& suffixes) override;
   std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
   std::optional<std::uint64_t> free_space(std::string_view dir) override;
   OpenedFile open_read(std::string_view path) override;
   OpenedFile create(std::string_view path) override;
+  OpenedFile create_new(std::string_view path) override;
+  std::vector<std::string> commit_created() override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
   FileOutcome replace(std::string_view replacement, std::string_view target) override;
 
+  // How many times a folder has been listed so far.
+  std::size_t folder_readings() const;
+
   // The path on disk that `path` names (case-blind, component by component); for a file
   // that does not exist yet, its resolved directory and the upper-cased name.
   std::optional<std::string> resolve(std::string_view path, bool must_exist);
+
+ private:
+  struct State;
+  // A path resolved into its folder and the name in it, and whether that name is taken.
+  struct Resolved {
+    std::string dir;
+    std::string name;
+    bool exists = false;
+  };
+  std::optional<Resolved> resolve_in(std::string_view path, bool must_exist);
+  FindResult find_matching(std::string_view dir, std::string_view pattern,
+                           const std::vector<std::string>* suffixes);
+
+  std::unique_ptr<State> state_;
 };
 
 // For implementations of FileSystem (the disk above, the in-memory one of the tests).

@@ -665,5 +665,71 @@ TEST_F(DiskFileSystemTest, ReplaceKeepsTheTargetsNameOnDiskAndItsPermissions) {
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
   EXPECT_EQ(bytes_of("Other/x.tmp"), "x");
 }
+
+// Lets the folder's last change grow old enough that a reading of it is known complete.
+void let_folder_settle() {
+  timespec pause{0, 30'000'000};
+  nanosleep(&pause, nullptr);
+}
+
+TEST_F(DiskFileSystemTest, AFolderIsReadOnceAndKeptTrueWithWhatThisProgramDoes) {
+  for (int k = 0; k < 30; ++k) put("g/c" + std::to_string(k) + ".orx", "course");
+  let_folder_settle();
+  ASSERT_EQ(fs.find("G/", "*.ORX").entries.size(), 30u);
+  const std::size_t readings = fs.folder_readings();
+  for (int k = 0; k < 30; ++k) {
+    const std::string target = "G/C" + std::to_string(k) + ".ASC";
+    EXPECT_TRUE(fs.exists("g/C" + std::to_string(k) + ".ORX"));
+    EXPECT_FALSE(fs.exists(target));
+    auto file = fs.create_new(target);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->write("export"));
+    EXPECT_TRUE(file->close());
+    EXPECT_TRUE(fs.exists(target));  // its own creations go into the index
+  }
+  EXPECT_TRUE(fs.remove("G/C0.ASC"));
+  EXPECT_FALSE(fs.exists("G/C0.ASC"));
+  EXPECT_EQ(fs.folder_readings(), readings);
+  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_EQ(bytes_of("g/C29.ASC"), "export");
+  EXPECT_FALSE(std::filesystem::exists("g/C0.ASC"));
+}
+
+TEST_F(DiskFileSystemTest, WhatAnotherProgramDoesInTheFolderIsSeen) {
+  put("g/a.orx", "a");
+  let_folder_settle();
+  EXPECT_FALSE(fs.exists("G/B.ORX"));
+  // Long after the folder's last change, and in the same tick as the first look.
+  for (const bool settle : {true, false}) {
+    SCOPED_TRACE(settle);
+    if (settle) let_folder_settle();
+    EXPECT_FALSE(fs.exists("G/B.ASC"));
+    put("g/b.asc", "another program's");
+    EXPECT_TRUE(fs.exists("G/B.ASC"));
+    EXPECT_EQ(fs.create_new("G/B.ASC").error().error_number, EEXIST);
+    EXPECT_EQ(bytes_of("g/b.asc"), "another program's");
+    std::filesystem::remove("g/b.asc");
+    EXPECT_FALSE(fs.exists("G/B.ASC"));
+  }
+  // A folder put in the place of another under the same name is read afresh.
+  std::filesystem::rename("g", "old");
+  put("g/c.orx", "c");
+  EXPECT_TRUE(fs.exists("G/C.ORX"));
+  EXPECT_FALSE(fs.exists("G/A.ORX"));
+}
+
+TEST_F(DiskFileSystemTest, ANewTargetNeverOpensWhatIsThere) {
+  put("math.asc", "kept");
+  std::filesystem::create_directory("dir.asc");
+  std::filesystem::create_symlink("nowhere/x", "dangle.asc");
+  std::filesystem::create_symlink("math.asc", "link.asc");
+  for (const char* name : {"MATH.ASC", "DIR.ASC", "DANGLE.ASC", "LINK.ASC"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fs.create_new(name));
+  }
+  EXPECT_EQ(bytes_of("math.asc"), "kept");
+  EXPECT_FALSE(std::filesystem::exists("nowhere"));
+  EXPECT_TRUE(fs.commit_created().empty());
+}
 }  // namespace
 }  // namespace platform

@@ -145,11 +145,15 @@ double round_whole(double value) {
 
 std::string export_text(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
+  make_export_text(out);
+  return out;
+}
+
+void make_export_text(std::string& text) {
+  for (char& c : text) {
     if (c == '"') c = '\'';
     if (c == '\r' || c == '\n') c = ' ';
   }
-  return out;
 }
 
 }  // namespace orvu

@@ -30,5 +30,7 @@ double round_whole(double value);
 // need no escaping, and every CR or LF (only a damaged file holds them) a blank, so that no
 // record is ever broken across lines.
 std::string export_text(std::string_view text);
+// The same change made in place.
+void make_export_text(std::string& text);
 
 }  // namespace orvu

@@ -1,5 +1,7 @@
 #include "utility/base/job_targets.h"
 
+#include <cerrno>
+
 #include "platform/file_system.h"
 
 namespace orvu {
@@ -14,6 +16,19 @@ JobTargets::~JobTargets() {
 platform::File* JobTargets::create(const std::string& name) {
   auto file = files_.create(dir_ + name);
   if (!file) return nullptr;
+  targets_.push_back({name, std::move(file)});
+  return targets_.back().file.get();
+}
+
+platform::File* JobTargets::create_new(const std::string& name) {
+  clashed_ = false;
+  auto file = files_.create_new(dir_ + name);
+  if (!file) {
+    // The folder is looked at afresh: a name taken by a file is a clash, anything else
+    // (a folder of that name, a link, a refusal of the disk) a failure to write.
+    clashed_ = file.error().error_number == EEXIST && files_.exists(dir_ + name);
+    return nullptr;
+  }
   targets_.push_back({name, std::move(file)});
   return targets_.back().file.get();
 }

@@ -1,6 +1,8 @@
 #include "utility/driver/batch_loop.h"
 
+#include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/file_system.h"
 #include "utility/base/console.h"
@@ -14,10 +16,6 @@
 
 namespace orvu {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  return platform::dos_upper(a) == platform::dos_upper(b);
-}
 
 class ProcessingPass {
  public:
@@ -39,7 +37,9 @@ class ProcessingPass {
         report_(report),
         lines_(run.problem_lines),
         progress_(run.progress),
-        used_(run.settings.file_list.size()) {}
+        used_(run.settings.file_list.size()) {
+    for (const std::string& source : s_.file_list) sources_.insert(platform::dos_upper(source));
+  }
 
   bool run() {
     std::unique_ptr<FinalReportSteps> own_report;
@@ -166,8 +166,23 @@ class ProcessingPass {
       }
       JobTargets targets(files_, s_.source_dir);
       Problem problem = create_and_write(i, *names, input, targets);
+      if (clashed_) {
+        name_again(i, naming, targets);
+        continue;
+      }
       if (!settle(i, problem, targets)) return;
     }
+  }
+
+  // Another program made a file of a target's name after the naming looked: what was
+  // created of this attempt goes, and the naming goes on as its rules say, with the folder
+  // read again (a template tries the marker that clashed once more, so that it is named as
+  // existing).
+  void name_again(std::size_t i, NamingState& naming, JobTargets& targets) {
+    clashed_ = false;
+    targets.discard();
+    used_.files[i] = TargetNames{};
+    if (row_.naming == TargetNaming::Markers && naming.marker_index > 0) --naming.marker_index;
   }
 
   // A source the job reads itself (a roster): it makes the course, which is then written as
@@ -199,6 +214,14 @@ class ProcessingPass {
         }
       } else {
         problem = create_and_write(i, *names, input, targets);
+        if (clashed_) {
+          // The course file appeared meanwhile: the import starts again and fills it, as
+          // it fills any course file that is there.
+          name_again(i, naming, targets);
+          NamingState fresh;
+          CourseData again;
+          return process_made_course(i, fresh, again);
+        }
       }
       if (!settle(i, problem, targets)) return;
     }
@@ -230,14 +253,14 @@ class ProcessingPass {
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (names[k].empty()) continue;
       // Never write over a file this run reads.
-      for (const std::string& source : s_.file_list) {
-        if (same_name(source, names[k])) {
-          return Problem::skip(
-              {"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
-        }
+      if (sources_.count(platform::dos_upper(names[k]))) {
+        return Problem::skip(
+            {"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
       }
-      if (!targets.create(names[k]))
+      if (!targets.create_new(names[k])) {
+        clashed_ = targets.clashed();
         return Problem::write_failed({"Cannot write " + s_.source_dir + names[k]});
+      }
       used_.files[i][k] = names[k];
     }
     console_.set_colour(COLOUR_LIGHT_BLUE);
@@ -258,7 +281,9 @@ class ProcessingPass {
   ProblemLines& lines_;
   RunProgress& progress_;
   UsedTargets used_;
+  std::unordered_set<std::string> sources_;  // the names of `file_list`, upper-cased
   bool work_done_ = false;
+  bool clashed_ = false;  // the last create_and_write met a file made meanwhile
 };
 
 }  // namespace
@@ -267,6 +292,25 @@ bool job_available(Job job, const FinalReportSteps* report) {
   const JobRow& row = job_row(job);
   if (row.pass == JobPass::Report) return report != nullptr || row.available();
   return row.available();
+}
+
+void commit_targets(RunContext& run) {
+  const std::vector<std::string> lost = run.files.commit_created();
+  if (lost.empty()) return;
+  Console& console = run.console;
+  console.end_line();
+  console.set_colour(COLOUR_LIGHT_RED);
+  // The targets of one course share the name before the suffix.
+  std::vector<std::string> courses;
+  for (const std::string& path : lost) {
+    console.print_line("Cannot write " + path + " -- the disk did not keep it; it was deleted.");
+    const std::string course = platform::dos_upper(path.substr(0, path.rfind('.')));
+    if (std::find(courses.begin(), courses.end(), course) == courses.end()) courses.push_back(course);
+  }
+  console.beep();
+  std::size_t& completed = run.progress.files_completed;
+  completed = completed > courses.size() ? completed - courses.size() : 0;
+  if (completed == 0) run.work_done = false;
 }
 
 bool process_files(RunContext& run, std::string_view teacher_name, FinalReportSteps* report) {

@@ -33,4 +33,9 @@ bool job_available(Job job, const FinalReportSteps* report);
 bool process_files(RunContext& run, std::string_view teacher_name,
                    FinalReportSteps* report = nullptr);
 
+// Puts the targets completed so far on the disk (one flush for them all, not one per file).
+// A target the disk failed to keep is deleted and named on the screen, and its source no
+// longer counts as completed. Called before "Done!" and whenever a run ends.
+void commit_targets(RunContext& run);
+
 }  // namespace orvu

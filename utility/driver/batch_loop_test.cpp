@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/clock.h"
@@ -28,6 +29,29 @@ class FillingDisk : public platform::MemoryFileSystem {
   std::string fail_next;  // upper-cased path
   int creates = 0;
   std::vector<std::string> created;  // every path opened for writing, upper-cased
+
+  // Upper-cased paths another program makes a file of just after the naming looked for
+  // them, before ORVU creates them.
+  std::vector<std::string> made_meanwhile;
+  // Upper-cased paths the disk fails to keep when the run's targets are committed.
+  std::vector<std::string> lost_at_commit;
+
+  platform::OpenedFile create_new(std::string_view path) override {
+    auto made = std::find(made_meanwhile.begin(), made_meanwhile.end(), platform::dos_upper(path));
+    if (made != made_meanwhile.end()) {
+      made_meanwhile.erase(made);
+      add_file(path, "another program's");
+    }
+    return MemoryFileSystem::create_new(path);
+  }
+  std::vector<std::string> commit_created() override {
+    std::vector<std::string> lost;
+    for (const std::string& path : lost_at_commit) {
+      if (remove(path)) lost.push_back(path);
+    }
+    lost_at_commit.clear();
+    return lost;
+  }
 
   platform::OpenedFile create(std::string_view path) override {
     auto file = MemoryFileSystem::create(path);
@@ -360,6 +384,59 @@ TEST(ProcessFiles, RenamingAcrossTheFilesOfOneRun) {
             std::string::npos);
   // The course name comes from the target name.
   EXPECT_NE(p.files.contents("G/MATH.AS0")->find(",\"MATH\","), std::string::npos);
+}
+
+TEST(ProcessFiles, AFileAnotherProgramMadeMeanwhileIsNeverWrittenOverAndNamingGoesOn) {
+  struct Case {
+    Job job;
+    std::string suffix, made, written, shown;
+  };
+  for (const Case& c : {
+           // The export asks, as for any target that exists, and renames.
+           Case{Job::AscExport, "ASC", "G/ALG.ASC", "G/ALG.AS0",
+                "G/ALG.ASC already exists.\n"
+                "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] Y\n"
+                "Renaming to G/ALG.AS0...\nWriting G/ALG.AS0...\n"},
+           Case{Job::Template, "", "G/ALG@.ORX", "G/ALG#.ORX",
+                "G/ALG@.ORX already exists.\nWriting G/ALG#.ORX...\n"},
+           Case{Job::BaseToPlus, "ORP", "G/ALG.ORP", "",
+                "G/ALG.ORP already exists.\nConversion cancelled.\n"},
+       }) {
+    SCOPED_TRACE(c.made);
+    Pass p(c.job, c.suffix);
+    p.add_course("ALG.ORX", Edition::Base);
+    p.files.made_meanwhile = {c.made};
+    p.run();
+    EXPECT_EQ(p.files.contents(c.made), "another program's");
+    if (!c.written.empty()) EXPECT_TRUE(p.has(c.written));
+    EXPECT_NE(p.console.transcript().find(c.shown), std::string::npos) << p.console.transcript();
+    EXPECT_EQ(p.console.transcript().find("Cannot write"), std::string::npos);
+  }
+}
+
+TEST(CommitTargets, ATargetTheDiskDidNotKeepIsDeletedNamedAndNotCounted) {
+  Pass p;
+  p.add_course("ALG.ORX", Edition::Base);
+  p.add_course("GEO.ORX", Edition::Base);
+  ASSERT_TRUE(p.run());
+  EXPECT_EQ(p.context.progress.files_completed, 2u);
+  commit_targets(p.context);  // nothing lost: nothing said
+  EXPECT_EQ(p.console.transcript().find("Cannot write"), std::string::npos);
+
+  p.files.lost_at_commit = {"G/GEO.ASC"};
+  commit_targets(p.context);
+  EXPECT_NE(p.console.transcript().find(
+                "Cannot write G/GEO.ASC -- the disk did not keep it; it was deleted.\n"),
+            std::string::npos);
+  EXPECT_FALSE(p.has("G/GEO.ASC"));
+  EXPECT_TRUE(p.has("G/ALG.ASC"));
+  EXPECT_EQ(p.context.progress.files_completed, 1u);
+  EXPECT_TRUE(p.context.work_done);
+
+  p.files.lost_at_commit = {"G/ALG.ASC"};
+  commit_targets(p.context);
+  EXPECT_EQ(p.context.progress.files_completed, 0u);
+  EXPECT_FALSE(p.context.work_done);
 }
 
 TEST(ProcessFiles, AnSdfNumberThatDoesNotFitStopsTheFileBeforeAnyTarget) {

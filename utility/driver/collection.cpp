@@ -26,10 +26,11 @@ std::string trimmed(std::string text) {
 
 std::string shown_dir(const std::string& dir) { return dir.empty() ? "the current directory" : dir; }
 
-// What the search found: the named files, or the matches of the pattern.
-platform::FindResult search(RunContext& ctx) {
+// What the search found: the named files, or the matches of the pattern (of those, the
+// ones with a suffix the job takes: the others are passed over anyway).
+platform::FindResult search(RunContext& ctx, const std::vector<std::string>& suffixes) {
   const RunSettings& s = ctx.settings;
-  if (s.named_files.empty()) return ctx.files.find(s.source_dir, s.file_spec);
+  if (s.named_files.empty()) return ctx.files.find_ending(s.source_dir, s.file_spec, suffixes);
   platform::FindResult result;
   for (const std::string& name : s.named_files) {
     const platform::FindResult one = ctx.files.find(s.source_dir, name);
@@ -101,7 +102,7 @@ void collect_files(RunContext& ctx) {
   s.file_list.clear();
   s.file_dates.clear();
 
-  const platform::FindResult found = search(ctx);
+  const platform::FindResult found = search(ctx, suffixes);
   for (const platform::DirEntry& entry : found.entries) {
     if (entry.name.size() > 12) continue;
     if (std::find(suffixes.begin(), suffixes.end(), last_four(entry.name)) == suffixes.end()) continue;

@@ -1,5 +1,6 @@
 #include "utility/driver/run_orvu.h"
 
+#include "utility/driver/batch_loop.h"
 #include "utility/driver/collection.h"
 #include "utility/driver/command_line.h"
 #include "utility/base/console_helpers.h"
@@ -30,6 +31,8 @@ namespace {
   collect_files(ctx);
   if (stages.prepare) stages.prepare(ctx);
   if (stages.process) ctx.work_done = stages.process(ctx);
+  // "Done!" promises that every target is on the disk.
+  commit_targets(ctx);
 
   console.end_line();
   console.set_colour(COLOUR_WHITE);
@@ -50,6 +53,8 @@ namespace {
   try {
     run_steps(ctx, args, stages);
   } catch (RunEnded& ended) {
+    // Targets completed before the run ended some other way are put on the disk too.
+    commit_targets(ctx);
     // The ordinary end tells what the run did; the trap, an interrupt and a lost console
     // keep their own status.
     if (ended.exit_status == EXIT_NORMAL)

@@ -7,10 +7,9 @@
 namespace orvu {
 
 bool UsedTargets::used_before(std::size_t file_index, int which, std::string_view name) const {
-  const std::string wanted = platform::dos_upper(name);
   for (std::size_t i = 0; i < file_index && i < files.size(); ++i) {
     const std::string& used = files[i][static_cast<std::size_t>(which)];
-    if (!used.empty() && platform::dos_upper(used) == wanted) return true;
+    if (!used.empty() && platform::same_dos_name(used, name)) return true;
   }
   return false;
 }

@@ -7,8 +7,10 @@ namespace orvu {
 
 std::string asc_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
   std::string bytes;
+  ExportRecord record = course_export_record(course, info);
   for (int slot = 1; slot <= course.students_online; ++slot) {
-    bytes += format_asc_record(build_export_record(course, slot, info));
+    set_student_fields(record, course, slot);
+    append_asc_record(bytes, record);
   }
   bytes += END_OF_FILE_BYTE;
   return bytes;
@@ -20,8 +22,10 @@ std::optional<std::string> sdf_export_bytes(const CourseData& course,
   bytes.reserve(static_cast<std::size_t>(course.students_online > 0 ? course.students_online : 0) *
                     (SDF_RECORD_WIDTH + 2) +
                 1);
+  ExportRecord record = course_export_record(course, info);
   for (int slot = 1; slot <= course.students_online; ++slot) {
-    const auto line = format_sdf_record(build_export_record(course, slot, info));
+    set_student_fields(record, course, slot);
+    const auto line = format_sdf_record(record);
     if (!line) return std::nullopt;
     bytes += *line;
     bytes += "\r\n";

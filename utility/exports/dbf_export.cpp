@@ -54,8 +54,10 @@ std::optional<std::string> dbf_export_bytes(const CourseData& course, const Expo
   const int students = course.students_online > 0 ? course.students_online : 0;
   std::string bytes = dbf_header(static_cast<std::uint32_t>(students), today);
   bytes.reserve(bytes.size() + static_cast<std::size_t>(students) * DBF_RECORD_LENGTH + 1);
+  ExportRecord fields = course_export_record(course, info);
   for (int slot = 1; slot <= students; ++slot) {
-    const auto record = format_sdf_record(build_export_record(course, slot, info));
+    set_student_fields(fields, course, slot);
+    const auto record = format_sdf_record(fields);
     if (!record) return std::nullopt;
     bytes += DBF_RECORD_NOT_DELETED;
     bytes += *record;

@@ -14,30 +14,41 @@ std::string course_name_of(std::string_view target_name) {
   return std::string(target_name.substr(0, target_name.find('.')));
 }
 
-ExportRecord build_export_record(const CourseData& course, int slot, const ExportCourseInfo& info) {
-  const StudentSlot& student = course.student(slot);
+ExportRecord course_export_record(const CourseData& course, const ExportCourseInfo& info) {
   ExportRecord record;
   auto& v = record.values;
   // Every record's id is 0 (made from a character, as GCC 12 warns wrongly about a literal).
   v[UNIQUE_ID] = std::string(1, '0');
-  v[STUDENT] = export_text(student.student_name);
-  v[STUDENT_NO] = export_text(student.student_number);
-  v[HOMEROOM] = export_text(student.homeroom);
   v[SCHOOL] = export_text(std::string_view(course.school_name).substr(0, EXPORT_SCHOOL_WIDTH));
   v[TELEPHONE] = export_text(course.school_telephone);
   v[CRS_NAME] = export_text(info.course_name);
   v[INSTRUCTOR] = export_text(info.teacher_name);
   v[FILE_DATE] = export_text(info.file_date);
   v[CRS_DESCR] = export_text(course.course_description);
+  return record;
+}
+
+void set_student_fields(ExportRecord& record, const CourseData& course, int slot) {
+  const StudentSlot& student = course.student(slot);
+  auto& v = record.values;
+  // Assigned in place, so that the fields keep their room from one student to the next.
+  v[STUDENT].assign(student.student_name);
+  v[STUDENT_NO].assign(student.student_number);
+  v[HOMEROOM].assign(student.homeroom);
+  for (const ExportField field : {STUDENT, STUDENT_NO, HOMEROOM}) make_export_text(v[field]);
   v[AVERAGE] = format_number(student.student_average);
   v[ABSENCES] = format_number(student.absences);
   v[UNAUTH_ABS] = format_number(student.unauthorised_absences);
   v[LATES] = format_number(student.lates);
+}
+
+ExportRecord build_export_record(const CourseData& course, int slot, const ExportCourseInfo& info) {
+  ExportRecord record = course_export_record(course, info);
+  set_student_fields(record, course, slot);
   return record;
 }
 
-std::string format_asc_record(const ExportRecord& record) {
-  std::string line;
+void append_asc_record(std::string& line, const ExportRecord& record) {
   for (int f = 0; f < EXPORT_FIELD_COUNT; ++f) {
     if (f > 0) line += ',';
     if (EXPORT_FIELDS[f].number) {
@@ -49,6 +60,11 @@ std::string format_asc_record(const ExportRecord& record) {
     }
   }
   line += "\r\n";
+}
+
+std::string format_asc_record(const ExportRecord& record) {
+  std::string line;
+  append_asc_record(line, record);
   return line;
 }
 
@@ -78,8 +94,9 @@ std::optional<Problem> check_fixed_width_numbers(const CourseData& course,
                                                  const ExportCourseInfo& info,
                                                  std::string_view source_dir,
                                                  std::string_view source_name) {
+  ExportRecord record = course_export_record(course, info);
   for (int slot = 1; slot <= course.students_online; ++slot) {
-    const ExportRecord record = build_export_record(course, slot, info);
+    set_student_fields(record, course, slot);
     const auto unfit = find_unfit_number(record);
     if (!unfit) continue;
     const ExportFieldInfo& field = EXPORT_FIELDS[unfit->field];

@@ -85,8 +85,15 @@ std::string course_name_of(std::string_view target_name);
 // The record of online student `slot` (1 to `students_online`).
 ExportRecord build_export_record(const CourseData& course, int slot, const ExportCourseInfo& info);
 
+// The same in two steps, for an export that writes every student of a course: the fields all
+// its records share (the student fields left empty), then those of one student put in.
+ExportRecord course_export_record(const CourseData& course, const ExportCourseInfo& info);
+void set_student_fields(ExportRecord& record, const CourseData& course, int slot);
+
 // The comma-delimited form: texts in double quotation marks, numbers bare, CR LF at the end.
 std::string format_asc_record(const ExportRecord& record);
+// The same, appended to `out`.
+void append_asc_record(std::string& out, const ExportRecord& record);
 
 // A number of the record that does not fit its fixed-width column (AVERAGE of 1000, or
 // LATES of -100, need four columns where the layout has three).

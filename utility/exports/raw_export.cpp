@@ -74,8 +74,12 @@ std::string format_wts_line(const CourseData& course, int test, const ExportCour
 
 std::string raw_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
   std::string bytes;
-  for (int slot = 1; slot <= course.students_online; ++slot)
-    bytes += format_raw_line(course, slot, info);
+  std::string line;
+  for (int slot = 1; slot <= course.students_online; ++slot) {
+    line = format_raw_line(course, slot, info);
+    if (bytes.empty()) bytes.reserve(line.size() * static_cast<std::size_t>(course.students_online) + 1);
+    bytes += line;
+  }
   bytes += END_OF_FILE_BYTE;
   return bytes;
 }

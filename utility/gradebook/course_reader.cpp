@@ -16,8 +16,11 @@ namespace orvu {
 
 namespace {
 
-// The bytes of an open course file, read as far as the reader asks and no further, so a
-// job that needs only the names never reads the marks.
+// The bytes of an open course file, read as far as the reader asks, in pieces large enough
+// that a whole course file takes one read; a job that needs only the names of a file with
+// bytes beyond the course does not read on through them.
+constexpr std::size_t READ_PIECE = 65536;
+
 class CourseInput {
  public:
   explicit CourseInput(platform::File& file) : file_(file) {}
@@ -27,7 +30,7 @@ class CourseInput {
   std::optional<std::string_view> peek(std::size_t count) {
     while (bytes_.size() - position_ < count && !at_end_) {
       const std::size_t have = bytes_.size();
-      const std::size_t wanted = count - (have - position_);
+      const std::size_t wanted = std::max(count - (have - position_), READ_PIECE);
       bytes_.resize(have + wanted);
       const long got = file_.read(bytes_.data() + have, wanted);
       bytes_.resize(have +
@@ -97,7 +100,7 @@ float real_at(std::string_view bytes, std::size_t offset) {
 }
 
 void make_exportable(std::string& text) {
-  text = export_text(text);
+  make_export_text(text);
 }
 
 // A text field of a slot without its trailing blanks.

@@ -130,7 +130,8 @@ bool FinalReport::finish(JobTargets& targets) {
     console_.set_colour(COLOUR_YELLOW);
     console_.print_line("Printing " + dir_ + name + " to file...");
     // A report file of an earlier run stays as it was until its new text is all on the
-    // disk: the new file is written under a temporary name and then takes its place.
+    // disk: the new file is written under a temporary name and then takes its place. A new
+    // report file is created as new, and reaches the disk with the run's other targets.
     const bool replaces = files_.exists(dir_ + name);
     std::string written = name;
     if (replaces) {
@@ -138,7 +139,7 @@ bool FinalReport::finish(JobTargets& targets) {
       if (!temporary) write_failed(targets, name);
       written = *temporary;
     }
-    platform::File* file = targets.create(written);
+    platform::File* file = replaces ? targets.create(written) : targets.create_new(written);
     if (!file) write_failed(targets, name);
 
     const std::size_t first =

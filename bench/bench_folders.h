@@ -1,0 +1,61 @@
+// The folders the benchmarks run in: fresh copies of a folder of course files, and the same
+// files among thousands of others, as a school folder that keeps years of exports holds them.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+inline constexpr int OTHER_FILES = 5000;
+
+// A fresh copy of `from` at `to`, with the files' dates kept (the exports carry them). The
+// copy is put on the disk and left for a moment before it is used, as a teacher's folder
+// long has been: else the first flush of a run would write the copy too, and a folder
+// changed a moment ago is read again until its last change has grown old.
+inline void fresh_copy(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::create_directories(to);
+  for (const auto& e : fs::directory_iterator(from)) {
+    const fs::path target = fs::path(to) / e.path().filename();
+    fs::copy_file(e.path(), target);
+    fs::last_write_time(target, fs::last_write_time(e.path()));
+  }
+  const int fd = open(to.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    syncfs(fd);
+    close(fd);
+  }
+  timespec pause{0, 20'000'000};
+  nanosleep(&pause, nullptr);
+}
+
+// `crowded` made as a copy of `plain` with OTHER_FILES old exports and notes of other
+// courses beside the course files.
+inline void make_crowded_copy(const std::string& plain, const std::string& crowded) {
+  fresh_copy(plain, crowded);
+  static const char* const kinds[] = {".ASC", ".DBF", ".TXT", ".AS0", ".RAW"};
+  for (int k = 0; k < OTHER_FILES; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Y%04d%s", k / 5, kinds[k % 5]);
+    std::ofstream(crowded + "/" + name) << "0,\"old\"\r\n";
+  }
+}
+
+inline double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times.empty() ? 0 : times[times.size() / 2];
+}
+
+}  // namespace bench

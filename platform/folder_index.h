@@ -1,0 +1,110 @@
+// What the disk file system knows of the folders it has looked into: each folder's names,
+// folded to upper case once, with the exact names kept. Finding a name without regard to
+// case is then a look in this index, not a listing of the folder.
+//
+// An index is read once and kept true: the names this program creates, removes or renames
+// go into it as it makes them, and the folder's identity and change stamps are checked
+// before each use. When they have moved in a way this program did not cause, the folder
+// is read again. A listing read while the folder had only just changed may miss a change
+// made in the same tick of the system's clock; such an index counts as unsettled and is
+// read again at its next use, until a reading proves it complete.
+//
+// Another program can still create a name between a look and a creation; that is why the
+// targets are created exclusively (a clash makes the caller forget the folder and look
+// again).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Identity and change stamps of a folder on disk.
+struct FolderStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FolderStamp of(const struct stat& st);
+  bool operator==(const FolderStamp& other) const;
+};
+
+class FolderIndex {
+ public:
+  // False when the folder could not be listed (names in it can still be opened by their
+  // exact name); the system's error number is kept.
+  bool readable() const { return readable_; }
+  int read_error() const { return read_error_; }
+
+  // The names on the disk that are `name` (in code page 437) but for the case of its
+  // letters (the exact name among them), in byte order; nothing when there is none.
+  const std::vector<std::string>* variants(std::string_view name) const;
+  // The same for `bytes` taken as a name on the disk (a path given in UTF-8).
+  const std::vector<std::string>* variants_on_disk(std::string_view bytes) const;
+  // Every name, in the order the folder gave them (later additions at the end).
+  template <typename Visit>
+  void each_name(Visit visit) const {
+    for (const std::string& name : order_) {
+      if (!name.empty()) visit(name);
+    }
+  }
+
+  void add(const std::string& name);
+  void erase(const std::string& name);
+
+ private:
+  friend class FolderIndexes;
+  void clear();
+
+  bool readable_ = false;
+  int read_error_ = 0;
+  std::vector<std::string> order_;  // removed names are left as empty places
+  std::unordered_map<std::string, std::vector<std::string>> by_folded_;
+
+  FolderStamp stamp_;      // as the index stands
+  FolderStamp own_stamp_;  // as this program's last change in the folder left it
+  FolderStamp read_stamp_;
+  timespec read_time_{};
+  bool read_once_ = false;
+  bool unsettled_ = false;
+};
+
+class FolderIndexes {
+ public:
+  // The index of the folder at `dir` ("" is the current one), read or read again when it
+  // must be; nothing when `dir` is no folder.
+  FolderIndex* folder(const std::string& dir);
+
+  // This program has just created or removed `name` in `dir` (given as it lies on disk).
+  void added(const std::string& dir, const std::string& name);
+  void removed(const std::string& dir, const std::string& name);
+  // The folder must be read again at its next use.
+  void forget(const std::string& dir);
+
+  // Times folders have been listed, for the tests.
+  std::size_t readings() const { return readings_; }
+
+ private:
+  using Key = std::pair<dev_t, ino_t>;
+  // The folder at `dir` with its stamp now, or nothing.
+  std::pair<FolderIndex*, FolderStamp> indexed(const std::string& dir);
+  void read(FolderIndex& index, const std::string& dir, const FolderStamp& stamp);
+  // The index of `dir` after this program changed it, with its stamps taken as explained;
+  // nothing when the folder has no index yet.
+  FolderIndex* own_change(const std::string& dir);
+
+  std::map<Key, FolderIndex> folders_;
+  std::size_t readings_ = 0;
+};
+
+}  // namespace platform
