@@ -1,9 +1,13 @@
 # The whole set-up on a fresh machine is `make demo` and `make test`.
 BUILD      ?= build
+# Where make install puts the programs, their manual pages and documents; DESTDIR, when set,
+# is put in front of it (for staging).
+PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS =
 
-.PHONY: all configure deps test test-asan fuzz fuzz-seeds demo bench manual samples clean
+.PHONY: all configure deps test test-asan fuzz fuzz-seeds demo bench manual samples release \
+        install package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,10 +39,25 @@ fuzz-seeds: all
 demo: all
 	@sh tools/demo.sh $(BUILD)
 
-bench: deps
+bench: release
+	@sh tools/bench.sh build-release
+
+# The optimised build that is installed and packaged.
+release: deps
 	@test -f build-release/CMakeCache.txt || cmake --preset release
 	cmake --build build-release -j $(JOBS)
-	@sh tools/bench.sh build-release
+
+# orvu and orvuman in PREFIX/bin, orvu.1 and orvuman.1 in PREFIX/share/man/man1, the README
+# and the samples in PREFIX/share/doc/orvu. The list of what was installed is left in
+# build-release/install_manifest.txt.
+install: deps
+	@test -f build-release/CMakeCache.txt || cmake --preset release
+	cmake --build build-release -j $(JOBS) --target orvu orvuman man_pages
+	DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)" --strip
+
+# The Debian package of the same files under /usr: build-release/package/orvu_*.deb.
+package: release
+	cd build-release && cpack -G DEB
 
 manual: all
 	$(BUILD)/bin/orvuman

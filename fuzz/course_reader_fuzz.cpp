@@ -7,9 +7,11 @@
 // counts fit its edition's tables and whose header lines were read whole (60 characters at
 // most). A course read for an export holds no double quote, CR or LF in the texts it
 // exports; one read whole for a job that writes it back gives back exactly the bytes it was
-// read from. A job's writer either completes or reports its problem, and no text file it
-// writes holds a CR or LF outside a line end; the ASC and SDF files have a line for each
-// student online.
+// read from. Each job's writer then runs as the batch loop runs it (the job's check first,
+// a roster import's template filled with names): it either completes or reports its problem
+// and leaves no target behind; no text file it writes holds a CR or LF outside a line end;
+// the ASC, SDF and roster files have a line for each student online; every course file it
+// writes (conversion, template, roster import) reads back whole; the source stays as it was.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
 #include "utility/base/job_table.h"
+#include "utility/convert/roster_import.h"
 #include "utility/exports/export_record.h"
 #include "utility/gradebook/course_data.h"
 #include "utility/gradebook/course_file.h"
@@ -31,6 +34,8 @@ using namespace orvu;
 
 // The longest header line a course file may hold: the reader reads it whole.
 constexpr std::size_t LONGEST_HEADER_LINE = 60;
+// Where the writers' targets go.
+const std::string TARGET_DIR = "T/";
 
 bool holds(std::string_view text, std::string_view bytes) {
   return text.find_first_of(bytes) != std::string_view::npos;
@@ -82,41 +87,78 @@ std::size_t line_ends(std::string_view bytes) {
   return ends;
 }
 
-void check_writer(const JobRow& row, const CourseData& course, platform::MemoryFileSystem& files,
-                  const std::string& source) {
+// A course file a job wrote reads back whole, as the next job would read it.
+void check_reads_back(platform::MemoryFileSystem& files, const std::string& name) {
+  CourseData again;
+  FUZZ_CHECK(read_course_file(files, TARGET_DIR, name, {.written_back = true}, again).ok());
+}
+
+// The job's writer as the batch loop runs it: the course check, the targets created (in a
+// folder of their own, so that no target can be the source), the writer, the close.
+void check_writer(const JobRow& row, CourseData& course, platform::MemoryFileSystem& files,
+                  const std::string& source_name, const std::string& source,
+                  int roster_names) {
   platform::ScriptedKeySource keys;
   platform::VirtualClock clock;
   RecordingConsole console(keys, clock);
-  const std::vector<std::string> file_list = {"F.ORX"};
+  const std::vector<std::string> file_list = {source_name};
   SetUpData set_up;
   set_up.teacher_name = "R. \"Okafor\"\r\n";
-  const JobRun run{console, files, "", file_list, set_up.teacher_name, "E", &set_up};
+  const std::string_view style = (source.size() & 1) ? "C" : "E";
+  const JobRun run{console, files, "", file_list, set_up.teacher_name, style, &set_up};
   if (row.fixed_width_numbers &&
       check_fixed_width_numbers(course, ExportCourseInfo{"F", set_up.teacher_name, "19950612"}, "",
-                                "F.ORX")) {
+                                source_name)) {
     return;  // the batch loop skips such a course before naming or creating anything
   }
-  const JobInput input{run, course, "F.ORX", 0, "19950612", "F"};
-  {
-    JobTargets targets(files, "");
-    for (std::string_view suffix : row.targets) {
-      if (!suffix.empty()) FUZZ_CHECK(targets.create("F." + std::string(suffix)));
+  if (row.reading.roster_target) {
+    // The roster import fills the template it read with the roster's names.
+    std::vector<RosterEntry> entries;
+    for (int k = 1; k <= roster_names; ++k)
+      entries.push_back({"Student " + std::to_string(k), "H", std::to_string(k)});
+    fill_template(course, entries);
+  }
+  const JobInput input{run, course, source_name, 0, "19950612", "F"};
+  if (row.check) {
+    if (const auto refused = row.check(input)) {
+      FUZZ_CHECK(!refused->none());
+      FUZZ_CHECK(refused->lines.size() <= static_cast<std::size_t>(MAX_PROBLEM_LINES));
+      return;  // passed over before anything is created
     }
+  }
+  std::vector<std::string> names;
+  for (std::string_view suffix : row.targets) {
+    if (!suffix.empty()) names.push_back("F." + std::string(suffix));
+  }
+  // A template takes the suffix of its course's edition.
+  if (names.empty()) names.push_back("F." + std::string(edition_sizes(course.edition).suffix));
+  {
+    JobTargets targets(files, TARGET_DIR);
+    for (const std::string& name : names) FUZZ_CHECK(targets.create(name));
     const Problem problem = row.writer(input, targets);
     FUZZ_CHECK(problem.lines.size() <= static_cast<std::size_t>(MAX_PROBLEM_LINES));
-    if (!problem.none() || !targets.close_all()) return;  // the targets are deleted
+    if (!problem.none()) {
+      FUZZ_CHECK(targets.discard().empty());
+      for (const std::string& name : names) FUZZ_CHECK(!files.exists(TARGET_DIR + name));
+      return;
+    }
+    FUZZ_CHECK(targets.close_all());
     targets.keep();
   }
-  FUZZ_CHECK(files.contents("F.ORX") == source);
-  for (std::string_view suffix : row.targets) {
-    if (suffix.empty() || suffix == "DBF" || suffix == "ORX" || suffix == "ORP") continue;
-    const auto written = files.contents("F." + std::string(suffix));
+  FUZZ_CHECK(files.contents(source_name) == source);
+  for (const std::string& name : names) {
+    const auto written = files.contents(TARGET_DIR + name);
     FUZZ_CHECK(written.has_value());
-    const std::size_t lines = line_ends(*written);
-    if (suffix == "ASC" || suffix == "SDF") {
-      FUZZ_CHECK(lines == static_cast<std::size_t>(course.students_online));
+    const std::string suffix = name.substr(2);
+    if (suffix == "ORX" || suffix == "ORP") {
+      check_reads_back(files, name);
+    } else if (suffix != "DBF") {
+      const std::size_t lines = line_ends(*written);
+      if (suffix == "ASC" || suffix == "SDF" || suffix == "ROS") {
+        FUZZ_CHECK(lines == static_cast<std::size_t>(course.students_online));
+      }
     }
-    files.remove("F." + std::string(suffix));
+    files.remove(TARGET_DIR + name);
   }
 }
 
@@ -124,14 +166,20 @@ void check_writer(const JobRow& row, const CourseData& course, platform::MemoryF
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);
-  // A roster import brings its own count of names, here one the file's size chooses.
-  const int roster_names = static_cast<int>(size % 131);
+  // A roster import brings its own count of names, here one the file's size chooses (most
+  // of them fit a template of either edition).
+  const int roster_names = static_cast<int>(size % 46);
   platform::MemoryFileSystem files;
+  // The same bytes under either suffix: the conversion from the Plus edition takes only a
+  // source named .ORP.
   files.add_file("F.ORX", source);
+  files.add_file("F.ORP", source);
+  files.add_directory("T");
   for (const JobRow& row : job_table()) {
+    const std::string source_name = row.job == Job::PlusToBase ? "F.ORP" : "F.ORX";
     CourseData course;
     const CourseReadResult result =
-        read_course_file(files, "", "F.ORX", row.reading, course, roster_names);
+        read_course_file(files, "", source_name, row.reading, course, roster_names);
     if (!result.ok()) {
       FUZZ_CHECK(result.problem.kind == ProblemKind::SkipFile);
       FUZZ_CHECK(!result.problem.lines.empty());
@@ -146,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string image = course_file_image(course, course.edition);
       FUZZ_CHECK(source.compare(0, image.size(), image) == 0);
     }
-    if (row.pass == JobPass::EachFile && row.writer) check_writer(row, course, files, source);
+    if (row.pass == JobPass::EachFile && row.writer)
+      check_writer(row, course, files, source_name, source, roster_names);
   }
   return 0;
 }

@@ -176,6 +176,64 @@ int course_reader_seeds(const fs::path& dir, const fs::path& samples) {
   written += write_seed(dir, "name-with-line-break", broken_name);
   written += write_seed(dir, "cut-in-the-marks", course.substr(0, course.size() - 1000));
   written += write_seed(dir, "header-only", course.substr(0, names));
+  // A Plus-edition class that fits the base edition (x converts it), one with too many tests
+  // for it, and a Plus-edition template a roster can fill.
+  const std::string plus = read_bytes(samples / "BIO-3U1.ORP");
+  written += write_seed(dir, "BIO-3U1.ORP", plus);
+  written += write_seed(dir, "LAW-4M1.ORP", read_bytes(samples / "LAW-4M1.ORP"));
+  if (!plus.empty()) {
+    written += write_seed(dir, "plus-template",
+                          with_header_line(with_header_line(plus, 5, "0"), 7, "0"));
+  }
+  return written;
+}
+
+int roster_reader_seeds(const fs::path& dir, const fs::path& samples) {
+  int written = 0;
+  const std::string fixed = read_bytes(samples / "DRA-1O1.ROS");
+  const std::string quoted = read_bytes(samples / "MUS-2A1.ROS");
+  written += write_seed(dir, "DRA-1O1.ROS", fixed);
+  written += write_seed(dir, "MUS-2A1.ROS", quoted);
+  const std::string smith = "\"Smith, John\",\"A-309\",\"12345678\"\r\n";
+  written += write_seed(dir, "quoted-one", smith);
+  written += write_seed(dir, "quoted-name-only", "\"Smith, John\"\r\n\"Wong, Li\",\"B\"\r\n");
+  written += write_seed(dir, "quotes-incomplete", smith + "\"Wong, Li\",\"B\r\n");
+  written += write_seed(dir, "quotes-mixed", "Smith, John\r\nWong \"Li\"\r\n");
+  written += write_seed(dir, "same-name-twice", smith + smith);
+  written += write_seed(dir, "blank-name", "\"  \",\"A\"\r\n");
+  written += write_seed(dir, "blank-lines", "\r\n   \r\nAdams, Kim\r\n\r\n  Bell, Ann\r\n");
+  std::string many;
+  for (int k = 1; k <= 41; ++k) many += "Student " + std::to_string(k) + "\r\n";
+  written += write_seed(dir, "forty-one-names", many);
+  written += write_seed(dir, "long-line", std::string(300, 'N') + "\r\n" + std::string(600, ' ') +
+                                              "Last\r\n");
+  written += write_seed(dir, "line-ends-alone", "Adams, Kim\rBell\r\nCole\nDunn\r\nEast");
+  written += write_seed(dir, "end-byte", "Adams, Kim\r\n\x1a" "Bell, Ann\r\n");
+  written += write_seed(dir, "wide-columns",
+                        "Abcdefghijklmnopqrstuvwxyz  Homeroom-too-long  123456789012345 more\r\n");
+  return written;
+}
+
+int report_config_seeds(const fs::path& dir, const fs::path& samples) {
+  int written = 0;
+  const std::string config = read_bytes(samples / "REPORT.CFG");
+  written += write_seed(dir, "REPORT.CFG", config);
+  written += write_seed(dir, "every-option-off", "*<SN>\r\n* a remark\r\n *<FF>\r\n");
+  written += write_seed(dir, "small-letters", "<sn>\r\n<overall average>\r\n<pass>Well done\r\n");
+  written += write_seed(dir, "pass-before-average", "<PASS>Well done\r\n<OVERALL AVERAGE>\r\n");
+  written += write_seed(dir, "date-and-long-header",
+                        "<D>June 27, 1995\r\n<H>" + std::string(60, 'H') + "\r\n<FF3>\r\n");
+  written += write_seed(dir, "header-then-date",
+                        "<H>" + std::string(60, 'H') + "\r\n<D>June 27, 1995\r\n<FF0>\r\n");
+  std::string forty;
+  for (int k = 1; k <= 40; ++k) forty += "<BLANK COMMENT LINE>\r\n";
+  written += write_seed(dir, "forty-options", forty + "<SN>\r\n");
+  written += write_seed(dir, "long-lines",
+                        "   <T>" + std::string(250, 't') + "\r\n<F>" + std::string(70, 'f') + "   ");
+  written += write_seed(dir, "line-ends-alone", "<SN>\n<HRM>\r<T>a\rb\r\n<RAISED PASS INTERVAL>12");
+  written += write_seed(dir, "printer-codes",
+                        "<PRINTER CODES ENABLED>\r\n<LETTER GRADES>\r\n<TOTAL CREDITS>\r\n"
+                        "<ONE REPORT.FIN>\r\n<FF2>\r\n<EXPLAIN SYMBOLS>\r\n");
   return written;
 }
 
@@ -211,6 +269,8 @@ int main(int argc, char** argv) {
       {"key_decoder", key_decoder_seeds(corpus / "key_decoder", samples)},
       {"course_reader", course_reader_seeds(corpus / "course_reader", samples)},
       {"set_up_file", set_up_file_seeds(corpus / "set_up_file", samples)},
+      {"roster_reader", roster_reader_seeds(corpus / "roster_reader", samples)},
+      {"report_config", report_config_seeds(corpus / "report_config", samples)},
   };
   for (const Made& m : made) std::printf("%-14s %d seeds\n", m.target, m.seeds);
   return 0;

@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -164,6 +165,47 @@ std::string utf8_to_cp437(std::string_view utf8, char replacement) {
     auto byte = unicode_to_cp437(decoded->code);
     out += byte ? static_cast<char>(*byte) : replacement;
     i += decoded->length;
+  }
+  return out;
+}
+
+std::optional<std::string> name_from_disk(std::string_view bytes) {
+  // Most names are plain ASCII, the same in both.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(bytes);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto decoded = decode_utf8(bytes.substr(i));
+    if (!decoded) return std::string(bytes);  // not UTF-8: code page 437 bytes already
+    i += decoded->length;
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto decoded = decode_utf8(bytes.substr(i));
+    i += decoded->length;
+    if (decoded->code < 0x80) {
+      out += static_cast<char>(decoded->code);
+      continue;
+    }
+    // A character outside the code page, or one whose glyph the PC shows for a control
+    // code, cannot be part of a DOS name.
+    const auto byte = unicode_to_cp437(decoded->code);
+    if (!byte || *byte < 0x80) return std::nullopt;
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+std::string name_to_disk(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += unicode_to_utf8(cp437_to_unicode(b));
+    }
   }
   return out;
 }

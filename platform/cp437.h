@@ -39,4 +39,16 @@ std::optional<Utf8Char> decode_utf8(std::string_view bytes);
 // Malformed UTF-8 bytes each become `replacement` too.
 std::string utf8_to_cp437(std::string_view utf8, char replacement = '?');
 
+// File names. Names on these systems are UTF-8; the programs see them, as DOS did, in code
+// page 437, so that a name shows as it stands on the disk and its characters count one
+// each. A UTF-8 name whose every character has a printable code page 437 byte comes back in
+// code page 437 (Mäth.ORX as M, 0x84, th.ORX); a name that is no UTF-8 at all is taken as
+// code page 437 bytes already, as a DOS disk copied across gives them. Nothing for a UTF-8
+// name with a character the PC cannot show: it is no DOS name.
+std::optional<std::string> name_from_disk(std::string_view bytes);
+
+// The bytes a name given in code page 437 has on the disk: its characters in UTF-8 (ASCII
+// stays as it is).
+std::string name_to_disk(std::string_view name);
+
 }  // namespace platform

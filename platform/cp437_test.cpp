@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -73,6 +76,29 @@ TEST(Cp437, RoundTripOfPrintableText) {
   for (int b = 0x20; b < 256; ++b) all += static_cast<char>(b);
   all += "\r\n";
   EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(all)), all);
+}
+
+// File names on the disk are UTF-8; the programs see them in code page 437.
+TEST(Cp437, FileNamesBetweenTheDiskAndThePrograms) {
+  const struct {
+    const char* disk;
+    std::optional<std::string> seen;  // nothing: no DOS name
+  } cases[] = {
+      {"MATH1G1.ORX", "MATH1G1.ORX"},
+      {"M\xC3\xA4th.ORX", "M\x84th.ORX"},            // Mäth: UTF-8, as names are here
+      {"\xC3\x89T\xC3\x89.ROS", "\x90T\x90.ROS"},  // ÉTÉ
+      {"M\x84TH.ORX", "M\x84TH.ORX"},                // no UTF-8: code page 437 bytes already
+      {"\xE6\x97\xA5.ORX", std::nullopt},           // a character the PC has not got
+      {"a\xE2\x98\xBA.ORX", std::nullopt},          // a smiling face is a control code's glyph
+      {"\xE6\x97\xA5\x84.ORX", "\xE6\x97\xA5\x84.ORX"},  // not UTF-8 as a whole
+  };
+  for (const auto& c : cases) EXPECT_EQ(name_from_disk(c.disk), c.seen) << c.disk;
+  // Every printable byte of the code page goes to the disk and back unchanged.
+  std::string all;
+  for (int b = 0x20; b < 256; ++b)
+    if (b != 0x7F) all += static_cast<char>(b);
+  EXPECT_EQ(name_from_disk(name_to_disk(all)), all);
+  EXPECT_EQ(name_to_disk("M\x84TH.ASC"), "M\xC3\xA4TH.ASC");
 }
 
 }  // namespace

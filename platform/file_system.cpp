@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/cp437.h"
 #include "platform/unfinished_files.h"
 
 namespace platform {
@@ -250,31 +251,58 @@ bool same_but_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the name `disk_name` on the disk is `name` (in code page 437) to DOS: the same
+// but for the case of its letters.
+bool means(std::string_view disk_name, std::string_view name) {
+  // A name is never shorter on the disk than in code page 437; up to its first byte beyond
+  // ASCII it is the same in both, so most names are told apart there, without a conversion.
+  if (disk_name.size() < name.size()) return false;
+  for (std::size_t i = 0; i < disk_name.size(); ++i) {
+    if (static_cast<unsigned char>(disk_name[i]) >= 0x80) {
+      const std::optional<std::string> seen = name_from_disk(disk_name);
+      return same_but_case(seen ? *seen : disk_name, name);
+    }
+    if (i >= name.size() || upper_char(disk_name[i]) != upper_char(name[i])) return false;
+  }
+  return disk_name.size() == name.size();
+}
+
 // What a name in a directory means: the name of the kind wanted, and any name at all.
 struct Component {
   std::optional<std::string> wanted;
   std::optional<std::string> any;
 };
 
-// The names in `dir` that `name` means, in one look at the directory: the exact name when
-// it is there, otherwise the first, in byte order, of the names that differ from it only
-// in case (for `wanted`, the first of those that is of the kind wanted).
+// The names in `dir` that `name` (in code page 437) means, in one look at the directory:
+// the exact name when it is there (its UTF-8 form, or the very bytes given), otherwise the
+// first, in byte order, of the names that differ from it only in case (for `wanted`, the
+// first of those that is of the kind wanted).
 Component find_components(const std::string& dir, const std::string& name, Want want) {
   Component found;
-  if (is_kind(join(dir, name), want)) {
-    found.wanted = name;
-    found.any = name;
-    return found;
+  const std::string disk_name = name_to_disk(name);
+  std::vector<std::string> exact_names{disk_name};
+  if (disk_name != name) exact_names.push_back(name);
+  for (const std::string& exact : exact_names) {
+    if (is_kind(join(dir, exact), want)) {
+      found.wanted = exact;
+      found.any = exact;
+      return found;
+    }
   }
   // The exact name, taken by something of another kind, still wins for `any`.
-  const bool exact_taken = is_kind(join(dir, name), Want::Anything);
-  if (exact_taken) found.any = name;
+  bool exact_taken = false;
+  for (const std::string& exact : exact_names) {
+    if (!exact_taken && is_kind(join(dir, exact), Want::Anything)) {
+      found.any = exact;
+      exact_taken = true;
+    }
+  }
   DIR* d = ::opendir(on_disk(dir).c_str());
   if (!d) return found;
   while (dirent* e = ::readdir(d)) {
     const std::string_view candidate = e->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (!same_but_case(candidate, name)) continue;
+    if (!means(candidate, name)) continue;
     if (!exact_taken && (!found.any || candidate < *found.any)) {
       if (is_kind(join(dir, std::string(candidate)), Want::Anything)) found.any = std::string(candidate);
     }
@@ -400,7 +428,7 @@ std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool m
   // A name taken by something that is no ordinary file is given back as it is, so that
   // creating it fails instead of making a second name beside it.
   if (found.any) return join(*dir, *found.any);
-  return join(*dir, dos_upper(name));
+  return join(*dir, name_to_disk(dos_upper(name)));
 }
 
 bool DiskFileSystem::exists(std::string_view path) {
@@ -425,25 +453,27 @@ FindResult DiskFileSystem::find(std::string_view dir, std::string_view pattern) 
     return result;
   }
   // Names that differ only in case are one name here; the one that opening the name
-  // would reach is the one reported.
-  std::vector<std::string> disk_names;
+  // would reach is the one reported. Names are seen in code page 437; a name the PC could
+  // not show is no DOS name and is passed over.
+  std::vector<std::string> kept_names;  // as seen, for each entry: the name on the disk
   while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (!is_8_3_name(name) || !matches_wildcard(pattern, name)) continue;
+    const std::string disk_name = e->d_name;
+    const std::optional<std::string> seen = name_from_disk(disk_name);
+    if (!seen || !is_8_3_name(*seen) || !matches_wildcard(pattern, *seen)) continue;
     struct stat st {};
-    if (::stat(join(*resolved, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    std::string upper = dos_upper(name);
+    if (::stat(join(*resolved, disk_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::string upper = dos_upper(*seen);
     auto same = std::find_if(result.entries.begin(), result.entries.end(),
                              [&](const DirEntry& entry) { return entry.name == upper; });
     if (same == result.entries.end()) {
       result.entries.push_back(DirEntry{upper, date_digits(st.st_mtime)});
-      disk_names.push_back(name);
+      kept_names.push_back(*seen);
       continue;
     }
-    std::string& kept = disk_names[static_cast<std::size_t>(same - result.entries.begin())];
-    bool better = kept != upper && (name == upper || name < kept);
+    std::string& kept = kept_names[static_cast<std::size_t>(same - result.entries.begin())];
+    bool better = kept != upper && (*seen == upper || *seen < kept);
     if (better) {
-      kept = name;
+      kept = *seen;
       same->date = date_digits(st.st_mtime);
     }
   }
@@ -458,9 +488,11 @@ std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_v
   if (!d) return std::nullopt;
   std::vector<std::string> names, directories;
   while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    if (is_kind(join(*resolved, name), Want::Directory)) {
+    const std::string disk_name = e->d_name;
+    if (disk_name.empty() || disk_name[0] == '.') continue;
+    // As the programs see names: in code page 437; a character the PC cannot show as "?".
+    const std::string name = name_from_disk(disk_name).value_or(utf8_to_cp437(disk_name));
+    if (is_kind(join(*resolved, disk_name), Want::Directory)) {
       directories.push_back(name);
     } else {
       names.push_back(name);

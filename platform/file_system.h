@@ -5,6 +5,9 @@
 // separate directories (relative to the current directory, or absolute), then a name.
 // Every component is resolved on disk without regard to case; an exact-case match wins.
 // A name to be created that does not exist yet is created in upper case.
+//
+// Names are given and returned in code page 437, as DOS had them; on the disk they are
+// UTF-8 (name_from_disk and name_to_disk of cp437.h).
 #pragma once
 
 #include <cstdint>

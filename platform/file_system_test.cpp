@@ -212,6 +212,50 @@ TEST(MemoryFileSystem, FailuresOnCommand) {
   EXPECT_FALSE(fs.free_space("missing").has_value());
 }
 
+TEST(MemoryFileSystem, TheKthCreateWriteCloseOrReplaceFailsAndTheOthersAreCounted) {
+  using Op = MemoryFileSystem::Operation;
+  MemoryFileSystem fs;
+  fs.add_file("old.orx", "old");
+  fs.fail_operation(Op::Create, 2);
+  EXPECT_TRUE(fs.create("a.asc"));
+  EXPECT_FALSE(fs.create("b.asc"));
+  EXPECT_FALSE(fs.exists("b.asc"));
+  EXPECT_TRUE(fs.create("c.asc"));
+  EXPECT_EQ(fs.operation_count(Op::Create), 3u);
+
+  // A refused write writes half of its data; the close that follows says nothing of it.
+  fs.fail_operation(Op::Write, 2);
+  auto file = fs.create("d.asc");
+  EXPECT_TRUE(file->write("ab"));
+  EXPECT_FALSE(file->write("cdef"));
+  EXPECT_TRUE(file->close());
+  EXPECT_EQ(fs.contents("d.asc"), "abcd");
+
+  // A refused close keeps the data and stays refused; a file is closed (and counted) once.
+  const std::uint64_t closes = fs.operation_count(Op::Close);
+  EXPECT_EQ(closes, 1u);
+  fs.fail_operation(Op::Close, closes + 1);
+  file = fs.create("e.asc");
+  EXPECT_TRUE(file->write("whole"));
+  EXPECT_FALSE(file->close());
+  EXPECT_FALSE(file->close());
+  EXPECT_EQ(fs.contents("e.asc"), "whole");
+  EXPECT_EQ(fs.operation_count(Op::Close), closes + 1);
+
+  fs.fail_operation(Op::Replace, 1);
+  EXPECT_FALSE(fs.replace("e.asc", "old.orx"));
+  EXPECT_EQ(fs.contents("old.orx"), "old");
+  EXPECT_TRUE(fs.replace("e.asc", "old.orx"));
+  EXPECT_EQ(fs.contents("old.orx"), "whole");
+
+  // A disk that fills up has no free space left once the room is used.
+  fs.fill_disk_after(3);
+  EXPECT_GT(fs.free_space("").value(), 0u);
+  file = fs.create("f.asc");
+  EXPECT_FALSE(file->write("four"));
+  EXPECT_EQ(fs.free_space(""), 0u);
+}
+
 TEST(FileErrors, SystemErrorNumbersSortIntoTheirCauses) {
   const std::pair<int, FileErrorKind> cases[] = {
       {0, FileErrorKind::None},           {ENOENT, FileErrorKind::NotFound},
@@ -438,6 +482,31 @@ TEST_F(DiskFileSystemTest, ListingOfEveryName) {
   std::vector<std::string> expected{"a long name.doc", "alpha.txt", "[Reports]", "Zeta.orx"};
   EXPECT_EQ(fs.list_names(""), expected);
   EXPECT_FALSE(fs.list_names("missing").has_value());
+}
+
+// Names are UTF-8 on the disk and code page 437 for the programs: Mäth.orx is found as
+// MäTH.ORX, and what is made beside it is named in UTF-8 again.
+TEST_F(DiskFileSystemTest, Utf8NamesAreSeenInCodePage437) {
+  put("K\xC3\xB6ln/M\xC3\xA4th.orx", "course");
+  put("K\xC3\xB6ln/\xE6\x97\xA5.orx", "no DOS name");
+  put("K\xC3\xB6ln/OLD\x84.ORX", "from a DOS disk");
+  const std::string dir = "K\x94LN/";  // KöLN, as the upper-cased command line has it
+  std::vector<std::string> names;
+  for (const auto& e : fs.find(dir, "*.ORX").entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"M\x84TH.ORX", "OLD\x84.ORX"}));
+  EXPECT_EQ(fs.read_all(dir + "M\x84TH.ORX"), "course");
+  EXPECT_EQ(fs.read_all(dir + "OLD\x84.ORX"), "from a DOS disk");
+  ASSERT_TRUE(fs.write_all(dir + "M\x84TH.ASC", "export"));
+  EXPECT_EQ(bytes_of("K\xC3\xB6ln/M\xC3\xA4TH.ASC"), "export");
+  EXPECT_TRUE(fs.exists(dir + "m\x84th.asc"));
+  // The listing shows every name; one the PC cannot show has "?" for its character.
+  const auto listed = fs.list_names(dir);
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_NE(std::find(listed->begin(), listed->end(), "?.orx"), listed->end());
+  EXPECT_NE(std::find(listed->begin(), listed->end(), "M\x84th.orx"), listed->end());
+  // A path given in UTF-8 bytes (a folder along PATH) still reaches its file.
+  EXPECT_TRUE(fs.exists("K\xC3\xB6ln/M\xC3\xA4th.orx"));
 }
 
 TEST_F(DiskFileSystemTest, CreatedFilesAreUpperCaseAndExistingOnesAreEmptied) {

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -170,6 +171,24 @@ void install_ending_signal_handlers() {
 
 bool write_stdout(std::string_view bytes) {
   return write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+int question_terminal() {
+  static const int fd = [] {
+    if (isatty(STDERR_FILENO) == 1) return STDERR_FILENO;
+    const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0 && isatty(tty) != 1) {
+      ::close(tty);
+      return -1;
+    }
+    return tty;
+  }();
+  return fd;
+}
+
+bool write_question_terminal(std::string_view bytes) {
+  const int fd = question_terminal();
+  return fd >= 0 && write_all_fd(fd, bytes.data(), bytes.size());
 }
 
 }  // namespace platform

@@ -56,4 +56,12 @@ void install_ending_signal_handlers();
 // Writes all of `bytes` to standard output (retrying short writes). False on failure.
 bool write_stdout(std::string_view bytes);
 
+// Where a person sees a question while standard output goes to a file or a pipe: standard
+// error when it is a terminal, otherwise the process's own terminal (/dev/tty) when it has
+// one. -1 when there is none. Opened once; the descriptor stays open.
+int question_terminal();
+
+// Writes all of `bytes` to the descriptor of question_terminal. False on failure.
+bool write_question_terminal(std::string_view bytes);
+
 }  // namespace platform

@@ -4,8 +4,10 @@
 // question; or a script through a pipe, whose keys are all there is.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
@@ -49,6 +51,30 @@ struct AtTerminal : ConsoleFixture {
 
 struct FromPipe : ConsoleFixture {
   FromPipe() : ConsoleFixture(/*screen=*/false) {}
+};
+
+// Output into a file while a person answers at a terminal: a plain console whose lines go to
+// `file` and which shows its questions on the person's terminal, `tty` (without colours,
+// `rows` high). The keyboard never ends.
+struct FileAndTerminal {
+  platform::VirtualClock clock{36000.0};
+  platform::ScriptedKeySource keys{&clock, /*interactive=*/true};
+  std::string file, tty;
+  PlainConsole console{keys, clock, [this](std::string_view b) {
+                         file += b;
+                         return true;
+                       }};
+
+  explicit FileAndTerminal(int rows = 25) {
+    keys.keep_open();
+    console.show_questions_on(std::make_unique<TerminalConsole>(
+        keys, clock,
+        [this](std::string_view b) {
+          tty += b;
+          return true;
+        },
+        /*colours=*/false, rows));
+  }
 };
 
 }  // namespace orvu

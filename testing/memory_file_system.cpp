@@ -96,6 +96,10 @@ class MemoryWriteFile : public File {
       write_failed_ = true;
       return failed(FileError::of(FileErrorKind::Other));
     }
+    if (auto injected = fs_->count_operation(MemoryFileSystem::Operation::Write)) {
+      e->bytes.append(data.substr(0, data.size() / 2));
+      return failed(*injected);
+    }
     std::size_t n = fs_->write_allowance(data.size());
     e->bytes.append(data.substr(0, n));
     if (n < data.size()) {
@@ -105,7 +109,12 @@ class MemoryWriteFile : public File {
     return {};
   }
   FileOutcome close() override {
+    if (closed_) return write_failed_ ? FileOutcome(error()) : FileOutcome();
     closed_ = true;
+    if (auto injected = fs_->count_operation(MemoryFileSystem::Operation::Close)) {
+      write_failed_ = true;
+      return failed(*injected);
+    }
     return write_failed_ ? FileOutcome(error()) : FileOutcome();
   }
 
@@ -249,6 +258,7 @@ std::optional<std::vector<std::string>> MemoryFileSystem::list_names(std::string
 
 std::optional<std::uint64_t> MemoryFileSystem::free_space(std::string_view dir) {
   if (!is_directory(dir)) return std::nullopt;
+  if (budget_is_free_space_ && write_budget_ && *write_budget_ == 0) return 0;
   return free_space_;
 }
 
@@ -264,6 +274,7 @@ OpenedFile MemoryFileSystem::open_read(std::string_view path) {
 
 OpenedFile MemoryFileSystem::create(std::string_view path) {
   std::string key = key_of(path);
+  if (auto injected = count_operation(Operation::Create)) return *injected;
   if (key.empty() || key == "/") return FileError::of(FileErrorKind::Other);
   if (auto failing = fail_create_.find(key); failing != fail_create_.end())
     return FileError::of(failing->second);
@@ -308,11 +319,22 @@ FileOutcome MemoryFileSystem::replace(std::string_view replacement, std::string_
     return FileError::of(FileErrorKind::Other);
   if (auto failing = fail_replace_.find(to_key); failing != fail_replace_.end())
     return FileError::of(failing->second);
+  if (auto injected = count_operation(Operation::Replace)) return *injected;
   // The target keeps its name and its place in the directory; its date is the new file's.
   to->second.bytes = std::move(from->second.bytes);
   to->second.date = from->second.date;
   files_.erase(from);
   return {};
+}
+
+void MemoryFileSystem::fail_operation(Operation op, std::uint64_t k, FileErrorKind why) {
+  failing_ = Failing{op, k, why};
+}
+
+std::optional<FileError> MemoryFileSystem::count_operation(Operation op) {
+  const std::uint64_t n = ++counts_[static_cast<int>(op)];
+  if (failing_ && failing_->op == op && failing_->k == n) return FileError::of(failing_->why);
+  return std::nullopt;
 }
 
 std::size_t MemoryFileSystem::write_allowance(std::size_t wanted) {

@@ -35,6 +35,12 @@ class MemoryFileSystem : public FileSystem {
   // Writes fail once this many more bytes have been written (over all files).
   void fail_writes_after(std::uint64_t bytes) { write_budget_ = bytes; }
   void clear_write_failure() { write_budget_.reset(); }
+  // The disk fills up: as fail_writes_after, and once those bytes are written the free space
+  // is 0 (another program took the rest while this one was writing).
+  void fill_disk_after(std::uint64_t bytes) {
+    write_budget_ = bytes;
+    budget_is_free_space_ = true;
+  }
   // Case-blind; each failure gives the cause `why`. A file that fails to open still
   // "exists".
   void fail_create(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
@@ -44,6 +50,18 @@ class MemoryFileSystem : public FileSystem {
   void make_unreadable_directory(std::string_view dir);
   // Count of successful open_read calls per path (upper-cased), to see what a job read.
   int open_count(std::string_view path) const;
+
+  // The operations on files being written, counted over the whole run, and one of them made
+  // to fail: the k-th of its kind (1 for the first) since the file system was made. A failed
+  // create makes nothing; a failed write writes the first half of its data and fails (the
+  // file's close still succeeds, as a disk's does after a refused write); a failed close
+  // leaves the data as written and says it could not be committed; a failed replace leaves
+  // both files as they were.
+  enum class Operation { Create, Write, Close, Replace };
+  std::uint64_t operation_count(Operation op) const { return counts_[static_cast<int>(op)]; }
+  void fail_operation(Operation op, std::uint64_t k, FileErrorKind why = FileErrorKind::NoSpace);
+  // Counts one operation of the kind; the failure to give when it is the one to fail.
+  std::optional<FileError> count_operation(Operation op);
 
   bool exists(std::string_view path) override;
   bool is_directory(std::string_view dir) override;
@@ -78,6 +96,14 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, int> open_counts_;
   std::uint64_t free_space_ = 100u * 1024 * 1024;
   std::optional<std::uint64_t> write_budget_;
+  bool budget_is_free_space_ = false;
+  std::uint64_t counts_[4] = {0, 0, 0, 0};
+  struct Failing {
+    Operation op;
+    std::uint64_t k;
+    FileErrorKind why;
+  };
+  std::optional<Failing> failing_;
 };
 
 }  // namespace platform

@@ -145,9 +145,8 @@ TEST(ExitStatus, EveryWayARunEndsTellsAScriptWhatHappened) {
   check_rows(rows, "exit-status-");
 }
 
-// The command-line forms still to come: --help, -h and --version for both programs, and a
-// folder given as the pattern.
-TEST(ExitStatus, DISABLED_HelpVersionAndAFolderAsThePattern) {
+// --help, -h and --version for both programs, and a folder given as the pattern.
+TEST(ExitStatus, HelpVersionAndAFolderAsThePattern) {
   const Row rows[] = {
       {"--help", empty_folder, "orvu", {"--help"}, "", 0},
       {"-h", empty_folder, "orvu", {"-h"}, "", 0},

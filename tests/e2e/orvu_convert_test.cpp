@@ -365,7 +365,7 @@ TEST(OrvuConvert, TwelveOnlineAndThreeOfflineToPlusAndBack) {
 TEST(OrvuConvert, TheCautionMustBeAnsweredY) {
   const std::string dir = folder("caution", {{"HIST10.ORX", encode(make_class("ab", 3, 0, 2))}});
   const Captured no = orvu(dir, {"HIST10.ORX", "p"}, "N");
-  EXPECT_EQ(no.status, 0);
+  EXPECT_EQ(no.status, 2);  // nothing done, as the script is told
   EXPECT_NE(no.out.find("Do you wish to continue with this conversion(s)? [Y/N] N"),
             std::string::npos);
   EXPECT_EQ(no.out.find("Reading"), std::string::npos) << no.out;
@@ -374,6 +374,9 @@ TEST(OrvuConvert, TheCautionMustBeAnsweredY) {
   // At a terminal the question waits for a key; Y goes on.
   PtySession terminal(ORVU, {"HIST10.ORX", "p"}, dir);
   ASSERT_TRUE(terminal.read_until("[Y/N] "));
+  // A key typed before the question is asked is type-ahead, which the question discards; a
+  // person answers once it is there.
+  terminal.read_for(0.2);
   terminal.send("y");
   EXPECT_EQ(terminal.wait_exit(), 0);
   EXPECT_NE(strip_escapes(terminal.output()).find("Done!"), std::string::npos);
@@ -388,7 +391,7 @@ TEST(OrvuConvert, ClassesTooLargeForTheBaseEdition) {
                            {"D.ORP", encode(make_class("orvp22", 10, 0, 45))},
                            {"E.ORP", encode(make_class("orvp22", 40, 15, 40))}});
   const Captured run = orvu(dir, {"*.ORP", "x"});
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.status, 3) << run.out;  // E converted, the others passed over
   EXPECT_TRUE(shows(
       run,
       {"Reading A.ORP...", "Can't do it -- more than 40 students online in A.ORP",

@@ -87,6 +87,76 @@ TEST(OrvuHardening, AHeaderLineLongerThanSixtyCharactersIsRefusedAndNoExportBrea
   }
 }
 
+// Every other job meets the same refusal: a header line of 61, 62 or 70 characters (the
+// school, the telephone or the course description) stops the file before anything is made,
+// while one of exactly 60 is read whole and the job completes.
+TEST(OrvuHardening, EveryJobRefusesAHeaderLineLongerThanSixtyCharacters) {
+  const std::string base = read_file(SAMPLES + "/MATH1G1.ORX");
+  const std::string plus = read_file(SAMPLES + "/BIO-3U1.ORP");
+  ASSERT_FALSE(base.empty() || plus.empty());
+  struct Job {
+    const char* name;
+    std::vector<std::string> args;
+    std::string course;  // the course file the long line goes into
+    std::string target;  // what the job makes (or fills, for a roster import)
+    bool written_back;   // the job writes a course file
+  };
+  const std::string template_file =
+      with_header_line(with_header_line(base, 5, "0"), 7, "0");
+  const Job jobs[] = {
+      {"d", {"MATH1G1.ORX", "d"}, base, "MATH1G1.DBF", false},
+      {"r", {"MATH1G1.ORX", "r"}, base, "MATH1G1.RAW", false},
+      {"p", {"MATH1G1.ORX", "p"}, base, "MATH1G1.ORP", true},
+      {"x", {"BIO-3U1.ORP", "x"}, plus, "BIO-3U1.ORX", true},
+      {"t", {"MATH1G1.ORX", "t"}, base, "MATH1G1@.ORX", true},
+      {"e", {"MATH1G1.ORX", "e"}, base, "MATH1G1.ROS", false},
+      {"c", {"MATH1G1.ORX", "c"}, base, "MATH1G1.ROS", false},
+      {"f", {"MATH1G1.ORX", "f"}, base, "REPORT01.FIN", false},
+      {"roster into a template", {"DRA-1O1.ROS", "x"}, template_file, "DRA-1O1.ORX", true},
+  };
+  int line = 2;
+  for (const Job& job : jobs) {
+    for (std::size_t length : {60u, 61u, 62u, 70u}) {
+      line = line == 4 ? 2 : line + 1;  // the school, the telephone, the description in turn
+      SCOPED_TRACE(std::string(job.name) + ", header line " + std::to_string(line) + " of " +
+                   std::to_string(length));
+      const std::string dir = make_scratch_dir("hardening-header-jobs");
+      for (const char* file : {"SET_UP.ORV", "REPORT.CFG", "DRA-1O1.ROS"})
+        write_file(dir + "/" + file, read_file(SAMPLES + "/" + file));
+      const bool roster = job.args[0].ends_with(".ROS");
+      const std::string course_name = roster ? job.target : job.args[0];
+      const std::string course = with_header_line(job.course, line, std::string(length, 'L'));
+      write_file(dir + "/" + course_name, course);
+
+      const Captured run = run_captured(ORVU, job.args, dir, "");
+      // (The template a roster fills is the one course file a job changes.)
+      const bool unchanged = read_file(dir + "/" + course_name) == course;
+      if (length == 60) {
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Done!"), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(dir + "/" + job.target)) << run.out;
+        EXPECT_EQ(unchanged, !roster);
+        continue;
+      }
+      EXPECT_TRUE(unchanged);
+      const std::string why = job.written_back
+                                  ? "; a course file written from it would be damaged.\n"
+                                  : ", so the file cannot be read.\n";
+      EXPECT_NE(run.out.find("Cannot read " + course_name + "\nIts header line " +
+                             std::to_string(line) + " is longer than 60 characters" + why),
+                std::string::npos)
+          << run.out;
+      EXPECT_EQ(run.status, 4) << run.out;
+      EXPECT_EQ(run.out.find("Done!"), std::string::npos);
+      if (!roster) EXPECT_FALSE(fs::exists(dir + "/" + job.target));
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+      EXPECT_EQ(names.size(), 4u) << "something was made";
+    }
+  }
+}
+
 // `stty -a` as the shell printed it before it became ORVU (the output up to `end_marker`).
 std::string modes_before(const std::string& output, const std::string& end_marker) {
   std::string modes = output.substr(0, output.find(end_marker));

@@ -503,18 +503,19 @@ TEST(OrvuReport, RefusalsWriteNoReportFile) {
     std::string cfg;
     bool set_up;
     std::string out;
+    int status;  // refused before the first course, or after both walks with nothing written
   } cases[] = {
-      {"no-set-up", PLAIN_CFG, false, "Aborting, no SET_UP.ORV or SET_UPO.RVP file found.\n\n"},
-      {"no-cfg", "", true, "Aborting, no REPORT.CFG file found.\n\n"},
+      {"no-set-up", PLAIN_CFG, false, "Aborting, no SET_UP.ORV or SET_UPO.RVP file found.\n\n", 2},
+      {"no-cfg", "", true, "Aborting, no REPORT.CFG file found.\n\n", 2},
       {"all-off", "* every option is switched off\r\n*<SN>\r\n x<FF>\r\n", true,
-       both + "\nError reading REPORT.CFG, or every option was disabled.\n\n"},
+       both + "\nError reading REPORT.CFG, or every option was disabled.\n\n", 4},
   };
   for (const auto& c : cases) {
     const std::string dir = school(std::string("report-refusal-") + c.name, c.cfg);
     if (!c.set_up) fs::remove(dir + "/SET_UP.ORV");
     const Captured run = report(dir);
     EXPECT_EQ(run.out, c.out) << c.name;
-    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(report_file(dir, 1), "<none>") << c.name;
   }
 }
@@ -593,7 +594,7 @@ TEST(OrvuReport, TheSampleSchoolGetsAReportForEveryStudent) {
     before[entry.path().filename().string()] = read_file(entry.path().string());
   }
   const Captured run = report(dir);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 3);  // the version 2.0 course is not in the report
   // The version 2.0 course cannot be reported on; it is passed over in both walks.
   std::size_t refused = 0;
   for (std::size_t at = run.out.find("Cannot process .ORX files prior to version 2.2");

@@ -105,6 +105,33 @@ TEST(OrvuSpine, WithoutArgumentsTheHelpPrintsThroughAPipe) {
   EXPECT_EQ(keyed.out, run.out);
 }
 
+// --help and --version answer at once, on a terminal as through a pipe, and leave the
+// terminal as it was.
+TEST(OrvuSpine, HelpAndVersionOptions) {
+  const std::string dir = make_scratch_dir("spine-help-options");
+  const Captured piped = run_captured(ORVU, {}, dir, "");
+  for (const char* option : {"--help", "-h"}) {
+    const Captured run = run_captured(ORVU, {option}, dir, "");
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.out, piped.out) << option;
+    EXPECT_EQ(run.err, "") << option;
+  }
+  const Captured version = run_captured(ORVU, {"--version"}, dir, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ORVU 1.00\n");
+
+  PtySession tty(ORVU, {"--help"}, dir, 25, 80, TERMINAL);
+  ASSERT_TRUE(tty.started());
+  EXPECT_EQ(tty.wait_exit(), 0);
+  EXPECT_EQ(tty.output().find('\x1b'), std::string::npos);  // no colours, no clearing
+  EXPECT_EQ(tty.output().find("Press any key"), std::string::npos);
+  EXPECT_NE(tty.output().find("ports. The final reports are named REPORT01.FIN"), std::string::npos);
+
+  // Only the one argument is an option; beside a pattern it is a switch text like any other.
+  const Captured menu = run_captured(ORVU, {"*.ORX", "--help"}, dir, "");
+  EXPECT_NE(menu.out.find("[Select appropriate switch"), std::string::npos);
+}
+
 TEST(OrvuSpine, WithoutArgumentsTheHelpPagesOnATerminal) {
   const std::string dir = make_scratch_dir("spine-help-tty");
   PtySession tty(ORVU, {}, dir, 25, 80, TERMINAL);
@@ -192,6 +219,32 @@ TEST(OrvuSpine, CtrlCAtAQuestionEndsTheRunWithStatus130) {
   EXPECT_NE(tty.output().rfind("\x1b[?25h"), std::string::npos);  // the cursor shown again
 }
 
+// orvu MATH1G1.ORX a > log.txt at a terminal: the log gets the run as through any pipe,
+// and the person who must answer sees the question and its countdown on the terminal, on
+// standard error or, when that goes to the log too, on the process's own terminal.
+TEST(OrvuSpine, AQuestionIsSeenAtTheTerminalWhenTheOutputGoesToAFile) {
+  for (const char* redirect : {" > log.txt", " > log.txt 2>&1"}) {
+    const std::string dir = make_scratch_dir("spine-question-tty");
+    write_file(dir + "/SET_UP.ORV", read_file(SAMPLES + "/SET_UP.ORV"));
+    write_file(dir + "/MATH1G1.ORX", sample_course());
+    write_file(dir + "/MATH1G1.ASC", "an older export");
+    PtySession tty("/bin/sh", {"-c", std::string("exec \"$0\" MATH1G1.ORX a") + redirect, ORVU},
+                   dir, 25, 80, TERMINAL);
+    ASSERT_TRUE(tty.started());
+    const char* question = "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] ";
+    ASSERT_TRUE(tty.read_until(question)) << redirect << strip_escapes(tty.output());
+    ASSERT_TRUE(tty.read_until("20 ")) << redirect;  // the countdown beside it
+    EXPECT_NE(tty.output().find("MATH1G1.ASC already exists."), std::string::npos);
+    ASSERT_TRUE(tty.send("n"));
+    EXPECT_EQ(tty.wait_exit(), 4) << redirect;
+    EXPECT_NE(tty.output().find("N\r", tty.output().find(question)), std::string::npos);  // the answer
+    const std::string log = read_file(dir + "/log.txt");
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(question) + "N\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("20 "), std::string::npos) << log;
+  }
+}
+
 TEST(OrvuSpine, NoColorLeavesTheTerminalItsOwnColours) {
   const std::string dir = samples_copy("spine-no-color");
   PtySession tty(ORVU, {"*.ORX"}, dir, 25, 80, {"NO_COLOR=1", "TERM=xterm"});
@@ -255,6 +308,33 @@ TEST(OrvuSpine, ShellExpandedFileNamesAreTheSelection) {
   EXPECT_EQ(files_read(two.out), (std::vector<std::string>{"ALPHA.ORX", "ZED.ORX"}));
   EXPECT_TRUE(fs::exists(dir + "/ALPHA.SDF"));
   EXPECT_FALSE(fs::exists(dir + "/MID.SDF"));
+}
+
+// Names are UTF-8 on the disk: shown as they stand, upper-cased as DOS did (letters a-z
+// only), and the target beside the source named in UTF-8 too; the course name inside the
+// export is in the code page of the rest of the file.
+TEST(OrvuSpine, Utf8FileNamesAreShownAsTheyAre) {
+  const std::string dir = make_scratch_dir("spine-utf8");
+  fs::create_directory(dir + "/K\xC3\xB6ln");
+  write_file(dir + "/K\xC3\xB6ln/SET_UP.ORV", read_file(SAMPLES + "/SET_UP.ORV"));
+  write_file(dir + "/K\xC3\xB6ln/M\xC3\xA4th.ORX", sample_course());
+  write_file(dir + "/K\xC3\xB6ln/MATH.ORX", sample_course());
+  const Captured run = run_captured(ORVU, {"k\xC3\xB6ln/M*.ORX", "a"}, dir, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(files_read(run.out),
+            (std::vector<std::string>{"K\xC3\xB6LN/MATH.ORX", "K\xC3\xB6LN/M\xC3\xA4TH.ORX"}));
+  EXPECT_NE(run.out.find("Writing K\xC3\xB6LN/M\xC3\xA4TH.ASC..."), std::string::npos) << run.out;
+  std::string expected = read_file(dir + "/K\xC3\xB6ln/MATH.ASC");
+  for (std::size_t at = expected.find(",\"MATH\","); at != std::string::npos;
+       at = expected.find(",\"MATH\",", at + 1))
+    expected.replace(at, 8, ",\"M\x84TH\",");
+  EXPECT_EQ(read_file(dir + "/K\xC3\xB6ln/M\xC3\xA4TH.ASC"), expected);
+  // Named by the shell, one by one, the name is the same.
+  const Captured named = run_captured(
+      ORVU, {"K\xC3\xB6ln/M\xC3\xA4th.ORX", "K\xC3\xB6ln/MATH.ORX", "s"}, dir, "");
+  EXPECT_EQ(files_read(named.out),
+            (std::vector<std::string>{"K\xC3\xB6LN/MATH.ORX", "K\xC3\xB6LN/M\xC3\xA4TH.ORX"}));
+  EXPECT_TRUE(fs::exists(dir + "/K\xC3\xB6ln/M\xC3\xA4TH.SDF"));
 }
 
 TEST(OrvuSpine, TheFinalReportRefusesTwoFilesOfOneClass) {

@@ -220,6 +220,27 @@ TEST(Orvuman, AnInvalidColourSchemeNamesTheValidOnes) {
   }
 }
 
+// --help and --version answer on standard output without taking the screen, on a terminal
+// as through a pipe; the help names every command key of the key line.
+TEST(Orvuman, HelpAndVersionOptions) {
+  const Captured version = run_captured(ORVUMAN, {"--version"}, "", "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ORVUMAN 1.00\n");
+  for (const char* option : {"--help", "-h"}) {
+    const Captured help = run_captured(ORVUMAN, {option}, "", "");
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_EQ(help.out.rfind("ORVUMAN 1.00\n", 0), 0u) << help.out;
+    for (const char* part : {"Usage: orvuman [SCHEME]", "0 to 18", "PgUp, PgDn", "F, R", "Alt+C",
+                             "ORVUMAN_PRINTER", "  Q "})
+      EXPECT_NE(help.out.find(part), std::string::npos) << option << " " << part;
+  }
+  PtySession tty(ORVUMAN, {"--help"}, "", 25, 80);
+  ASSERT_TRUE(tty.started());
+  EXPECT_EQ(tty.wait_exit(5), 0);
+  EXPECT_EQ(tty.output().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(tty.output().find("Usage: orvuman [SCHEME]"), std::string::npos);
+}
+
 TEST(Orvuman, RefusesAPipeAndANarrowTerminalWithAClearMessage) {
   Captured piped = run_captured(ORVUMAN, {}, "", "q");
   EXPECT_EQ(piped.status, 1);

@@ -1,5 +1,6 @@
 #include "utility/base/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/cp437.h"
@@ -79,24 +80,83 @@ void TerminalConsole::clear_to_line_end() { emit("\x1b[K"); }
 PlainConsole::PlainConsole(platform::KeySource& keys, platform::Clock& clock, ConsoleWriter writer)
     : Console(keys, clock), writer_(std::move(writer)) {}
 
+void PlainConsole::show_questions_on(std::unique_ptr<Console> terminal) {
+  terminal_ = std::move(terminal);
+  recent_.assign(1, "");
+}
+
 void PlainConsole::print(std::string_view text) {
   if (writer_) writer_(plain_text(text));
+  if (!terminal_) return;
+  if (asking_) {
+    terminal_->print(text);
+  } else {
+    recent_.back() += text;
+  }
 }
 
 void PlainConsole::end_line() {
   if (writer_) writer_("\n");
+  if (!terminal_) return;
+  if (asking_) {
+    terminal_->end_line();
+    if (answered_) {
+      // The answer stands on its line: the question is over.
+      asking_ = answered_ = false;
+      recent_.assign(1, "");
+    }
+    return;
+  }
+  recent_.emplace_back();
+  // What was printed since the last answer, as much as one screen holds with the question.
+  const auto most = static_cast<std::size_t>(std::max(2, terminal_->screen_rows() - 1));
+  if (recent_.size() > most) recent_.erase(recent_.begin(), recent_.end() - static_cast<long>(most));
 }
 
-std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platform::Clock& clock) {
+void PlainConsole::write_aside(std::string_view text, int colour, int column, AsideColumn from) {
+  if (asking_) terminal_->write_aside(text, colour, column, from);
+}
+
+void PlainConsole::clear_to_line_end() {
+  if (asking_) terminal_->clear_to_line_end();
+}
+
+void PlainConsole::awaiting_key() {
+  // Only a person at a terminal needs to see the question; piped answers come anyway.
+  if (!terminal_ || !keys().interactive()) return;
+  answered_ = false;
+  if (asking_) return;
+  asking_ = true;
+  for (std::size_t i = 0; i < recent_.size(); ++i) {
+    terminal_->print(recent_[i]);
+    if (i + 1 < recent_.size()) terminal_->end_line();
+  }
+  recent_.assign(1, "");
+  terminal_->flush();
+}
+
+void PlainConsole::show_typing(std::string_view text) {
+  if (asking_) terminal_->print(text);
+}
+
+void PlainConsole::key_taken() {
+  if (asking_) answered_ = true;
+}
+
+ConsoleWriter stdout_writer() {
   // Output that cannot be written (the reader of a pipe has gone, a full disk) ends the
   // run: nobody would see another question or message.
   auto lost = std::make_shared<bool>(false);
-  const ConsoleWriter to_stdout = [lost](std::string_view bytes) {
+  return [lost](std::string_view bytes) {
     if (*lost) return false;
     if (platform::write_stdout(bytes)) return true;
     *lost = true;
     throw RunEnded{EXIT_TRAPPED};
   };
+}
+
+std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platform::Clock& clock) {
+  const ConsoleWriter to_stdout = stdout_writer();
   if (platform::stdout_is_terminal()) {
     platform::set_restore_sequence(TERMINAL_RESTORE_SEQUENCE);
     platform::enter_raw_mode(platform::InterruptKey::AsSignal);
@@ -107,7 +167,16 @@ std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platfo
   }
   platform::set_restore_sequence("");
   platform::enter_raw_mode(platform::InterruptKey::AsSignal);
-  return std::make_unique<PlainConsole>(keys, clock, to_stdout);
+  auto plain = std::make_unique<PlainConsole>(keys, clock, to_stdout);
+  if (platform::stdin_is_terminal() && platform::question_terminal() >= 0) {
+    // Its colours are the terminal's own but for the countdown, which puts them back at
+    // once, so that no way out leaves the terminal in a colour.
+    const auto size = platform::window_size();
+    plain->show_questions_on(std::make_unique<TerminalConsole>(
+        keys, clock, [](std::string_view bytes) { return platform::write_question_terminal(bytes); },
+        colours_wanted(std::getenv("NO_COLOR")), size && size->rows > 0 ? size->rows : 25));
+  }
+  return plain;
 }
 
 }  // namespace orvu

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class KeySource;
@@ -76,6 +77,15 @@ class Console {
   // Rows of the screen (25 when unknown); what one screenful of a listing may hold.
   virtual int screen_rows() const { return 25; }
 
+  // A question now waits for its key (read_key, and every wait for a key), and the key
+  // has come. A console that nobody watches while a person must answer shows the question
+  // where that person looks (PlainConsole::show_questions_on).
+  virtual void awaiting_key() {}
+  virtual void key_taken() {}
+  // What a person types at a question that the output itself does not show (a name typed
+  // while the output goes to a file): shown back to that person only, where the question is.
+  virtual void show_typing(std::string_view) {}
+
   platform::KeySource& keys() { return keys_; }
   platform::Clock& clock() { return clock_; }
 
@@ -133,20 +143,34 @@ class PlainConsole : public Console {
  public:
   PlainConsole(platform::KeySource& keys, platform::Clock& clock, ConsoleWriter writer);
 
+  // While a person types the answers at a terminal but the output goes to a file or a pipe
+  // (orvu '*.ORX' a > log.txt), each question is shown on `terminal` as well: what was
+  // printed since the last answer (a screenful at most), the question with its countdown,
+  // and the answer. The output itself stays as it is.
+  void show_questions_on(std::unique_ptr<Console> terminal);
+
   void print(std::string_view text) override;
   void end_line() override;
   void clear_screen() override {}
   void move_cursor(int, int) override {}
   void show_cursor(bool) override {}
   void beep() override {}
-  void write_aside(std::string_view, int, int, AsideColumn) override {}
+  void write_aside(std::string_view text, int colour, int column, AsideColumn from) override;
+  void clear_to_line_end() override;
   bool is_screen() const override { return false; }
+  void awaiting_key() override;
+  void key_taken() override;
+  void show_typing(std::string_view text) override;
 
  protected:
   void colour_changed(int) override {}
 
  private:
   ConsoleWriter writer_;
+  std::unique_ptr<Console> terminal_;
+  std::vector<std::string> recent_;  // lines since the last answer; the last one unfinished
+  bool asking_ = false;    // a question is open on the terminal
+  bool answered_ = false;  // its key has come; the question closes with its line
 };
 
 // The terminal sequence that puts the terminal back as ORVU found it: cursor shown,
@@ -156,6 +180,10 @@ inline constexpr std::string_view TERMINAL_RESTORE_SEQUENCE = "\x1b[0m\x1b[?25h"
 // Whether colours are wanted: not when the environment variable NO_COLOR is set to
 // anything but the empty text. `no_color` is its value, or nullptr when unset.
 bool colours_wanted(const char* no_color);
+
+// Standard output as a console's writer. A failed write ends the run (RunEnded with exit
+// status 1): nobody would see another question or message.
+ConsoleWriter stdout_writer();
 
 // The console of the running program. Standard output a terminal: a TerminalConsole
 // (colours unless NO_COLOR is set), with the restore sequence arranged for every way out.

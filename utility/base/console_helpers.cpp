@@ -30,11 +30,16 @@ void flush_keyboard(Console& console) { console.keys().discard_type_ahead(); }
 
 std::optional<platform::Key> next_key(Console& console) {
   console.flush();
+  console.awaiting_key();
   platform::KeySource& keys = console.keys();
   while (true) {
-    if (auto key = keys.poll()) return key;
-    if (keys.at_end()) return std::nullopt;
-    if (auto key = keys.wait(-1)) return key;
+    std::optional<platform::Key> key = keys.poll();
+    if (!key && keys.at_end()) return std::nullopt;
+    if (!key) key = keys.wait(-1);
+    if (key) {
+      console.key_taken();
+      return key;
+    }
   }
 }
 
@@ -51,6 +56,7 @@ int read_key(Console& console, int& default_key) {
   platform::Clock& clock = console.clock();
   const double start = clock.seconds_since_midnight();
   int shown = -1;
+  console.awaiting_key();
 
   std::optional<platform::Key> key;
   while (!key) {
@@ -86,6 +92,7 @@ int read_key(Console& console, int& default_key) {
   }
   // The countdown has done its work: it goes, so that the answer stands alone on its line.
   if (shown >= 0) console.clear_to_line_end();
+  console.key_taken();
   end_on_interrupt(console, *key);
 
   int code = KEY_NONE;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "testing/console_fixture.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
@@ -113,6 +117,56 @@ TEST(PlainConsole, CarriesTheTextLinesOnly) {
   console.end_line();
   EXPECT_EQ(f.bytes, "Reading \u00e9t\u0398.ORX...\n\n");
   EXPECT_FALSE(console.is_screen());
+}
+
+// Output into a file while a person answers at the terminal: the questions, with what led
+// to them, their countdown and their answers, are shown on the terminal too; the file gets
+// exactly what it would get anyway.
+TEST(PlainConsole, ShowsEachQuestionOnThePersonsTerminal) {
+  FileAndTerminal run(/*rows=*/5);
+  run.keys.pause(1.5).text("y").pause(0.5).text("n");
+  PlainConsole& console = run.console;
+  const std::string& file = run.file;
+  const std::string& tty = run.tty;
+  for (const char* line : {"Reading A.ORX...", "Writing A.ASC...", "Reading B.ORX...",
+                           "Processing...", "B.ASC already exists."})
+    console.print_line(line);
+  console.print("Rename? [Y/N] ");
+  int d = KEY_Y;
+  EXPECT_EQ(read_key(console, d), 'Y');
+  console.print_line("Renaming to B.AS0...");
+  console.print_line("Try the next file? (Y/N) ");  // a line that is no question
+  console.print("Try the next file? (Y/N) ");
+  d = KEY_Y;
+  EXPECT_EQ(read_key(console, d), 'N');
+
+  EXPECT_EQ(file,
+            "Reading A.ORX...\nWriting A.ASC...\nReading B.ORX...\nProcessing...\n"
+            "B.ASC already exists.\nRename? [Y/N] Y\nRenaming to B.AS0...\n"
+            "Try the next file? (Y/N) \nTry the next file? (Y/N) N\n");
+  // A screen of 5 rows: the question and the three lines before it.
+  EXPECT_EQ(tty.find("Writing A.ASC"), std::string::npos) << tty;
+  const std::string first = "Reading B.ORX...\r\nProcessing...\r\nB.ASC already exists.\r\nRename? [Y/N] ";
+  ASSERT_EQ(tty.rfind(first, 0), 0u) << tty;
+  EXPECT_NE(tty.find("20 ", first.size()), std::string::npos);  // the countdown beside it
+  const std::size_t answer = tty.find("Y\r\n");
+  ASSERT_NE(answer, std::string::npos);
+  EXPECT_EQ(tty.substr(answer + 3, 20), "Renaming to B.AS0...");
+  EXPECT_EQ(tty.substr(tty.size() - 3), "N\r\n");
+
+  // Keys from a script need nobody to see the questions.
+  platform::ScriptedKeySource piped{&run.clock};
+  piped.text("y");
+  std::string quiet;
+  PlainConsole plain(piped, run.clock, [](std::string_view) { return true; });
+  plain.show_questions_on(std::make_unique<TerminalConsole>(piped, run.clock, [&](std::string_view b) {
+    quiet += b;
+    return true;
+  }));
+  plain.print("Rename? [Y/N] ");
+  d = KEY_Y;
+  EXPECT_EQ(read_key(plain, d), 'Y');
+  EXPECT_EQ(quiet, "");
 }
 
 TEST(RecordingConsole, KeepsLinesWithTheirColoursAndEvents) {

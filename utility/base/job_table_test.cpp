@@ -29,8 +29,9 @@ TEST(JobTable, EveryJobHasOneRowAndEveryLetterChoosesOneJob) {
             << c << " chooses two jobs (" << row.description << ")";
       }
     }
-    if (row.pass == JobPass::EachFile && !row.targets_like_pattern)
+    if (row.pass == JobPass::EachFile && !row.targets_like_pattern) {
       EXPECT_FALSE(row.targets[0].empty()) << row.description << " makes no target";
+    }
   }
   for (Job job : ALL_JOBS) EXPECT_TRUE(seen.count(job)) << static_cast<int>(job) << " has no row";
   EXPECT_FALSE(seen.count(Job::None));

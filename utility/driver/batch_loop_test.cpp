@@ -390,7 +390,9 @@ TEST(ProcessFiles, AJobWithoutItsWriterIsNotPretendedTo) {
     EXPECT_EQ(p.files.open_count("G/ALG.ORX"), 0);
     EXPECT_EQ(p.files.creates, 0);
   }
-  if (!job_row(Job::FinalReport).report) EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
+  if (!job_row(Job::FinalReport).report) {
+    EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
+  }
 }
 
 TEST(ProcessFiles, ADBaseTableCarriesTheDayItWasWritten) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/format.h"
@@ -162,9 +161,7 @@ void list_directory(RunContext& ctx, const std::string& dir) {
   line("");
   std::string current;
   int files = 0, folders = 0;
-  for (const std::string& raw : *names) {
-    // Names on the disk are UTF-8; the console shows code page 437.
-    const std::string name = platform::utf8_to_cp437(raw);
+  for (const std::string& name : *names) {
     (name.starts_with("[") ? folders : files) += 1;
     // Each name takes one column, or as many as it needs with a blank after it.
     const std::size_t width = (name.size() / LISTING_COLUMN + 1) * LISTING_COLUMN;

@@ -172,7 +172,7 @@ TEST(DirectoryListing, KeepsLongNamesWhole) {
   Collection f;
   f.disk.add_file("D/a-name-much-longer-than-sixteen.txt", "x");
   f.disk.add_file("D/B.TXT", "x");
-  f.disk.add_file("D/caf\xc3\xa9.txt", "x");  // names on the disk are UTF-8
+  f.disk.add_file("D/caf\x82.txt", "x");  // file systems give names in code page 437
   list_directory(f.ctx, "D/");
   const std::string out = f.console.transcript();
   EXPECT_NE(out.find("a-name-much-longer-than-sixteen.txt"), std::string::npos);

@@ -55,6 +55,14 @@ void take_switch(RunContext& ctx, const std::string& pattern, const std::string&
   if (is_switch(switch_text)) apply_switch(s, switch_text[0], /*from_menu=*/false);
 }
 
+// Whether the pattern is the name of an existing folder (with or without a separator at the
+// end) rather than of files: no wild cards, and no ordinary file of that name.
+bool names_folder(RunContext& ctx, const std::string& pattern) {
+  if (pattern.find_first_of("*?") != std::string::npos) return false;
+  if (is_separator(pattern.back())) return ctx.files.is_directory(pattern);
+  return !ctx.files.exists(pattern) && ctx.files.is_directory(pattern);
+}
+
 // Normalised directory text for telling whether two named files share a directory.
 std::string same_dir_key(std::string_view path) {
   std::string dir = platform::dos_upper(directory_part(path));
@@ -131,7 +139,14 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args) {
   RunSettings& s = ctx.settings;
   s.source_dir = directory_part(pattern);
   s.file_spec = pattern.substr(s.source_dir.size());
-  take_switch(ctx, pattern, switch_text);
+  if (names_folder(ctx, pattern)) {
+    // MARKS and MARKS\ mean every file in the folder, as MARKS\*.* does, with the same
+    // refusals for the jobs that need a file suffix.
+    s.source_dir = pattern;
+    if (!is_separator(s.source_dir.back())) s.source_dir += '/';
+    s.file_spec = "*.*";
+  }
+  take_switch(ctx, s.source_dir + s.file_spec, switch_text);
 }
 
 const std::vector<std::string>& menu_lines() {

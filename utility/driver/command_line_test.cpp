@@ -74,6 +74,46 @@ TEST(CommandLine, RefusesParentShorthandAndMissingSuffixes) {
   }
 }
 
+// A folder named as the pattern means all of it; a file of that name, a missing folder or a
+// pattern with wild cards stay what they were.
+TEST(CommandLine, AFolderAsThePatternMeansEveryFileInIt) {
+  const struct {
+    std::vector<std::string> args;
+    const char* source_dir;
+    const char* file_spec;
+    Job job;
+  } cases[] = {
+      {{"marks", "a"}, "MARKS/", "*.*", Job::AscExport},
+      {{"marks/", "s"}, "MARKS/", "*.*", Job::SdfExport},
+      {{"MARKS\\", "f"}, "MARKS\\", "*.*", Job::FinalReport},
+      {{"school/marks", "e"}, "SCHOOL/MARKS/", "*.*", Job::RosterExport},
+      {{"marks"}, "MARKS/", "*.*", Job::None},
+      {{"math.orx", "a"}, "", "MATH.ORX", Job::AscExport},  // a file, not a folder
+      {{"absent", "a"}, "", "ABSENT", Job::AscExport},
+      {{"absent/", "a"}, "ABSENT/", "", Job::AscExport},
+      {{"mark?", "a"}, "", "MARK?", Job::AscExport},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.disk.add_file("marks/A.ORX", "x");
+    f.disk.add_file("school/marks/B.ORX", "x");
+    f.disk.add_file("MATH.ORX", "x");
+    EXPECT_FALSE(f.ends([&] { parse_command_line(f.ctx, c.args); })) << c.args[0];
+    EXPECT_EQ(f.ctx.settings.source_dir, c.source_dir) << c.args[0];
+    EXPECT_EQ(f.ctx.settings.file_spec, c.file_spec) << c.args[0];
+    EXPECT_EQ(f.ctx.settings.job, c.job) << c.args[0];
+  }
+  // The jobs that need a suffix refuse a folder as they refuse *.*.
+  for (const char* letter : {"t", "x", "p"}) {
+    RunFixture f;
+    f.disk.add_file("marks/A.ORX", "x");
+    EXPECT_EQ(f.ends([&] { parse_command_line(f.ctx, {"marks", letter}); }), EXIT_NORMAL);
+    EXPECT_TRUE(f.shows(std::string("You must specify a file suffix when using the `") +
+                        static_cast<char>(letter[0] - 32) + "' switch."))
+        << f.console.transcript();
+  }
+}
+
 TEST(CommandLine, TakesShellExpandedFilesAsTheSelection) {
   RunFixture f;
   f.disk.add_file("grades/b.orx", "x");

@@ -7,6 +7,7 @@
 
 namespace orvu {
 
+const char* const PROGRAM_VERSION = "ORVU 1.00";
 const char* const PROGRAM_BANNER = "ORVU 1.00  Copyright (c) the ORVU developers. Course file tools.";
 
 namespace {
@@ -92,7 +93,7 @@ const std::vector<PageLine> PAGES[] = {
         {COLOUR_LIGHT_BLUE, "            Creates a new .ORX data file that serves as a `template'"},
         {COLOUR_LIGHT_BLUE, "            for future classes; only test names, weights, max scores,"},
         {COLOUR_LIGHT_BLUE, "            etc. are replicated. The new template file in this example"},
-        {COLOUR_LIGHT_BLUE, "            would have the name: MATH1G1$.ORX"},
+        {COLOUR_LIGHT_BLUE, "            would have the name: MATH1G1@.ORX"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU \\MARKS\\*.ORP t"},
         {COLOUR_LIGHT_BLUE, "            Creates template files for all ORV Plus data files in this"},
@@ -245,13 +246,17 @@ std::vector<std::vector<PageLine>> help_page_lines(int number) {
   return page;
 }
 
+void print_whole_help(Console& console) {
+  for (int page = 1; page <= PAGE_COUNT; ++page) {
+    if (page > 1) console.end_line();
+    print_page(console, page);
+  }
+}
+
 void usage_screens(Console& console) {
   if (!console.is_screen()) {
     // Through a pipe or into a file: the whole help, page after page.
-    for (int page = 1; page <= PAGE_COUNT; ++page) {
-      if (page > 1) console.end_line();
-      print_page(console, page);
-    }
+    print_whole_help(console);
     finish_run(console);
   }
   int page = 1;

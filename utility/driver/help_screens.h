@@ -14,6 +14,13 @@ namespace orvu {
 // Shows the pages until Esc; never returns (ends the run with exit status 0).
 [[noreturn]] void usage_screens(Console& console);
 
+// The five pages one after another as plain lines, without prompts: the help through a
+// pipe, and what "orvu --help" prints.
+void print_whole_help(Console& console);
+
+// The program's name and version, as "orvu --version" prints it; the banner begins with it.
+extern const char* const PROGRAM_VERSION;
+
 // The 64-character banner on page 1.
 extern const char* const PROGRAM_BANNER;
 

@@ -112,7 +112,7 @@ const std::vector<std::string> PAGE_TEXTS[] = {
         "            Creates a new .ORX data file that serves as a `template'",
         "            for future classes; only test names, weights, max scores,",
         "            etc. are replicated. The new template file in this example",
-        "            would have the name: MATH1G1$.ORX",
+        "            would have the name: MATH1G1@.ORX",
         "",
         "          ORVU \\MARKS\\*.ORP t",
         "            Creates template files for all ORV Plus data files in this",

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -16,9 +17,18 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const auto keys = platform::make_stdin_key_source();
   platform::SystemClock clock;
+  // The arguments are UTF-8, as file names on this system are; ORVU sees them in code page
+  // 437, as DOS gave them, so that a name typed or expanded by the shell is the name shown.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(platform::name_from_disk(argv[i]).value_or(argv[i]));
+  if (const auto option = orvu::program_option(args); option != orvu::ProgramOption::None) {
+    // Plain lines on standard output, in a terminal as through a pipe; the keyboard and the
+    // screen are left as they are.
+    orvu::PlainConsole plain(*keys, clock, orvu::stdout_writer());
+    return orvu::answer_program_option(option, plain);
+  }
   const auto console = orvu::make_standard_console(*keys, clock);
   platform::DiskFileSystem files;
-  const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = orvu::run_orvu(args, *console, files, orvu::standard_stages());
   platform::restore_terminal();
   return status;

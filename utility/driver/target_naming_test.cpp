@@ -10,6 +10,7 @@
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
+#include "utility/driver/help_screens.h"
 
 namespace orvu {
 namespace {
@@ -195,6 +196,20 @@ TEST(MakeTargetName, RawExportRenamesItsThreeTargetsTogether) {
             (TargetNames{"MATH.RA0", "MATH.WT0", "MATH.ST0"}));
   EXPECT_EQ(n.console.texts().front(), "G/MATH.WTS or G/MATH.STA already exists.");
   EXPECT_EQ(n.console.texts().back(), "Renaming to G/MATH.RA0...");
+}
+
+// The help's example of a template names the file a teacher really gets.
+TEST(MakeTargetName, TheHelpsTemplateExampleIsTheFirstNameTried) {
+  Naming n;
+  const auto names = n.name(Job::Template, "MATH1G1.ORX", 0, {"ORX", "", ""});
+  ASSERT_TRUE(names.has_value());
+  std::string example;
+  for (const auto& line : help_page_lines(4)) {
+    const std::string& text = line.front().text;
+    if (const auto at = text.find("would have the name: "); at != std::string::npos)
+      example = text.substr(at + 21);
+  }
+  EXPECT_EQ(example, (*names)[0]);
 }
 
 TEST(MakeTargetName, TemplatesTryTheTenMarkers) {

@@ -388,9 +388,15 @@ TEST(CourseFile, HeaderLinesOfSixtyCharactersAreReadWholeAndLongerOnesRefuseTheF
       ASSERT_TRUE(read_bytes(with_line(source, line, sixty, edition), job, read, 3).ok()) << line;
       // (A roster import puts the roster's count on line 5.)
       const int next = line == 9 ? 8 : line + 1;
-      if (!roster || line != 5) EXPECT_EQ(read.header_line(line), sixty);
-      if (!roster || next != 5) EXPECT_EQ(read.header_line(next), source.header_line(next));
-      if (!roster) EXPECT_EQ(read.student(1).student_name, "Abbott, Mary");
+      if (!roster || line != 5) {
+        EXPECT_EQ(read.header_line(line), sixty);
+      }
+      if (!roster || next != 5) {
+        EXPECT_EQ(read.header_line(next), source.header_line(next));
+      }
+      if (!roster) {
+        EXPECT_EQ(read.student(1).student_name, "Abbott, Mary");
+      }
     }
   }
 

@@ -7,6 +7,7 @@
 #include "utility/base/console.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/format.h"
+#include "utility/gradebook/course_file.h"
 #include "utility/report/report_options.h"
 #include "utility/report/report_page.h"
 #include "utility/report/report_summary.h"
@@ -120,7 +121,6 @@ bool FinalReport::finish(JobTargets& targets) {
     finish_run(console_);
   }
   const PagePlan& plan = *planned.plan;
-  for (int k = 1; k <= file_count; ++k) files_.remove(dir_ + report_file_name(k));
 
   ReportTotals totals;
   ReportPageWriter writer(options, set_up_, plan, tables_, totals);
@@ -129,7 +129,16 @@ bool FinalReport::finish(JobTargets& targets) {
     const std::string name = report_file_name(k);
     console_.set_colour(COLOUR_YELLOW);
     console_.print_line("Printing " + dir_ + name + " to file...");
-    platform::File* file = targets.create(name);
+    // A report file of an earlier run stays as it was until its new text is all on the
+    // disk: the new file is written under a temporary name and then takes its place.
+    const bool replaces = files_.exists(dir_ + name);
+    std::string written = name;
+    if (replaces) {
+      const auto temporary = temporary_name(files_, dir_, name);
+      if (!temporary) write_failed(targets, name);
+      written = *temporary;
+    }
+    platform::File* file = targets.create(written);
     if (!file) write_failed(targets, name);
 
     const std::size_t first =
@@ -149,6 +158,7 @@ bool FinalReport::finish(JobTargets& targets) {
       text += report_summary(options, set_up_, tables_, totals, plan, file_count);
     if (ok && !text.empty()) ok = static_cast<bool>(file->write(text));
     if (!file->close() || !ok) write_failed(targets, name);
+    if (replaces && !files_.replace(dir_ + written, dir_ + name)) write_failed(targets, name);
     targets.keep();  // complete: it stays whatever happens later
   }
 

@@ -5,7 +5,9 @@
 //
 // Nothing is written before the final step. There, a report file that cannot be written
 // completely is deleted again, and the run ends with "Aborting -- error writing ": a
-// report file on the disk is always whole.
+// report file on the disk is always whole. A report file of an earlier run that the user
+// agreed to replace stays as it was until its new text is complete (written under a
+// temporary name, which then takes its place), so a failure never loses it.
 #pragma once
 
 #include <string>

@@ -187,10 +187,18 @@ std::string ask_teacher_name(Console& console) {
   console.end_line();
 
   // On a screen the name is edited in place on its line; through a pipe only the result
-  // is shown, so that a script's log holds the name and no editing.
+  // is shown, so that a script's log holds the name and no editing (a person typing at a
+  // terminal meanwhile sees the editing there).
   const bool screen = console.is_screen();
+  const auto show = [&](const std::string& text) {
+    if (screen) {
+      console.print(text);
+    } else {
+      console.show_typing(text);
+    }
+  };
   const auto redraw = [&](const std::string& typed, std::size_t erase) {
-    if (screen) console.print("\r" + typed + std::string(erase, ' ') + "\r" + typed);
+    show("\r" + typed + std::string(erase, ' ') + "\r" + typed);
   };
 
   std::string typed;
@@ -206,7 +214,7 @@ std::string ask_teacher_name(Console& console) {
     }
     if (key >= 32 && key <= 126 && typed.size() < static_cast<std::size_t>(TEACHER_NAME_WIDTH)) {
       typed += static_cast<char>(key);
-      if (screen) console.print(std::string(1, static_cast<char>(key)));
+      show(std::string(1, static_cast<char>(key)));
     } else if (key == 8 && !typed.empty()) {
       typed.pop_back();
       redraw(typed, 2);
@@ -224,6 +232,8 @@ std::string ask_teacher_name(Console& console) {
     }
   }
   console.show_cursor(false);
+  // The editing shown to a person at a terminal gives way to the result.
+  if (!screen) console.show_typing("\r" + std::string(TEACHER_NAME_WIDTH, ' ') + "\r");
   if (!timed_out && !typed.empty()) {
     if (!screen) console.print(typed);
     return typed;

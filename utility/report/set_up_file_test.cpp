@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "testing/console_fixture.h"
+#include "utility/base/console.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
@@ -255,6 +258,24 @@ TEST(AskTeacherName, OnAScreenTheFieldIsEditedInPlace) {
   // What the screen shows: the field blanked, the typing, the erased character blanked.
   const std::string shown = run.console.lines().back().text();
   EXPECT_EQ(shown, "\r" + std::string(26, ' ') + "\rAb\rA  \rAc");
+}
+
+// The output goes to a file while a person types the name at the terminal: the file gets
+// the name alone, the terminal shows the typing as it goes.
+TEST(AskTeacherName, APersonAtTheTerminalSeesTheTypingWhileTheOutputGoesToAFile) {
+  FileAndTerminal run;
+  run.keys.pause(0.5).text("Ab\bc\r");
+  PlainConsole& console = run.console;
+  const std::string& file = run.file;
+  const std::string& tty = run.tty;
+  EXPECT_EQ(ask_teacher_name(console), "Ac");
+  console.end_line();
+  EXPECT_EQ(file, "Teacher name not found. Type in a name or press Esc/Enter to leave blank:\n\nAc\n");
+  EXPECT_EQ(tty.rfind("Teacher name not found.", 0), 0u) << tty;
+  EXPECT_NE(tty.find("Ab\rA  \rAc"), std::string::npos) << tty;
+  const std::string end = "\r" + std::string(TEACHER_NAME_WIDTH, ' ') + "\rAc\r\n";
+  ASSERT_GE(tty.size(), end.size());
+  EXPECT_EQ(tty.substr(tty.size() - end.size()), end);
 }
 
 TEST(ReadSetUpFile, AnExportAsksForAMissingNameOnce) {

@@ -4,14 +4,10 @@
 //
 // Each SOURCE is a .txt file or a folder whose *.txt files are read in name order. The output is
 // C++ source defining the store's three pieces; it is written only when the whole manual fits.
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
-#include <system_error>
 
+#include "viewer/store/manual_files.h"
 #include "viewer/store/manual_source.h"
 #include "viewer/store/store_builder.h"
 
@@ -25,31 +21,6 @@ constexpr const char* PROGRAM = "orvuman_store_build";
 int refuse(const std::string& message) {
   std::cerr << PROGRAM << ": " << message << "\n";
   return 1;
-}
-
-bool read_whole(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
-}
-
-// Writes beside the target and renames, so that an interrupted build never leaves half a store.
-bool write_whole(const fs::path& path, const std::string& text) {
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
 }
 
 }  // namespace
@@ -72,35 +43,10 @@ int main(int argc, char** argv) {
     return refuse("usage: orvuman_store_build --output FILE.cpp SOURCE...");
   }
 
-  std::vector<fs::path> paths;
-  for (const fs::path& source : sources) {
-    std::error_code error;
-    if (fs::is_directory(source, error)) {
-      std::vector<fs::path> found;
-      for (const auto& entry : fs::directory_iterator(source, error)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".txt") {
-          found.push_back(entry.path());
-        }
-      }
-      if (error) return refuse(source.string() + ": cannot be read: " + error.message());
-      std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() < b.filename().string();
-      });
-      if (found.empty()) return refuse(source.string() + ": holds no manual source (*.txt)");
-      paths.insert(paths.end(), found.begin(), found.end());
-    } else {
-      paths.push_back(source);
-    }
-  }
+  const ManualFiles read = read_manual_files(sources);
+  if (read.error) return refuse(*read.error);
 
-  std::vector<SourceFile> files;
-  for (const fs::path& path : paths) {
-    SourceFile file{path.string(), {}};
-    if (!read_whole(path, file.text)) return refuse(path.string() + ": cannot be read");
-    files.push_back(std::move(file));
-  }
-
-  const ParsedManual parsed = parse_manual(files);
+  const ParsedManual parsed = parse_manual(read.files);
   if (parsed.error) return refuse(parsed.error->describe());
   const BuiltStore built = build_store(parsed.manual);
   if (built.error) return refuse(built.error->describe());
@@ -109,7 +55,7 @@ int main(int argc, char** argv) {
   for (const fs::path& source : sources) {
     made_from += (made_from.empty() ? "" : " ") + source.filename().string();
   }
-  if (!write_whole(output, embedded_source(*built.image, made_from))) {
+  if (!replace_file(output, embedded_source(*built.image, made_from))) {
     return refuse(output.string() + ": cannot be written");
   }
   std::cout << PROGRAM << ": " << store_summary(*built.image) << "\n";

@@ -279,7 +279,9 @@ TEST(ManualLaunchLines, EveryOneRunsOrvu) {
     EXPECT_EQ(resolve_program(r.program, search), std::string(ORVU_BIN_DIR) + "/orvu");
     std::vector<std::string> args = split_parameters(r.parameters);
     EXPECT_LE(args.size(), 2u) << r.parameters;
-    if (args.size() == 2) EXPECT_EQ(args[1].size(), 1u) << "a switch letter: " << r.parameters;
+    if (args.size() == 2) {
+      EXPECT_EQ(args[1].size(), 1u) << "a switch letter: " << r.parameters;
+    }
   }
   EXPECT_GE(count, 8);
 }

@@ -1,5 +1,5 @@
 // ORVUMAN: the manual reader. "orvuman" shows the manual; "orvuman n" does so in colour
-// scheme n (0..18).
+// scheme n (0..18); "orvuman --help" and "orvuman --version" answer without the screen.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,12 +12,17 @@
 #include "viewer/screen/terminal_screen.h"
 #include "viewer/store/embedded_manual.h"
 #include "viewer/ui/colour_schemes.h"
+#include "viewer/ui/program_options.h"
 #include "viewer/ui/viewer_commands.h"
 #include "viewer/ui/viewer.h"
 
 int main(int argc, char** argv) {
   using namespace orvuman;
   std::vector<std::string_view> parameters(argv + 1, argv + argc);
+  if (const ProgramOption option = program_option(parameters); option != ProgramOption::None) {
+    // Answered on standard output, without the full screen, in a terminal as in a script.
+    return platform::write_stdout(program_option_text(option)) ? 0 : 1;
+  }
   ColourRequest colour = parse_colour_request(parameters);
   if (colour.kind == ColourRequest::Kind::Invalid) {
     std::string message = "\n";

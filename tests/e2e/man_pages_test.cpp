@@ -1,0 +1,119 @@
+// The manual pages the build makes, read with the system's own `man` as a user reads them:
+// every line of the manual ORVUMAN carries is on one of the two pages, so the two never
+// disagree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string MAN_DIR = std::string(ORVU_BUILD_DIR) + "/man";
+
+// What a page shows through a pipe: `man` formats it for 80 columns and leaves out the
+// terminal's bold and underline.
+Captured read_page(const std::string& page) {
+  return run_captured("/usr/bin/man", {"-l", MAN_DIR + "/" + page}, "", "",
+                      {"MANWIDTH=80", "LC_ALL=C.UTF-8", "MANPAGER", "PAGER", "MANOPT",
+                       "MAN_KEEP_FORMATTING"},
+                      60);
+}
+
+// Every run of blanks and line ends as one blank: filling moves words to other lines.
+std::string words(const std::string& text) {
+  std::string out;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+// The manual's text lines as a printout shows them: no directives, no screen-only lines, no
+// markup.
+std::vector<std::string> manual_lines() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(ORVU_MANUAL_DIR)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> lines;
+  for (const fs::path& file : files) {
+    const std::string text = read_file(file.string());
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      if (line.starts_with("@@")) {
+        line.erase(0, 1);
+      } else if (line.starts_with("@") || line.starts_with("-C-")) {
+        continue;
+      }
+      std::string plain;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "{{") == 0) {
+          plain += '{';
+          ++i;
+        } else if (line[i] == '{') {
+          i = line.find('}', i);
+        } else if (line[i] != '~' && line[i] != '\r') {
+          plain += line[i];
+        }
+      }
+      if (!words(plain).empty()) lines.push_back(words(plain));
+    }
+  }
+  return lines;
+}
+
+TEST(ManPages, ManShowsEveryLineOfTheManualOnOneOfTheTwoPages) {
+  const Captured orvu = read_page("orvu.1");
+  const Captured orvuman = read_page("orvuman.1");
+  ASSERT_EQ(orvu.status, 0) << orvu.err;
+  ASSERT_EQ(orvuman.status, 0) << orvuman.err;
+  EXPECT_EQ(orvu.err, "");  // the formatter found nothing to warn about
+  EXPECT_EQ(orvuman.err, "");
+
+  EXPECT_NE(orvu.out.find("NAME\n       orvu - export, convert"), std::string::npos) << orvu.out;
+  EXPECT_NE(orvu.out.find("SYNOPSIS\n       orvu\n       orvu files [switch]\n"
+                          "       orvu --help | -h\n       orvu --version\n"),
+            std::string::npos);
+  EXPECT_NE(orvuman.out.find("NAME\n       orvuman - "), std::string::npos);
+  EXPECT_NE(orvuman.out.find("SYNOPSIS\n       orvuman [scheme]\n       orvuman --help | -h\n"
+                             "       orvuman --version\n"),
+            std::string::npos);
+  EXPECT_NE(orvu.out.find("SEE ALSO\n       orvuman(1)"), std::string::npos);
+  EXPECT_NE(orvuman.out.find("SEE ALSO\n       orvu(1)"), std::string::npos);
+  // The viewer's own topics are on its page, ORVU's on ORVU's.
+  EXPECT_NE(orvuman.out.find("\nReading this manual on the screen\n"), std::string::npos);
+  EXPECT_EQ(orvu.out.find("\nReading this manual on the screen\n"), std::string::npos);
+  EXPECT_NE(orvu.out.find("\nStarting ORVU: the command line\n"), std::string::npos);
+  EXPECT_EQ(orvuman.out.find("\nStarting ORVU: the command line\n"), std::string::npos);
+
+  const std::string shown = words(orvu.out) + " " + words(orvuman.out);
+  std::size_t missing = 0;
+  for (const std::string& line : manual_lines()) {
+    if (shown.find(line) == std::string::npos && ++missing <= 10) {
+      ADD_FAILURE() << "not on either page: " << line;
+    }
+  }
+  EXPECT_EQ(missing, 0u);
+}
+
+}  // namespace
+}  // namespace e2e
