@@ -548,12 +548,14 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
   // answered with A.
   const std::map<std::string, std::string> made = {
       {"", ""}, {"a", "MATH1G1.ASC"}, {"s", "MATH1G1.SDF"}, {"d", "MATH1G1.DBF"},
-      {"r", "MATH1G1.STA"}, {"f", "REPORT01.FIN"}, {"menu", "MATH1G1.ASC"}};
+      {"r", "MATH1G1.STA"}, {"f", "REPORT01.FIN"}, {"menu", "MATH1G1.ASC"},
+      {"p", "MATH1G1.ORP"}, {"t", "MATH1G1@.ORX"}, {"e", "MATH1G1.ROS"}, {"x", "DRA-1O1.ORX"}};
   // ORVU's questions on the way, with the answers a teacher would give.
   const std::vector<std::pair<std::string, std::string>> answers = {
       {"Press any key to continue, ESC to exit", ESC},
       {"[Select appropriate switch", "a"},
       {"Try the next file? (Y/N)", "y"},
+      {"continue with this conversion(s)? [Y/N]", "y"},
       {"Press any key to return to text viewer", " "}};
   env_ = {"PATH=/usr/bin:/bin"};
   for (const ManualLaunchLine& launch : launch_lines) {
@@ -570,9 +572,12 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
     }
     start();
     press("\r");
-    // The input field takes 37 characters: the end of the text tells the lines apart.
-    const std::string wanted = launch.text.substr(launch.text.size() - std::min<std::size_t>(37, launch.text.size()));
+    // The input field takes 37 characters: the end of the text, and Enter repeats the
+    // search until its line is found.
+    const std::string wanted =
+        launch.text.substr(launch.text.size() - std::min<std::size_t>(37, launch.text.size()));
     press("f" + wanted + "\rg");
+    for (int i = 0; i < 10 && row(12).find(launch.text) == std::string::npos; ++i) press("\r");
     const std::string page = model_.screen();
     ASSERT_NE(row(12).find(launch.text), std::string::npos) << "find did not bring it to row 12\n" << page;
     // With several launch lines on screen the first is offered: move down to this one.
