@@ -103,13 +103,18 @@ void make_exportable(std::string& text) {
   make_export_text(text);
 }
 
-// A text field of a slot without its trailing blanks.
+// A text field of a slot without its trailing blanks. The blanks are cut off before the
+// text is made exportable, so that the padding of an empty slot costs nothing; a CR or an LF
+// counts as a blank then, as it becomes one.
 std::string text_at(std::string_view block, int slot, int width, bool quotes) {
   std::string_view field =
       block.substr(static_cast<std::size_t>((slot - 1) * width), static_cast<std::size_t>(width));
-  std::string text(field);
+  std::size_t end = field.size();
+  while (end > 0 && (field[end - 1] == ' ' ||
+                     (quotes && (field[end - 1] == '\r' || field[end - 1] == '\n'))))
+    --end;
+  std::string text(field.substr(0, end));
   if (quotes) make_exportable(text);
-  text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
   return text;
 }
 
