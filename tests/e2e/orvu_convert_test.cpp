@@ -345,7 +345,9 @@ TEST(OrvuConvert, TwelveOnlineAndThreeOfflineToPlusAndBack) {
   EXPECT_EQ(plus.student(91).name, "Away, No. 1");
   EXPECT_EQ(plus.student(93).name, "Away, No. 3");
   for (int i = 13; i <= 120; ++i) {
-    if (i < 91 || i > 93) EXPECT_EQ(plus.student(i), (Student{"", "", "", 0, 0, 0, -1})) << i;
+    if (i < 91 || i > 93) {
+      EXPECT_EQ(plus.student(i), (Student{"", "", "", 0, 0, 0, -1})) << i;
+    }
   }
   for (int i = 1; i <= 120; ++i)
     for (int j = 10; j <= 90; ++j) ASSERT_EQ(plus.mark(i, j), -1.0f) << i << "," << j;
@@ -611,7 +613,7 @@ TEST(OrvuRoster, ImportIntoNewCourses) {
   // A refusal of the last file ends the run there, without the closing line.
   EXPECT_EQ(x.out.find("Done!"), std::string::npos);
   std::vector<Student> forty;
-  for (int i = 1; i <= 40; ++i) forty.push_back({"Pupil, No. " + std::to_string(i)});
+  for (int i = 1; i <= 40; ++i) forty.push_back({"Pupil, No. " + std::to_string(i), "", ""});
   EXPECT_EQ(read_file(dir + "/FORTY.ORX"), encode(new_course("ab", forty)));
   EXPECT_FALSE(fs::exists(dir + "/FORTY1.ORX"));
   EXPECT_FALSE(fs::exists(dir + "/NINETY.ORX"));
@@ -620,7 +622,7 @@ TEST(OrvuRoster, ImportIntoNewCourses) {
   const Captured p = orvu(dir, {"NINETY.ROS", "p"});
   EXPECT_TRUE(shows(p, {"Writing NINETY.ORP...", "Done!"}));
   std::vector<Student> ninety;
-  for (int i = 1; i <= 90; ++i) ninety.push_back({"Pupil, No. " + std::to_string(i)});
+  for (int i = 1; i <= 90; ++i) ninety.push_back({"Pupil, No. " + std::to_string(i), "", ""});
   // Plus edition too: empty test slots, whatever course the run read before.
   EXPECT_EQ(read_file(dir + "/NINETY.ORP"), encode(new_course("orvp22", ninety)));
   expect_orvu_reads(dir, "NINETY.ORP");

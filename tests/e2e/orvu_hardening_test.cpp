@@ -148,7 +148,9 @@ TEST(OrvuHardening, EveryJobRefusesAHeaderLineLongerThanSixtyCharacters) {
           << run.out;
       EXPECT_EQ(run.status, 4) << run.out;
       EXPECT_EQ(run.out.find("Done!"), std::string::npos);
-      if (!roster) EXPECT_FALSE(fs::exists(dir + "/" + job.target));
+      if (!roster) {
+        EXPECT_FALSE(fs::exists(dir + "/" + job.target));
+      }
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(dir))
         names.push_back(entry.path().filename().string());

@@ -408,7 +408,9 @@ TEST(ProcessFiles, AFileAnotherProgramMadeMeanwhileIsNeverWrittenOverAndNamingGo
     p.files.made_meanwhile = {c.made};
     p.run();
     EXPECT_EQ(p.files.contents(c.made), "another program's");
-    if (!c.written.empty()) EXPECT_TRUE(p.has(c.written));
+    if (!c.written.empty()) {
+      EXPECT_TRUE(p.has(c.written));
+    }
     EXPECT_NE(p.console.transcript().find(c.shown), std::string::npos) << p.console.transcript();
     EXPECT_EQ(p.console.transcript().find("Cannot write"), std::string::npos);
   }

@@ -143,7 +143,9 @@ void check(const Job& job, const Files& before, const Outcome& clean, const Outc
   for (const auto& [path, bytes] : before) {
     const auto now = o.files.find(path);
     ASSERT_NE(now, o.files.end()) << path << " is gone";
-    if (now->second != bytes) EXPECT_EQ(now->second, clean.files.at(path)) << path;
+    if (now->second != bytes) {
+      EXPECT_EQ(now->second, clean.files.at(path)) << path;
+    }
   }
   bool all_made = true;
   for (const auto& [path, bytes] : o.files) {
@@ -162,11 +164,15 @@ void check(const Job& job, const Files& before, const Outcome& clean, const Outc
   if (disk_full && shows_starting(o, "Not enough room to process another file.")) return;
   if (job.report) {
     EXPECT_TRUE(shows_starting(o, "Aborting -- error writing G/REPORT0"));
-    if (disk_full) EXPECT_TRUE(shows_starting(o, " (Check amount of drive space free)"));
+    if (disk_full) {
+      EXPECT_TRUE(shows_starting(o, " (Check amount of drive space free)"));
+    }
   } else {
     EXPECT_TRUE(shows_starting(o, "Cannot write "));
     EXPECT_TRUE(shows_starting(o, "Try this file again? (Y/N) "));
-    if (disk_full) EXPECT_TRUE(shows_starting(o, "Not enough drive space left."));
+    if (disk_full) {
+      EXPECT_TRUE(shows_starting(o, "Not enough drive space left."));
+    }
   }
 }
 
