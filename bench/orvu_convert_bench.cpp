@@ -17,42 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
+using bench::find_program;
+using bench::read_bytes;
+using bench::run;
+using bench::seconds_of;
+
 constexpr int COURSE_COUNT = 500;
 constexpr int ROUNDS = 5;
 const std::string BIN = ORVU_BIN_DIR;
-
-int run(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-        const std::string& out = "/dev/null") {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-double seconds_of(const auto& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::vector<std::string> files_with(const std::string& dir, const std::string& suffix) {
   std::vector<std::string> names;
@@ -65,19 +43,8 @@ std::vector<std::string> files_with(const std::string& dir, const std::string& s
   return names;
 }
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void remove_all_with(const std::string& dir, const std::string& suffix) {
   for (const auto& n : files_with(dir, suffix)) fs::remove(fs::path(dir) / n);
-}
-
-std::string find_program(std::initializer_list<const char*> paths) {
-  for (const char* p : paths)
-    if (access(p, X_OK) == 0) return p;
-  return "";
 }
 
 // The floor for one job: `cat` reads every source once, and one process creates every

@@ -24,45 +24,20 @@
 #include <vector>
 
 #include "bench/bench_folders.h"
+#include "bench/bench_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using bench::find_program;
+using bench::read_bytes;
+using bench::run;
+using bench::seconds_of;
+
 constexpr int COURSE_COUNT = 500;
 constexpr int ROUNDS = 7;
 const std::string BIN = ORVU_BIN_DIR;
-
-// Runs `program` with `args` in `dir`, standard input from /dev/null and standard output
-// into `out` (a path; /dev/null to drop it). Returns the exit status, -1 if it could not run.
-int run(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-        const std::string& out) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-double seconds_of(const auto& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 bool has_suffix(const std::string& name, const std::string& suffix) {
   return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -79,24 +54,6 @@ std::vector<std::string> files_with(const std::string& dir,
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string read_bytes(const std::string& path) {
-  std::string bytes;
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  close(fd);
-  return bytes;
-}
-
-std::string find_program(std::initializer_list<const char*> paths) {
-  for (const char* p : paths) {
-    if (access(p, X_OK) == 0) return p;
-  }
-  return "";
 }
 
 // The peer: what a school's IT helper writes to export a folder of course files to ASC.

@@ -23,10 +23,13 @@
 #include <vector>
 
 #include "bench/bench_folders.h"
+#include "bench/bench_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::read_bytes;
 
 constexpr int ROUNDS = 5;
 const std::string BIN = ORVU_BIN_DIR;
@@ -100,17 +103,6 @@ std::vector<std::string> paths_with(const std::string& dir, const std::string& s
   }
   std::sort(paths.begin(), paths.end());
   return paths;
-}
-
-std::string read_bytes(const std::string& path) {
-  std::string bytes;
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  close(fd);
-  return bytes;
 }
 
 std::uintmax_t bytes_with(const std::string& dir, const std::string& suffix) {

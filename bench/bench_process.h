@@ -1,0 +1,69 @@
+// What the benchmarks do with programs and files: start a program (fork and exec, never
+// through a shell), time a step, read a file whole, find a program of the system.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Runs `program` with `args` in `dir` (empty: here), standard input from /dev/null and
+// standard output into `out` (a path; /dev/null drops it). Returns the exit status, 128 + the
+// signal when one ended it, -1 when it could not run.
+inline int run(const std::string& program, const std::vector<std::string>& args,
+               const std::string& dir, const std::string& out = "/dev/null") {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The wall time of `step`, in seconds.
+inline double seconds_of(const auto& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The bytes of the file at `path`; empty when it cannot be read.
+inline std::string read_bytes(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+// The first of `paths` that is an executable program; empty when none is.
+inline std::string find_program(std::initializer_list<const char*> paths) {
+  for (const char* p : paths) {
+    if (access(p, X_OK) == 0) return p;
+  }
+  return "";
+}
+
+}  // namespace bench
