@@ -416,6 +416,23 @@ TEST(ProcessFiles, AFileAnotherProgramMadeMeanwhileIsNeverWrittenOverAndNamingGo
   }
 }
 
+TEST(ProcessFiles, ARosterWhoseCourseFileAnotherProgramMadeMeanwhileStartsAgain) {
+  Pass p(Job::RosterToBase, "ORX");
+  p.files.add_file("G/NEW.ROS", "Smith, John\r\nWong, Lily\r\n");
+  p.settings.file_list = {"NEW.ROS"};
+  p.settings.file_dates = {""};
+  p.files.made_meanwhile = {"G/NEW.ORX"};
+  p.run();
+  EXPECT_EQ(p.files.contents("G/NEW.ORX"), "another program's");
+  EXPECT_EQ(p.files.contents("G/NEW.ROS"), "Smith, John\r\nWong, Lily\r\n");
+  // The roster is read again from the start and meets the new file as any file that is
+  // there: it is no course of ours, so it is left alone.
+  EXPECT_EQ(p.console.transcript(),
+            "\nReading G/NEW.ROS...\n"
+            "\nReading G/NEW.ROS...\nG/NEW.ORX already exists...\n"
+            "\nReading G/NEW.ORX...\n\nCannot read G/NEW.ORX\n\n\n");
+}
+
 TEST(CommitTargets, ATargetTheDiskDidNotKeepIsDeletedNamedAndNotCounted) {
   Pass p;
   p.add_course("ALG.ORX", Edition::Base);
