@@ -1,5 +1,6 @@
 #include "utility/base/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,11 @@ bool write_short_exact(double v, std::string& out) {
     return false;
   }
   if (v < 0) out += '-';
-  if (whole > 0) out += std::to_string(whole);
+  if (whole > 0) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+    out.append(digits, end);
+  }
   if (thousandths > 0) {
     char digits[4] = {static_cast<char>('0' + thousandths / 100),
                       static_cast<char>('0' + thousandths / 10 % 10),
@@ -48,6 +53,21 @@ bool write_short_exact(double v, std::string& out) {
 }
 
 }  // namespace
+
+void append_number(std::string& out, std::int16_t value) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void append_real(std::string& out, float value) {
+  const double v = value;
+  if (v == 0 || std::isnan(v)) {
+    out += '0';
+  } else if (std::isinf(v) || !write_short_exact(v, out)) {
+    out += format_real(value);
+  }
+}
 
 std::string format_real(float value) {
   const double v = value;

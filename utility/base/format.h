@@ -12,6 +12,9 @@ std::string format_number(std::int16_t value);
 std::string format_long(std::int32_t value);
 // .5, 2.5, 100, 1234567, 1.234568E+07, .0000001, 1.2E-07, 0
 std::string format_real(float value);
+// The same texts added to the end of `out`, for files that write many numbers a line.
+void append_number(std::string& out, std::int16_t value);
+void append_real(std::string& out, float value);
 
 // The text followed by blanks, cut to n characters from the left.
 std::string pad_right(std::string_view text, int n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace orvu {
@@ -39,7 +40,18 @@ TEST(FormatReal, WritesTheShortestFormWithSevenDigits) {
       {12345684.0f, "1.234568E+07"},
       {-2.0000005f, "-2.000001"},
   };
-  for (const auto& c : cases) EXPECT_EQ(format_real(c.value), c.text) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_real(c.value), c.text) << c.value;
+    std::string appended = "7,";  // the appending form adds the same text
+    append_real(appended, c.value);
+    EXPECT_EQ(appended, "7," + std::string(c.text)) << c.value;
+  }
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  for (const float odd : {INF, -INF, std::numeric_limits<float>::quiet_NaN()}) {
+    std::string appended;
+    append_real(appended, odd);
+    EXPECT_EQ(appended, format_real(odd));
+  }
 }
 
 // Whole numbers and eighths are written without the general rounding; the text must be the
@@ -56,6 +68,9 @@ TEST(FormatReal, ShortExactValuesAsSevenDigitsGiveThem) {
   for (int k = -80000; k <= 80000; ++k) {
     const float v = static_cast<float>(k) / 8;
     ASSERT_EQ(format_real(v), seven_digits(v)) << k << "/8";
+    std::string appended;
+    append_real(appended, v);
+    ASSERT_EQ(appended, seven_digits(v)) << k << "/8";
   }
   for (const float v : {9999.875f, 9999999.0f, -9999999.0f, 0.001f, 0.125f, 1234.5f, 65536.25f,
                         4096.001f, 0.3f, 7.1f}) {
@@ -67,6 +82,9 @@ TEST(FormatNumber, HasNoBlanksAndASignOnlyWhenNegative) {
   EXPECT_EQ(format_number(-5), "-5");
   EXPECT_EQ(format_number(0), "0");
   EXPECT_EQ(format_number(32767), "32767");
+  std::string appended = "-";
+  append_number(appended, -32768);
+  EXPECT_EQ(appended, "--32768");
   EXPECT_EQ(format_long(-2147483647 - 1), "-2147483648");
 }
 

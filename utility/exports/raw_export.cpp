@@ -42,12 +42,19 @@ std::string format_raw_line(const CourseData& course, int slot, const ExportCour
     add_quoted(line, text);
     line += ',';
   }
-  line += format_number(student.student_average);
-  add_bare(line, format_number(student.absences));
-  add_bare(line, format_number(student.unauthorised_absences));
-  add_bare(line, format_number(student.lates));
+  append_number(line, student.student_average);
+  for (const std::int16_t value :
+       {student.absences, student.unauthorised_absences, student.lates}) {
+    line += ',';
+    append_number(line, value);
+  }
   for (int column = 1; column <= RAW_MARK_COLUMNS; ++column) {
-    add_bare(line, column <= course.test_count ? format_real(course.mark(slot, column)) : "-1");
+    line += ',';
+    if (column <= course.test_count) {
+      append_real(line, course.mark(slot, column));
+    } else {
+      line += "-1";
+    }
   }
   line += "\r\n";
   return line;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "utility/base/format.h"
@@ -31,9 +32,14 @@ class CourseInput {
     while (bytes_.size() - position_ < count && !at_end_) {
       const std::size_t have = bytes_.size();
       const std::size_t wanted = std::max(count - (have - position_), READ_PIECE);
-      bytes_.resize(have + wanted);
-      const long got = file_.read(bytes_.data() + have, wanted);
-      bytes_.resize(have +
+      // Read into a buffer of its own and keep what came: growing the text first would
+      // clear every byte of the piece only for the read to write it again.
+      if (piece_size_ < wanted) {
+        piece_ = std::make_unique_for_overwrite<char[]>(wanted);
+        piece_size_ = wanted;
+      }
+      const long got = file_.read(piece_.get(), wanted);
+      bytes_.append(piece_.get(),
                     static_cast<std::size_t>(std::clamp<long>(got, 0, static_cast<long>(wanted))));
       if (got < 0) return std::nullopt;
       if (got == 0) at_end_ = true;
@@ -82,6 +88,8 @@ class CourseInput {
  private:
   platform::File& file_;
   std::string bytes_;
+  std::unique_ptr<char[]> piece_;
+  std::size_t piece_size_ = 0;
   std::size_t position_ = 0;
   bool at_end_ = false;
 };
