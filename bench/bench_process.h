@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +16,11 @@ namespace bench {
 
 // Runs `program` with `args` in `dir` (empty: here), standard input from /dev/null and
 // standard output into `out` (a path; /dev/null drops it). Returns the exit status, 128 + the
-// signal when one ended it, -1 when it could not run.
+// signal when one ended it, -1 when it could not run. `usage`, when given, receives what the
+// child used (its peak memory, for one).
 inline int run(const std::string& program, const std::vector<std::string>& args,
-               const std::string& dir, const std::string& out = "/dev/null") {
+               const std::string& dir, const std::string& out = "/dev/null",
+               rusage* usage = nullptr) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -35,7 +38,8 @@ inline int run(const std::string& program, const std::vector<std::string>& args,
     _exit(127);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
+  rusage ignored{};
+  if (wait4(pid, &status, 0, usage ? usage : &ignored) < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
