@@ -76,6 +76,10 @@ class ProcessingPass {
 
  private:
   bool last(std::size_t i) const { return i + 1 == s_.file_list.size(); }
+  // File i's date, for the exports that carry it; empty for a job that keeps none.
+  std::string date_of(std::size_t i) const {
+    return i < s_.file_dates.size() ? s_.file_dates[i] : "";
+  }
 
   // Shows a problem of file i and answers it.
   ProblemOutcome show(Problem& problem, std::size_t i) {
@@ -133,7 +137,7 @@ class ProcessingPass {
     if (!read(i, course)) return;
 
     const std::string& name = s_.file_list[i];
-    const std::string date = i < s_.file_dates.size() ? s_.file_dates[i] : "";
+    const std::string date = date_of(i);
     if (row_.fixed_width_numbers) {
       // A fixed-width export stops before anything is named or created when a number does
       // not fit its column.
@@ -166,7 +170,7 @@ class ProcessingPass {
       }
       JobTargets targets(files_, s_.source_dir);
       Problem problem = create_and_write(i, *names, input, targets);
-      if (clashed_) {
+      if (targets.clashed()) {
         name_again(i, naming, targets);
         continue;
       }
@@ -179,7 +183,6 @@ class ProcessingPass {
   // read again (a template tries the marker that clashed once more, so that it is named as
   // existing).
   void name_again(std::size_t i, NamingState& naming, JobTargets& targets) {
-    clashed_ = false;
     targets.discard();
     used_.files[i] = TargetNames{};
     if (row_.naming == TargetNaming::Markers && naming.marker_index > 0) --naming.marker_index;
@@ -198,7 +201,7 @@ class ProcessingPass {
       show(made.problem, i);
       return;
     }
-    const std::string date = i < s_.file_dates.size() ? s_.file_dates[i] : "";
+    const std::string date = date_of(i);
     const std::string course_name = course_name_of((*names)[0]);
     const JobInput input{job_run_, course, name, i, date, course_name};
     while (true) {
@@ -214,7 +217,7 @@ class ProcessingPass {
         }
       } else {
         problem = create_and_write(i, *names, input, targets);
-        if (clashed_) {
+        if (targets.clashed()) {
           // The course file appeared meanwhile: the import starts again and fills it, as
           // it fills any course file that is there.
           name_again(i, naming, targets);
@@ -258,7 +261,6 @@ class ProcessingPass {
             {"Cannot write " + s_.source_dir + names[k] + " -- it is a source file."});
       }
       if (!targets.create_new(names[k])) {
-        clashed_ = targets.clashed();
         return Problem::write_failed({"Cannot write " + s_.source_dir + names[k]});
       }
       used_.files[i][k] = names[k];
@@ -283,7 +285,6 @@ class ProcessingPass {
   UsedTargets used_;
   std::unordered_set<std::string> sources_;  // the names of `file_list`, upper-cased
   bool work_done_ = false;
-  bool clashed_ = false;  // the last create_and_write met a file made meanwhile
 };
 
 }  // namespace
