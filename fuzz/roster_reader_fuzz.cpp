@@ -24,8 +24,8 @@
 #include "testing/virtual_clock.h"
 #include "utility/base/job_table.h"
 #include "utility/convert/roster_import.h"
-#include "utility/exports/roster_file.h"
 #include "utility/gradebook/course_file.h"
+#include "utility/gradebook/roster_file.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "utility/base/problem.h"
-#include "utility/exports/roster_file.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/roster_file.h"
 
 namespace platform {
 class FileSystem;

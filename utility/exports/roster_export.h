@@ -6,7 +6,7 @@
 #include <string>
 
 #include "utility/base/problem.h"
-#include "utility/exports/roster_file.h"
+#include "utility/gradebook/roster_file.h"
 
 namespace platform {
 class File;
