@@ -14,7 +14,7 @@
 #include "testing/memory_file_system.h"
 #include "utility/base/job_table.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/report/set_up_file.h"
+#include "utility/gradebook/set_up_file.h"
 
 namespace orvu::samples {
 namespace {

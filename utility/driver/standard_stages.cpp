@@ -1,7 +1,7 @@
 #include "utility/driver/batch_loop.h"
 #include "utility/driver/run_context.h"
 #include "utility/driver/run_orvu.h"
-#include "utility/report/set_up_file.h"
+#include "utility/driver/set_up_step.h"
 
 namespace orvu {
 

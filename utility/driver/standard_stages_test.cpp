@@ -26,13 +26,6 @@ class WatchedDisk : public platform::MemoryFileSystem {
   }
 };
 
-// A set-up file with no letter grades whose line 13 is `teacher`.
-std::string set_up_file(const std::string& teacher) {
-  std::string bytes = "0\r\n";
-  for (int line = 2; line <= 23; ++line) bytes += (line == 13 ? teacher : "x") + "\r\n";
-  return bytes;
-}
-
 struct Program : RunFixture {
   WatchedDisk disk;
   explicit Program(bool screen = false) : RunFixture(screen) {
@@ -102,13 +95,13 @@ TEST(StandardStages, TheCountdownAtATerminalLeavesTheNameBlank) {
 
 TEST(StandardStages, TheSetUpFileNamesTheTeacher) {
   Program p;
-  p.disk.add_file("G/SET_UPO.RVP", set_up_file("Plus Edition"));
-  p.disk.add_file("G/set_up.orv", set_up_file("Ms. \"Kay\" Rivera"));
+  p.disk.add_file("G/SET_UPO.RVP", fixtures::set_up_file("Plus Edition"));
+  p.disk.add_file("G/set_up.orv", fixtures::set_up_file("Ms. \"Kay\" Rivera"));
   EXPECT_EQ(p.run({"G/*.ORX", "a"}), EXIT_NORMAL);
   EXPECT_EQ(p.count(PROMPT), 0u);
   EXPECT_NE(p.disk.contents("G/ALG.ASC").value_or("").find(",\"Ms. 'Kay' Rivera\","),
             std::string::npos);
-  EXPECT_EQ(p.disk.contents("G/set_up.orv"), set_up_file("Ms. \"Kay\" Rivera"));
+  EXPECT_EQ(p.disk.contents("G/set_up.orv"), fixtures::set_up_file("Ms. \"Kay\" Rivera"));
 }
 
 TEST(StandardStages, OnlyTheExportsAndTheReportLookForTheSetUpFile) {

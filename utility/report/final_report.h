@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "utility/base/job_table.h"
+#include "utility/gradebook/set_up_file.h"
 #include "utility/report/report_tables.h"
-#include "utility/report/set_up_file.h"
 
 namespace platform {
 class FileSystem;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "utility/gradebook/set_up_file.h"
 #include "utility/report/report_options.h"
 #include "utility/report/report_tables.h"
-#include "utility/report/set_up_file.h"
 
 namespace orvu {
 
