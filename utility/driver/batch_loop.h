@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 #include "utility/driver/target_naming.h"
 
 namespace orvu {

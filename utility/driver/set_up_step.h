@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 #include "utility/gradebook/set_up_file.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 #include "utility/exports/export_record.h"
 
@@ -31,7 +31,8 @@ Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info,
                          std::string_view source_dir, std::string_view source_name,
                          platform::File& target);
 
-// The jobs' writers, write_asc_job and write_sdf_job, are declared with the job table
-// (utility/base/job_table.h); each writes its one target with the functions above.
+// The writers of the jobs a and s: each writes its one target with the functions above.
+Problem write_asc_job(const JobInput& input, JobTargets& targets);
+Problem write_sdf_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

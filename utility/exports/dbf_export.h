@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 #include "utility/exports/export_record.h"
 
@@ -54,5 +55,8 @@ std::optional<std::string> dbf_export_bytes(const CourseData& course, const Expo
 Problem write_dbf_export(const CourseData& course, const ExportCourseInfo& info,
                          const platform::CalendarDate& today, std::string_view source_dir,
                          std::string_view source_name, platform::File& target);
+
+// The writer of the job d: its one target with write_dbf_export, dated today.
+Problem write_dbf_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "utility/base/format.h"  // export_text
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 
 namespace orvu {

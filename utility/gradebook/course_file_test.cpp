@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "testing/memory_file_system.h"
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 #include "utility/gradebook/course_fixtures.h"
 #include "utility/gradebook/course_layout.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "testing/memory_file_system.h"
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_fixtures.h"
 #include "utility/gradebook/course_layout.h"

@@ -1,4 +1,4 @@
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 
 #include <gtest/gtest.h>
 
