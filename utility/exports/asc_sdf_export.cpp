@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_layout.h"
 
 namespace orvu {
 

@@ -5,6 +5,7 @@
 #include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_layout.h"
 
 namespace orvu {
 namespace {

@@ -140,10 +140,16 @@ std::string ReportPageWriter::grade_field(int mark, bool raised) const {
          (plain ? "_ " : "  ");
 }
 
+RaisedMark ReportPageWriter::printed_mark(int mark, bool raise, std::int32_t& raised_count) const {
+  if (!raise || o_.raised_pass_interval == 0) return {mark, false};
+  const RaisedMark r = raise_mark(mark, set_up_.pass_mark, o_.raised_pass_interval);
+  if (r.mark != mark && mark < set_up_.pass_mark) ++raised_count;
+  return r;
+}
+
 void ReportPageWriter::write_student_report(int s, bool last_of_file, std::string& out) {
   const ReportStudent& student = tables_.students[static_cast<std::size_t>(s)];
   const int pass = set_up_.pass_mark;
-  const int interval = o_.raised_pass_interval;
   const bool no_form_feeds = o_.page_mode == PageMode::NoFormFeeds;
   const auto& grades = set_up_.letter_grades;
   int lines_written = 0;
@@ -214,21 +220,16 @@ void ReportPageWriter::write_student_report(int s, bool last_of_file, std::strin
       if (o_.letter_grades_shown) letter = "*  ";
       ++totals_.no_score_marks;
     } else {
-      int m = slot.mark;
-      if (o_.clip_course_marks && m > 100) m = 100;
-      bool raised = false;
-      if (o_.course_raised_pass && interval != 0) {
-        const RaisedMark r = raise_mark(m, pass, interval);
-        if (r.mark != m && m < pass) ++totals_.course_raised;
-        m = r.mark;
-        raised = r.raised;
-      }
+      const RaisedMark printed =
+          printed_mark(o_.clip_course_marks ? std::min<int>(slot.mark, 100) : slot.mark,
+                       o_.course_raised_pass, totals_.course_raised);
+      const int m = printed.mark;
       if (0 <= m && m < pass) ++totals_.course_failures;
       if (m >= 0 && o_.overall_average) {
         overall_total += m;
         ++overall_count;
       }
-      grade = grade_field(m, raised);
+      grade = grade_field(m, printed.raised);
       if (o_.letter_grades_shown) letter = letter_field(m, "   ");
     }
     const ReportCourse& course = tables_.courses[static_cast<std::size_t>(slot.course - 1)];
@@ -247,21 +248,16 @@ void ReportPageWriter::write_student_report(int s, bool last_of_file, std::strin
       overall_grade = "  *  ";
       if (o_.letter_grades_shown) overall_letter = "*  ";
     } else {
-      int m =
+      const int mean =
           static_cast<int>(std::floor(static_cast<double>(overall_total) / overall_count + 0.5));
-      if (o_.clip_overall_average && m > 100) m = 100;
-      bool raised = false;
-      if (o_.overall_raised_pass && interval != 0) {
-        const RaisedMark r = raise_mark(m, pass, interval);
-        if (r.mark != m && m < pass) ++totals_.year_raised;
-        m = r.mark;
-        raised = r.raised;
-      }
+      const RaisedMark printed = printed_mark(o_.clip_overall_average ? std::min(mean, 100) : mean,
+                                              o_.overall_raised_pass, totals_.year_raised);
+      const int m = printed.mark;
       totals_.overall_sum += m;
       if (m < pass) ++totals_.year_failures;
       shown_average = m;
       tables_.overall[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(m);
-      overall_grade = grade_field(m, raised);
+      overall_grade = grade_field(m, printed.raised);
       if (o_.letter_grades_shown) overall_letter = letter_field(m, "*  ");
     }
   }

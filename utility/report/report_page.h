@@ -90,6 +90,10 @@ class ReportPageWriter {
   std::string grade_field(int mark, bool raised) const;
 
  private:
+  // The mark as printed: raised to a pass (raise_mark) when `raise` and the interval is set,
+  // a mark below the pass mark that was raised counted in `raised_count`.
+  RaisedMark printed_mark(int mark, bool raise, std::int32_t& raised_count) const;
+
   const ReportOptions& o_;
   const SetUpData& set_up_;
   const PagePlan& plan_;
