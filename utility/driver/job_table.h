@@ -23,8 +23,8 @@
 //    targets, and prints nothing of its own unless its job says so.
 //
 // 2. Fill the job's row in job_table.cpp, which includes the job's header: set `writer` (and
-//    change whatever else the job needs). A row without a writer is a job this build cannot
-//    do yet: choosing it prints "This job is not available yet." and does nothing else.
+//    change whatever else the job needs). Every row has its writer (or, for the final
+//    report, its `report`); the table's test holds every row to that.
 //
 // 3. List any new source in utility/CMakeLists.txt (each library names its sources; a new
 //    job folder such as utility/convert/ joins orvu_jobs there).
@@ -135,10 +135,8 @@ struct JobRow {
   CourseCheck check = nullptr;
 
   JobPass pass = JobPass::EachFile;
-  JobWriter writer = nullptr;    // absent: the job is not available yet
-  ReportMaker report = nullptr;  // JobPass::Report only; absent: not available yet
-
-  bool available() const { return pass == JobPass::Report ? report != nullptr : writer != nullptr; }
+  JobWriter writer = nullptr;    // JobPass::EachFile
+  ReportMaker report = nullptr;  // JobPass::Report
 };
 
 // Every job but Job::None, in the order the switch menu's prompt lists their letters.

@@ -8,8 +8,6 @@ namespace orvu {
 RunStages standard_stages() {
   RunStages stages;
   stages.prepare = [](RunContext& ctx) {
-    // A job this build cannot do asks nothing: the processing pass says so at once.
-    if (!job_available(ctx.settings.job, nullptr)) return;
     const JobRow& row = job_row(ctx.settings.job);
     // The conversions' caution, answered once for all the files.
     if (row.confirm) row.confirm(ctx.console, ctx.problem_lines);

@@ -107,28 +107,16 @@ TEST(StandardStages, TheSetUpFileNamesTheTeacher) {
 TEST(StandardStages, OnlyTheExportsAndTheReportLookForTheSetUpFile) {
   const struct {
     const char* sw;
-    Job job;
-    bool reads;  // when the build can do the job
+    bool reads;
   } cases[] = {
-      {"a", Job::AscExport, true},   {"s", Job::SdfExport, true},     {"d", Job::DbfExport, true},
-      {"r", Job::RawExport, true},   {"e", Job::RosterExport, false}, {"t", Job::Template, false},
-      {"x", Job::BaseToPlus, false},
+      {"a", true}, {"s", true}, {"d", true}, {"r", true}, {"e", false}, {"t", false}, {"x", false},
   };
   for (const auto& c : cases) {
     Program p;
     p.keys.text("\r");
-    const int status = p.run({"G/ALG.ORX", c.sw});
-    // A job this build cannot do yet asks nothing before it says so, and does nothing.
-    if (!job_available(c.job, nullptr)) {
-      EXPECT_EQ(status, EXIT_REFUSED) << c.sw;
-    }
-    const bool reads = c.reads && job_available(c.job, nullptr);
-    EXPECT_EQ(p.count(PROMPT), reads ? 1u : 0u) << c.sw;
-    EXPECT_EQ(p.index_of("read G/SET_UP.ORV") < p.disk.events.size(), reads) << c.sw;
-    if (!job_available(c.job, nullptr)) {
-      EXPECT_TRUE(p.shows(std::string(JOB_NOT_AVAILABLE))) << c.sw;
-      EXPECT_EQ(p.disk.open_count("G/ALG.ORX"), 0) << c.sw;
-    }
+    p.run({"G/ALG.ORX", c.sw});
+    EXPECT_EQ(p.count(PROMPT), c.reads ? 1u : 0u) << c.sw;
+    EXPECT_EQ(p.index_of("read G/SET_UP.ORV") < p.disk.events.size(), c.reads) << c.sw;
   }
 }
 
