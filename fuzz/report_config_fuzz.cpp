@@ -19,13 +19,14 @@
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
+#include "testing/report_fixture.h"
 #include "testing/scripted_keys.h"
+#include "testing/set_up_fixture.h"
 #include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/set_up_file.h"
 #include "utility/report/final_report.h"
-#include "utility/report/report_fixtures.h"
 #include "utility/report/report_options.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "testing/console_fixture.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
 #include "utility/driver/run_context.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {

@@ -3,10 +3,10 @@
 // write fails.
 #include <gtest/gtest.h>
 
-#include "utility/driver/run_fixture.h"
+#include "testing/course_fixture.h"
+#include "testing/run_fixture.h"
 #include "utility/driver/run_orvu.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {

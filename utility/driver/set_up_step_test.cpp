@@ -9,7 +9,7 @@
 
 #include "testing/console_fixture.h"
 #include "testing/memory_file_system.h"
-#include "utility/driver/run_fixture.h"
+#include "testing/set_up_fixture.h"
 
 namespace orvu {
 namespace {

@@ -3,11 +3,12 @@
 // processing pass writes every target with that name.
 #include <gtest/gtest.h>
 
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
+#include "testing/run_fixture.h"
+#include "testing/set_up_fixture.h"
 #include "utility/driver/batch_loop.h"
-#include "utility/driver/run_fixture.h"
 #include "utility/driver/run_orvu.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
