@@ -18,14 +18,6 @@ int clamp_int(int v, int lo, int hi) {
 
 }  // namespace
 
-std::string to_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string repeat_char(char ch, int n) {
   return n > 0 ? std::string(n, ch) : std::string();
 }

@@ -52,8 +52,6 @@ constexpr std::uint8_t make_attr(int f, int b) {
   return static_cast<std::uint8_t>((b * 16 + f) & 0xFF);
 }
 
-// a..z to A..Z; every other byte unchanged.
-std::string to_upper(std::string_view text);
 // n copies of ch (nothing when n <= 0).
 std::string repeat_char(char ch, int n);
 // `text` cut or filled with blanks to `width` characters.

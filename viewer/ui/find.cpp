@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "viewer/ui/viewer.h"
 
 namespace orvuman {
@@ -100,7 +101,7 @@ void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool re
     // Enter from now on repeats this search, unless the text was not given.
     viewer.state().find_pending = !answer.escaped;
     if (answer.escaped) return;
-    state.folded = to_upper(state.text);
+    state.folded = platform::dos_upper(state.text);
     std::optional<bool> global = ask_scope(viewer, state.global);
     if (!global) return;
     state.global = *global;
@@ -143,7 +144,7 @@ void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool re
     // An empty text is found nowhere.
     if (state.folded.empty()) continue;
     line_text.assign(buffer.data(), n);
-    found_at = to_upper(line_text).find(state.folded);
+    found_at = platform::dos_upper(line_text).find(state.folded);
     if (found_at != std::string::npos) break;
   }
 

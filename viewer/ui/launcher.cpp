@@ -147,14 +147,15 @@ LaunchRequest parse_launch_tag(std::string_view text) {
   const std::size_t first = colon + 1;
   const std::size_t close = text.find(']', first + 1);
   std::string_view command =
-      first < text.size() ? text.substr(first, close == std::string_view::npos ? close : close - first)
-                          : std::string_view();
+      first < text.size()
+          ? text.substr(first, close == std::string_view::npos ? close : close - first)
+          : std::string_view();
   const std::size_t space = command.find(' ');
   std::string_view name = command.substr(0, space);
   std::string_view parameters =
       space == std::string_view::npos ? std::string_view() : command.substr(space + 1);
   while (!parameters.empty() && parameters.front() == ' ') parameters.remove_prefix(1);
-  request.program = to_upper(name.substr(0, MAX_PROGRAM_NAME));
+  request.program = platform::dos_upper(name.substr(0, MAX_PROGRAM_NAME));
   request.parameters = std::string(parameters.substr(0, MAX_PARAMETERS));
   return request;
 }
@@ -173,7 +174,8 @@ std::optional<std::string> resolve_program(std::string_view name, const ProgramS
   if (std::optional<std::string> found = search_folders(name, search)) return found;
   if (name.find('.') != std::string_view::npos) return std::nullopt;
   for (std::string_view suffix : {".com", ".exe"}) {
-    if (std::optional<std::string> found = search_folders(std::string(name) + std::string(suffix), search)) {
+    if (std::optional<std::string> found =
+            search_folders(std::string(name) + std::string(suffix), search)) {
       return found;
     }
   }
@@ -188,7 +190,8 @@ void run_launch_request(Viewer& viewer, const LaunchRequest& request, ProgramRun
   screen.write_console("Executing " + request.program + "\r\n");
   const std::optional<std::string> path = resolve_program(request.program, search);
   // A program not found is still tried by its name: the system then says why it cannot run.
-  const int result = runner.run(path ? *path : request.program, request.parameters, request.no_swap);
+  const int result =
+      runner.run(path ? *path : request.program, request.parameters, request.no_swap);
   if (result == RUN_OK) {
     if (!request.no_pause) {
       screen.take_keyboard();

@@ -108,8 +108,9 @@ void send_to_file(Viewer& viewer, std::string& last_name, platform::FileSystem& 
     return;
   }
   Screen& screen = viewer.screen();
-  screen.put_text(1, viewer.state().rows, viewer.state().prompt_attr,
-                  pad_right(" . . . sending text to " + to_upper(name) + " ", SCREEN_COLUMNS));
+  screen.put_text(
+      1, viewer.state().rows, viewer.state().prompt_attr,
+      pad_right(" . . . sending text to " + platform::dos_upper(name) + " ", SCREEN_COLUMNS));
   BufferedFile out(*file);
   out.put(CR_LF);
   out.put(CR_LF);
