@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/child_process.h"
 #include "platform/file_system.h"
+#include "viewer/launch/run_program.h"
 #include "viewer/store/document_store.h"
-#include "viewer/swap/run_program.h"
 #include "viewer/ui/viewer.h"
 
 namespace orvuman {
@@ -137,7 +138,7 @@ LaunchRequest parse_launch_tag(std::string_view text) {
       if (i < text.size()) {
         const char letter = static_cast<char>(fold_key_code(static_cast<std::uint8_t>(text[i])));
         if (letter == 'P') request.no_pause = true;
-        if (letter == 'S') request.no_swap = true;
+        // "-S" asked to run without swapping the viewer out, which it never is here.
         ++i;
       }
     }
@@ -163,7 +164,7 @@ LaunchRequest parse_launch_tag(std::string_view text) {
 ProgramSearch program_search_from_environment() {
   ProgramSearch search;
   if (const char* path = std::getenv("PATH")) search.path_variable = path;
-  if (std::optional<std::string> own = own_folder()) search.last_folders.push_back(*own);
+  if (std::optional<std::string> own = platform::own_folder()) search.last_folders.push_back(*own);
   return search;
 }
 
@@ -190,8 +191,7 @@ void run_launch_request(Viewer& viewer, const LaunchRequest& request, ProgramRun
   screen.write_console("Executing " + request.program + "\r\n");
   const std::optional<std::string> path = resolve_program(request.program, search);
   // A program not found is still tried by its name: the system then says why it cannot run.
-  const int result =
-      runner.run(path ? *path : request.program, request.parameters, request.no_swap);
+  const int result = runner.run(path ? *path : request.program, request.parameters);
   if (result == RUN_OK) {
     if (!request.no_pause) {
       screen.take_keyboard();

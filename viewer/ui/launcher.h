@@ -16,13 +16,13 @@ class DocumentStore;
 class ProgramRunner;
 class Viewer;
 
-// What a launch tag asks for: "[X", up to two options ("-P" no pause afterwards, "-S" no
-// swapping, letters in either case), anything up to ":", then the command up to "]".
+// What a launch tag asks for: "[X", up to two options ("-P" no pause afterwards; "-S", no
+// swapping, changes nothing here; letters in either case), anything up to ":", then the
+// command up to "]".
 struct LaunchRequest {
   std::string program;     // the command's first word, a..z in capitals (at most 255)
   std::string parameters;  // the rest of the command, its case kept (at most 80)
   bool no_pause = false;
-  bool no_swap = false;
 };
 
 inline constexpr std::size_t MAX_PROGRAM_NAME = 255;

@@ -24,24 +24,23 @@ TEST(LaunchTag, OptionsProgramAndParameters) {
   struct Case {
     std::string tag;
     std::string program, parameters;
-    bool no_pause, no_swap;
+    bool no_pause;
   };
   const Case cases[] = {
-      {"[X:ORVU /?]  help", "ORVU", "/?", false, false},
-      {"[X -p -S:orvu a *.ORX]  export", "ORVU", "a *.ORX", true, true},
-      {"[X:orvu]", "ORVU", "", false, false},
-      {"[X  -s   :Prog   Two  Words]", "PROG", "Two  Words", false, true},
+      {"[X:ORVU /?]  help", "ORVU", "/?", false},
+      {"[X -p -S:orvu a *.ORX]  export", "ORVU", "a *.ORX", true},
+      {"[X:orvu]", "ORVU", "", false},
+      {"[X  -s   :Prog   Two  Words]", "PROG", "Two  Words", false},
       // Options after the second are not read: the third is passed over to the ":".
-      {"[X -P -S -Q:orvu x]", "ORVU", "x", true, true},
-      {"[X-S-P:a.b c]", "A.B", "c", true, true},
-      {"[X other text:cmd]", "CMD", "", false, false},
+      {"[X -P -S -Q:orvu x]", "ORVU", "x", true},
+      {"[X-S-P:a.b c]", "A.B", "c", true},
+      {"[X other text:cmd]", "CMD", "", false},
   };
   for (const Case& c : cases) {
     LaunchRequest r = parse_launch_tag(c.tag);
     EXPECT_EQ(r.program, c.program) << c.tag;
     EXPECT_EQ(r.parameters, c.parameters) << c.tag;
     EXPECT_EQ(r.no_pause, c.no_pause) << c.tag;
-    EXPECT_EQ(r.no_swap, c.no_swap) << c.tag;
   }
   EXPECT_EQ(parse_launch_tag("[X:p " + std::string(100, 'a') + "]").parameters.size(),
             MAX_PARAMETERS);
@@ -76,14 +75,14 @@ TEST_F(LauncherTest, OneLaunchLineOnTheScreenRunsAtOnce) {
   commands_.launch(*viewer_);
   ASSERT_EQ(runner_.runs.size(), 1u);
   EXPECT_EQ(runner_.runs[0].parameters, "a *.ORX");
-  EXPECT_TRUE(runner_.runs[0].no_swap);
   EXPECT_TRUE(released_while_running);
   // The program sees the user's screen, told what is being run.
   EXPECT_TRUE(shown_before_run.ends_with("Executing ORVU\r\n")) << shown_before_run;
   EXPECT_TRUE(screen_->blink_enabled() == false);
   // Afterwards the prompt on the user's screen, centred, in yellow; then the viewer's screen.
   const std::string after = output_.bytes.substr(shown_before_run.size());
-  EXPECT_NE(after.find("\r\n" + std::string(21, ' ') + "\x1b[93;40mPress any key to return to text viewer\x1b[0m"),
+  EXPECT_NE(after.find("\r\n" + std::string(21, ' ') +
+                       "\x1b[93;40mPress any key to return to text viewer\x1b[0m"),
             std::string::npos)
       << after;
   EXPECT_EQ(waits_.size(), 1u);
@@ -196,7 +195,7 @@ TEST_F(LauncherTest, ThePageIsLaidOutForTheTerminalAsItIsAfterTheProgram) {
   open_lines(filler(100));
   viewer_->state().top = 10;
   viewer_->redraw_text();
-  LaunchRequest request{"PROG", "", true, false};
+  LaunchRequest request{"PROG", "", true};
   runner_.while_running = [&] {
     output_.rows_now = 30;
     output_.resized = true;

@@ -16,7 +16,7 @@
 #include "testing/memory_file_system.h"
 #include "testing/memory_output.h"
 #include "testing/virtual_clock.h"
-#include "viewer/swap/run_program.h"
+#include "viewer/launch/run_program.h"
 #include "viewer/ui/printer.h"
 #include "viewer/ui/test_keys.h"
 #include "viewer/ui/test_store.h"
@@ -53,13 +53,12 @@ class MemoryPrinter : public Printer {
 struct ProgramRun {
   std::string path;
   std::string parameters;
-  bool no_swap = false;
 };
 
 class RecordingRunner : public ProgramRunner {
  public:
-  int run(const std::string& path, std::string_view parameters, bool no_swap) override {
-    runs.push_back({path, std::string(parameters), no_swap});
+  int run(const std::string& path, std::string_view parameters) override {
+    runs.push_back({path, std::string(parameters)});
     if (while_running) while_running();
     return result;
   }
@@ -82,8 +81,7 @@ class WatchedClock : public platform::VirtualClock {
 
 class CommandsTest : public ::testing::Test {
  protected:
-  CommandsTest()
-      : commands_(CommandServices{clock_, files_, printer_, runner_, ProgramSearch{}}) {
+  CommandsTest() : commands_(CommandServices{clock_, files_, printer_, runner_, ProgramSearch{}}) {
     keys_.on_wait = [this] { waits_.push_back(snapshot()); };
     clock_.on_sleep = [this] { sleeps_.push_back(snapshot()); };
   }

@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "viewer/swap/run_program.h"
+#include "viewer/launch/run_program.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/find.h"
 #include "viewer/ui/launcher.h"
