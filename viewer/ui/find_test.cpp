@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "viewer/ui/test_commands.h"
+#include "testing/viewer_fixture.h"
 
 namespace orvuman {
 namespace {
@@ -41,7 +41,8 @@ class FindTest : public testing::CommandsTest {
   std::string marked(int y) const {
     std::string s;
     for (int x = 1; x <= 80; ++x) {
-      if (attr(x, y) == viewer_->state().found_attr) s += static_cast<char>(screen_->read_char(x, y));
+      if (attr(x, y) == viewer_->state().found_attr)
+        s += static_cast<char>(screen_->read_char(x, y));
     }
     return s;
   }
@@ -75,8 +76,10 @@ TEST_F(FindTest, TheMarkSitsOnTheTextAsTheScreenShowsIt) {
   // a phrase) move the mark with them.
   TestManual m;
   m.phrases = {"the "};
-  m.lines = {"-C-Press key", "[X -P:ORVU]  run key", "a~b key", "\tkey", "\x7Fkey",
-             std::string("\x00k\x01", 3) + "e\x01y\x01", "pre\x06key\x05"};
+  m.lines = {"-C-Press key",  "[X -P:ORVU]  run key",
+             "a~b key",       "\tkey",
+             "\x7Fkey",       std::string("\x00k\x01", 3) + "e\x01y\x01",
+             "pre\x06key\x05"};
   open(m);
   find("key");
   for (int line = 1; line <= 7; ++line) {
@@ -95,7 +98,8 @@ TEST_F(FindTest, AMatchOnTheLastLineStillComesToRowTwelve) {
 }
 
 TEST_F(FindTest, LettersAToZAreFoldedAndNothingElse) {
-  open_numbered(50, {{10, "A Section here"}, {20, "SECTION"}, {30, "[X] marks"}, {40, "{x} marks"}});
+  open_numbered(50,
+                {{10, "A Section here"}, {20, "SECTION"}, {30, "[X] marks"}, {40, "{x} marks"}});
   find("sECtion");
   EXPECT_EQ(state().resume, 11);
   repeat();
@@ -262,9 +266,9 @@ TEST_F(FindTest, EscDuringALongSearchLeavesThePageAsItWas) {
   type("needle");
   enter();
   enter();
-  type("x");  // read at line 80 and dropped
+  type("x");              // read at line 80 and dropped
   keys_.script.pause(1);  // nothing at line 160
-  esc();      // Esc at line 240
+  esc();                  // Esc at line 240
   commands_.find(*viewer_);
   ASSERT_EQ(progress.size(), 3u);
   EXPECT_EQ(progress[0], " Searching (    ) ");

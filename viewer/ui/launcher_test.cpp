@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/viewer_fixture.h"
 #include "viewer/store/embedded_manual.h"
-#include "viewer/ui/test_commands.h"
 
 namespace orvuman {
 namespace {

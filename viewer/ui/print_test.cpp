@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/ui/test_commands.h"
+#include "testing/viewer_fixture.h"
 
 namespace orvuman {
 namespace {
@@ -35,7 +35,8 @@ class PrintTest : public testing::CommandsTest {
   void open_lines(std::vector<std::string> lines, std::vector<int> sections = {}) {
     TestManual m;
     m.lines = std::move(lines);
-    for (std::size_t i = 0; i < sections.size(); ++i) m.topics.push_back("Topic " + std::to_string(i + 1));
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      m.topics.push_back("Topic " + std::to_string(i + 1));
     m.section_starts = std::move(sections);
     open(m);
   }
@@ -144,14 +145,18 @@ TEST_F(PrintTest, TheQuestionsAndTheBanner) {
 TEST_F(PrintTest, SoftPageBreaksBreakOnlyWhereTextIsAlreadyOnThePage) {
   // Section 1 starts on line 3: "~" breaks no page on line 1 (nothing printed yet on the
   // page) nor on line 2 (just before the first section); on line 3 it does, and every FF.
-  open_lines({"Title~", "before~", "a~b", "c\x0C" "d", "~"}, {3});
+  open_lines({"Title~", "before~", "a~b",
+              "c\x0C"
+              "d",
+              "~"},
+             {3});
   viewer_->state().top = 1;
   print("h", "w");
   const std::string ff = "\x0C";
-  EXPECT_EQ(printer_.bytes,
-            ESC + "&l66P" + header(1) + text_line("Title") + text_line("before") + "      a" + ff +
-                header(2) + "b" + CRLF + "      c" + ff + header(3) + "d" + CRLF + "      " + ff +
-                header(4) + CRLF + line_ends(54 - 1 + 6));
+  EXPECT_EQ(printer_.bytes, ESC + "&l66P" + header(1) + text_line("Title") + text_line("before") +
+                                "      a" + ff + header(2) + "b" + CRLF + "      c" + ff +
+                                header(3) + "d" + CRLF + "      " + ff + header(4) + CRLF +
+                                line_ends(54 - 1 + 6));
 }
 
 // The printout of the first line after the page-length sequence and the first header.
@@ -161,7 +166,9 @@ std::string first_line_of(const std::string& printout, PrinterType type) {
 }
 
 TEST_F(PrintTest, EmphasisBecomesThePrintersCodes) {
-  open_lines({"a\x06" "bold\x05 \x10it\x11 \x03un\x04"});
+  open_lines(
+      {"a\x06"
+       "bold\x05 \x10it\x11 \x03un\x04"});
   print("h", "w");
   EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp),
             "      a" + ESC + "(s5Bbold" + ESC + "(s0B " + ESC + "(s1Sit" + ESC + "(s0S " + ESC +
@@ -186,7 +193,8 @@ TEST_F(PrintTest, AlternativeLineDrawingAndTheLinesLeftOut) {
   EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp), "      +--+\xC2|" + CRLF);
   printer_.bytes.clear();
   print("h", "w", "", "", "n");
-  EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp), "      \xC9\xCD\xCD\xBB\xC2\xB3" + CRLF);
+  EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp),
+            "      \xC9\xCD\xCD\xBB\xC2\xB3" + CRLF);
 }
 
 TEST_F(PrintTest, APrinterThatIsNotReadyIsSaidSoBeforeAnyQuestion) {
@@ -240,7 +248,9 @@ TEST_F(PrintTest, PauseAsksBeforeEachNewPageAndNoEndsThePrintout) {
                                 header(2) + text_line("two") + line_ends(6));
   EXPECT_FALSE(commands_.print_settings().continue_pages);
   // The last answer is offered the next time; a break inside a line asks too.
-  open_lines({"a\x0C" "b"});
+  open_lines(
+      {"a\x0C"
+       "b"});
   printer_.bytes.clear();
   waits_.clear();
   type("hw\ry\r");
@@ -274,11 +284,13 @@ TEST_F(PrintTest, APrintoutThePrinterDidNotTakeIsReported) {
 
 TEST(PrinterCodes, TheTwoPrintersSequences) {
   EXPECT_EQ(page_length_sequence(PrinterType::Hp, 66), "\x1b&l66P");
-  EXPECT_EQ(page_length_sequence(PrinterType::Epson, 199), "\x1b" "C\xC7");
+  EXPECT_EQ(page_length_sequence(PrinterType::Epson, 199),
+            "\x1b"
+            "C\xC7");
   for (std::uint8_t c : {0xC4, 0xCD}) EXPECT_EQ(plain_line_drawing(c), '-');
   for (std::uint8_t c : {0xB3, 0xBA}) EXPECT_EQ(plain_line_drawing(c), '|');
-  for (std::uint8_t c : {0xBF, 0xBB, 0xDA, 0xC9, 0xC0, 0xC8, 0xD9, 0xBC, 0xC5, 0xCE, 0xCC, 0xB9,
-                         0xC3, 0xB4}) {
+  for (std::uint8_t c :
+       {0xBF, 0xBB, 0xDA, 0xC9, 0xC0, 0xC8, 0xD9, 0xBC, 0xC5, 0xCE, 0xCC, 0xB9, 0xC3, 0xB4}) {
     EXPECT_EQ(plain_line_drawing(c), '+') << int(c);
   }
   for (std::uint8_t c : {0xC2, 0xCB, 0x41, 0xDB}) EXPECT_EQ(plain_line_drawing(c), c);

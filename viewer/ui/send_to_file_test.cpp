@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/ui/test_commands.h"
+#include "testing/viewer_fixture.h"
 
 namespace orvuman {
 namespace {
@@ -28,7 +28,11 @@ class SendToFileTest : public testing::CommandsTest {
 };
 
 TEST_F(SendToFileTest, TwoEmptyLinesThenEveryLineWithTheMargin) {
-  open_lines({"Plain text", "", "a\x06" "bold\x05 \x10it\x11 \x03un\x04", "page\x0C" "break~here",
+  open_lines({"Plain text", "",
+              "a\x06"
+              "bold\x05 \x10it\x11 \x03un\x04",
+              "page\x0C"
+              "break~here",
               "-C-only on the screen", "[X:ORVU a]   run it", "\x01\xC9\xCD\xBB",
               std::string("\x00\xC4\x03", 3), "\tTab"});
   std::vector<std::string> key_line;
@@ -144,7 +148,11 @@ TEST_F(SendToFileTest, FilesThatCannotBeMadeOrWrittenAreReported) {
 }
 
 TEST(FileLineBytes, EmphasisPageBreaksAndTildes) {
-  EXPECT_EQ(file_line_bytes("a\x03" "b\x04\x06" "c\x05\x10" "d\x11~\x0C"), "a<b><c><d> \r\n");
+  EXPECT_EQ(file_line_bytes("a\x03"
+                            "b\x04\x06"
+                            "c\x05\x10"
+                            "d\x11~\x0C"),
+            "a<b><c><d> \r\n");
   EXPECT_EQ(file_line_bytes(""), "\r\n");
 }
 

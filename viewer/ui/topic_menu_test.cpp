@@ -4,10 +4,9 @@
 
 #include <memory>
 
+#include "testing/viewer_fixture.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/menu_layout.h"
-#include "viewer/ui/test_keys.h"
-#include "viewer/ui/test_store.h"
 #include "viewer/ui/viewer.h"
 
 namespace orvuman {
@@ -173,7 +172,7 @@ class TopicMenuTest : public ::testing::Test {
 
   testing::WatchedKeys keys_;
   std::vector<Snapshot> waits_;
-  Commands commands_;
+  testing::RecordingCommands commands_;
   std::unique_ptr<testing::TestStore> built_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Viewer> viewer_;

@@ -1,6 +1,7 @@
-// A viewer with the commands of ORVUMAN over stand-ins of their services, for the tests of
-// find, print, send to file and the launcher: a virtual clock, files in memory, a printer
-// that keeps what it is sent and a runner that records the programs it is asked to start.
+// The viewer's stand-ins: commands that record their keys, and a viewer with the commands
+// of ORVUMAN over stand-ins of their services, for the tests of find, print, send to file
+// and the launcher: a virtual clock, files in memory, a printer that keeps what it is sent
+// and a runner that records the programs it is asked to start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,15 +16,27 @@
 #include "platform/keys.h"
 #include "testing/memory_file_system.h"
 #include "testing/memory_output.h"
+#include "testing/viewer_keys.h"
+#include "testing/viewer_store.h"
 #include "testing/virtual_clock.h"
 #include "viewer/launch/run_program.h"
 #include "viewer/ui/printer.h"
-#include "viewer/ui/test_keys.h"
-#include "viewer/ui/test_store.h"
 #include "viewer/ui/viewer.h"
 #include "viewer/ui/viewer_commands.h"
 
 namespace orvuman::testing {
+
+// Commands that only remember which of their keys reached them.
+struct RecordingCommands : Commands {
+  void find(Viewer&) override { calls += "F"; }
+  void repeat_find(Viewer&) override { calls += "R"; }
+  bool has_search_text() const override { return search_text; }
+  void print(Viewer&) override { calls += "P"; }
+  void send_to_file(Viewer&) override { calls += "T"; }
+  void launch(Viewer&) override { calls += "X"; }
+  std::string calls;
+  bool search_text = false;
+};
 
 class MemoryPrinter : public Printer {
  public:
