@@ -28,12 +28,16 @@ namespace orvuman::testing {
 
 // Commands that only remember which of their keys reached them.
 struct RecordingCommands : Commands {
-  void find(Viewer&) override { calls += "F"; }
-  void repeat_find(Viewer&) override { calls += "R"; }
+  PageUpdate find(Viewer&) override { return call("F"); }
+  PageUpdate repeat_find(Viewer&) override { return call("R"); }
   bool has_search_text() const override { return search_text; }
-  void print(Viewer&) override { calls += "P"; }
-  void send_to_file(Viewer&) override { calls += "T"; }
-  void launch(Viewer&) override { calls += "X"; }
+  PageUpdate print(Viewer&) override { return call("P"); }
+  PageUpdate send_to_file(Viewer&) override { return call("T"); }
+  PageUpdate launch(Viewer&) override { return call("X"); }
+  PageUpdate call(const char* key) {
+    calls += key;
+    return {};
+  }
   std::string calls;
   bool search_text = false;
 };

@@ -34,9 +34,9 @@ class FindTest : public testing::CommandsTest {
     } else {
       type(scope);
     }
-    commands_.find(*viewer_);
+    viewer_->show(commands_.find(*viewer_));
   }
-  void repeat() { commands_.repeat_find(*viewer_); }
+  void repeat() { viewer_->show(commands_.repeat_find(*viewer_)); }
   // Columns of `y` in the found-text colour.
   std::string marked(int y) const {
     std::string s;
@@ -165,11 +165,11 @@ TEST_F(FindTest, RepeatBeforeAnyMatchSearchesFromLineOne) {
   open_numbered(20, {{1, "first"}});
   find("nothing like it");
   EXPECT_EQ(state().resume, 0);
-  commands_.find(*viewer_);  // no keys: the text prompt ends as with Esc
+  viewer_->show(commands_.find(*viewer_));  // no keys: the text prompt ends as with Esc
   type("first");
   enter();
   esc();  // the scope question is left: the text stays, the range too
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   EXPECT_TRUE(viewer_->state().find_pending);
   repeat();  // from line 0, which holds nothing, to line 1
   EXPECT_EQ(state().resume, 2);
@@ -226,7 +226,7 @@ TEST_F(FindTest, EscAtTheTextPromptChangesNothing) {
   const int t = top();
   type("else");
   esc();
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   EXPECT_EQ(state().text, "here");
   EXPECT_FALSE(viewer_->state().find_pending);
   EXPECT_EQ(top(), t);
@@ -238,7 +238,7 @@ TEST_F(FindTest, TheScopeQuestionShowsTheScopeUnderTheCursor) {
   type("word");
   enter();
   esc();
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   const testing::Snapshot& asked = waits_.back();
   EXPECT_EQ(asked.row(25), padded(" <G>lobal or <L>ocal search? G "));
   EXPECT_EQ(asked.cursor_x, 30);
@@ -248,11 +248,11 @@ TEST_F(FindTest, TheScopeQuestionShowsTheScopeUnderTheCursor) {
   type("word");
   enter();
   type("l");
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   type("word");
   enter();
   esc();
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   EXPECT_EQ(waits_.back().row(25).substr(0, 31), " <G>lobal or <L>ocal search? L ");
 }
 
@@ -269,7 +269,7 @@ TEST_F(FindTest, EscDuringALongSearchLeavesThePageAsItWas) {
   type("x");              // read at line 80 and dropped
   keys_.script.pause(1);  // nothing at line 160
   esc();                  // Esc at line 240
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   ASSERT_EQ(progress.size(), 3u);
   EXPECT_EQ(progress[0], " Searching (    ) ");
   EXPECT_EQ(progress[1], " Searching (  4%) ");  // 79 of 2000 lines

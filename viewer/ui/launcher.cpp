@@ -209,20 +209,19 @@ void run_launch_request(Viewer& viewer, const LaunchRequest& request, ProgramRun
   show_outcome(viewer, request.program, result);
 }
 
-void open_launcher(Viewer& viewer, ProgramRunner& runner, const ProgramSearch& search) {
+PageUpdate open_launcher(Viewer& viewer, ProgramRunner& runner, const ProgramSearch& search) {
   const DocumentStore& store = viewer.store();
   const int last = std::min(viewer.last_line_on_screen(), store.line_count());
   std::vector<int> lines;
   for (int line = viewer.state().top; line <= last; ++line) {
     if (is_launch_line(store, line)) lines.push_back(line);
   }
-  if (lines.empty()) return;
+  if (lines.empty()) return {};
   std::optional<int> chosen = lines.size() == 1 ? lines.front() : choose_launch_line(viewer, lines);
   if (chosen) {
     run_launch_request(viewer, parse_launch_tag(store.expand_line(*chosen, true)), runner, search);
   }
-  viewer.draw_status_rows();
-  viewer.redraw_text();
+  return PageUpdate{.redraw_text = true};
 }
 
 }  // namespace orvuman

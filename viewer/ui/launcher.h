@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "viewer/ui/commands.h"
+
 namespace orvuman {
 
 class DocumentStore;
@@ -47,9 +49,9 @@ ProgramSearch program_search_from_environment();
 // ".exe" appended. Nothing when none is found.
 std::optional<std::string> resolve_program(std::string_view name, const ProgramSearch& search);
 
-// X: runs the launch line on the screen, or the one the user chooses among several, and
-// draws the page again afterwards. Nothing happens without a launch line on the screen.
-void open_launcher(Viewer& viewer, ProgramRunner& runner, const ProgramSearch& search);
+// X: runs the launch line on the screen, or the one the user chooses among several; the
+// page is to be drawn again afterwards. Nothing happens without a launch line on the screen.
+PageUpdate open_launcher(Viewer& viewer, ProgramRunner& runner, const ProgramSearch& search);
 
 // Runs one request: the user's screen with "Executing " and the name, the program, then
 // "Press any key to return to text viewer" (unless -P), or a screen that says why the

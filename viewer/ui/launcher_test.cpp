@@ -72,7 +72,7 @@ TEST_F(LauncherTest, OneLaunchLineOnTheScreenRunsAtOnce) {
     shown_before_run = output_.bytes;
   };
   enter();  // "Press any key to return to text viewer"
-  commands_.launch(*viewer_);
+  viewer_->show(commands_.launch(*viewer_));
   ASSERT_EQ(runner_.runs.size(), 1u);
   EXPECT_EQ(runner_.runs[0].parameters, "a *.ORX");
   EXPECT_TRUE(released_while_running);
@@ -98,16 +98,16 @@ TEST_F(LauncherTest, NoPauseWithDashPAndNothingWithoutALaunchLine) {
   lines[40] = "[X:orvu]   later";  // not on the screen
   lines[23] = "[X:orvu]   just below the last row";
   open_lines(lines);
-  commands_.launch(*viewer_);
+  viewer_->show(commands_.launch(*viewer_));
   EXPECT_EQ(runner_.runs.size(), 1u);
   EXPECT_TRUE(waits_.empty());  // no key was asked for
   viewer_->state().top = 26;
   viewer_->redraw_text();
-  commands_.launch(*viewer_);  // line 41 is on the screen now: it runs
+  viewer_->show(commands_.launch(*viewer_));  // line 41 is on the screen now: it runs
   EXPECT_EQ(runner_.runs.size(), 2u);
   viewer_->state().top = 42;
   viewer_->redraw_text();
-  commands_.launch(*viewer_);  // nothing on lines 42..60
+  viewer_->show(commands_.launch(*viewer_));  // nothing on lines 42..60
   EXPECT_EQ(runner_.runs.size(), 2u);
 }
 
@@ -129,7 +129,7 @@ TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
   key(extended_key(scan::RIGHT));  // the second
   type("x");
   type("\r");  // the pause after the program
-  commands_.launch(*viewer_);
+  viewer_->show(commands_.launch(*viewer_));
   EXPECT_EQ(marked_rows, (std::vector<int>{5, 17, 5, 11}));
   EXPECT_EQ(waits_[0].row(25),
             " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ");
@@ -143,7 +143,7 @@ TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
   // Esc, and the extended keys of codes 13, 27 and 88, cancel.
   for (platform::Key cancel : {ordinary_key(27), extended_key(88), extended_key(13)}) {
     key(cancel);
-    commands_.launch(*viewer_);
+    viewer_->show(commands_.launch(*viewer_));
   }
   EXPECT_EQ(runner_.runs.size(), 1u);
   EXPECT_TRUE(row(25).starts_with(" L: "));
@@ -152,7 +152,7 @@ TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
 TEST_F(LauncherTest, TheSelectionIsGreyOnMonochrome) {
   open_lines({"[X:a]  one", "[X:b]  two"}, DisplayKind::Monochrome);
   esc();
-  commands_.launch(*viewer_);
+  viewer_->show(commands_.launch(*viewer_));
   EXPECT_EQ(waits_[0].attr(1, 25), 0x70);
   EXPECT_EQ(waits_[0].attr(80, 2), 0x70);
 }
@@ -175,7 +175,7 @@ TEST_F(LauncherTest, WhyAProgramCouldNotRunIsShownUntilAKey) {
     runner_.result = c.result;
     waits_.clear();
     type("x");
-    commands_.launch(*viewer_);
+    viewer_->show(commands_.launch(*viewer_));
     ASSERT_EQ(waits_.size(), 1u) << c.result;
     const testing::Snapshot& s = waits_[0];
     for (std::size_t i = 0; i < c.lines.size(); ++i) {

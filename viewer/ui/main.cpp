@@ -13,8 +13,8 @@
 #include "viewer/store/embedded_manual.h"
 #include "viewer/ui/colour_schemes.h"
 #include "viewer/ui/program_options.h"
-#include "viewer/ui/viewer_commands.h"
 #include "viewer/ui/viewer.h"
+#include "viewer/ui/viewer_commands.h"
 
 int main(int argc, char** argv) {
   using namespace orvuman;

@@ -50,7 +50,7 @@ class PrintTest : public testing::CommandsTest {
     enter();
     type(pause.empty() ? "\r" : pause);
     type(alternative.empty() ? "\r" : alternative);
-    commands_.print(*viewer_);
+    viewer_->show(commands_.print(*viewer_));
   }
 };
 
@@ -101,7 +101,7 @@ TEST_F(PrintTest, PageLengthsFrom13To199AndNumbersOnly) {
     enter();
   }
   type("\r\r");
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   // What each page-length prompt offered when it came up.
   std::vector<std::string> offered;
   bool in_prompt = false;
@@ -202,7 +202,7 @@ TEST_F(PrintTest, APrinterThatIsNotReadyIsSaidSoBeforeAnyQuestion) {
   printer_.ready = false;
   output_.take();
   esc();
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_EQ(waits_[0].row(25), padded("  Printer not ready.  Press Esc.  "));
   EXPECT_NE(output_.bytes.find('\a'), std::string::npos);  // the bell
@@ -216,7 +216,7 @@ TEST_F(PrintTest, EscAtAnyQuestionPrintsNothing) {
     if (question > 0) type("h");
     if (question > 1) type("w");
     esc();
-    commands_.print(*viewer_);
+    viewer_->show(commands_.print(*viewer_));
   }
   EXPECT_EQ(printer_.jobs, 3);
   EXPECT_EQ(printer_.bytes, "");
@@ -228,7 +228,7 @@ TEST_F(PrintTest, EscWhilePrintingStopsAtOnceWithoutEndingThePage) {
   type("hw\r\r\r");
   keys_.script.pause(1);  // nothing waiting before line 1
   esc();                  // Esc before line 2
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(printer_.bytes, ESC + "&l66P" + header(1) + text_line("one"));
   EXPECT_EQ(printer_.finished, 1);
   EXPECT_TRUE(row(25).starts_with(" L: "));
@@ -243,7 +243,7 @@ TEST_F(PrintTest, PauseAsksBeforeEachNewPageAndNoEndsThePrintout) {
   type("\r");  // Continue with next page: Yes
   keys_.script.pause(1);
   type("n");  // and then No
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(printer_.bytes, ESC + "&l13P" + header(1) + text_line("one") + line_ends(6) +
                                 header(2) + text_line("two") + line_ends(6));
   EXPECT_FALSE(commands_.print_settings().continue_pages);
@@ -256,7 +256,7 @@ TEST_F(PrintTest, PauseAsksBeforeEachNewPageAndNoEndsThePrintout) {
   type("hw\ry\r");
   keys_.script.pause(1);
   enter();
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(printer_.bytes, ESC + "&l66P" + header(1) + "      a\x0C");
   EXPECT_TRUE(waits_.back().row(25).starts_with(" Continue with next page ? (Y/N) N "));
 }
@@ -277,7 +277,7 @@ TEST_F(PrintTest, APrintoutThePrinterDidNotTakeIsReported) {
   printer_.finish_message = "Not printed: lp: No default destination";
   type("hw\r\r\r");
   esc();  // the message waits for Esc
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(waits_.back().row(25),
             padded("  Not printed: lp: No default destination.  Press Esc.  "));
 }

@@ -22,7 +22,7 @@ class SendToFileTest : public testing::CommandsTest {
     type(range_key);
     type(name);
     enter();
-    commands_.send_to_file(*viewer_);
+    viewer_->show(commands_.send_to_file(*viewer_));
   }
   std::string file(std::string_view name) const { return files_.contents(name).value_or("<none>"); }
 };
@@ -73,7 +73,7 @@ TEST_F(SendToFileTest, TheRangesAndTheNameOfferedAgain) {
   for (int i = 31; i <= 60; ++i) section += "      Line " + std::to_string(i) + "\r\n";
   EXPECT_EQ(file("SCREEN.TXT"), screen) << "not replaced without an answer";
   type("s\ry");
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(file("SCREEN.TXT"), section);
 }
 
@@ -85,14 +85,14 @@ TEST_F(SendToFileTest, AnExistingFileIsReplacedOnlyAfterYes) {
     type("notes.txt");
     enter();
     type(answer);
-    commands_.send_to_file(*viewer_);
+    viewer_->show(commands_.send_to_file(*viewer_));
     EXPECT_EQ(file("notes.txt"), "keep me") << answer;
   }
   const testing::Snapshot& asked = waits_.back();
   EXPECT_EQ(asked.row(25), padded(" File already exists, Overwrite? (Y/N) Y "));
   EXPECT_EQ(asked.cursor_x, 40);
   type("w\r\r");  // the name offered, and Enter for Yes
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(file("notes.txt"), "\r\n\r\n      new text\r\n");
   EXPECT_EQ(files_.all_paths(), std::vector<std::string>{"Notes.TXT"});  // the same file
 }
@@ -100,11 +100,11 @@ TEST_F(SendToFileTest, AnExistingFileIsReplacedOnlyAfterYes) {
 TEST_F(SendToFileTest, EscAtTheQuestionsWritesNothing) {
   open_lines({"text"});
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   type("w");
   type("x.txt");
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_TRUE(files_.all_paths().empty());
   EXPECT_EQ(commands_.last_file_name(), "");
 }
@@ -115,7 +115,7 @@ TEST_F(SendToFileTest, EscWhileWritingLeavesNoFile) {
   keys_.script.pause(1).pause(1);
   esc();  // after the third line
   viewer_->state().top = 50;
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_TRUE(files_.all_paths().empty());
   EXPECT_EQ(row(2), padded("      Line 50"));
   // An existing file replaced and then stopped is gone too.
@@ -123,7 +123,7 @@ TEST_F(SendToFileTest, EscWhileWritingLeavesNoFile) {
   type("wold.txt\ry");
   keys_.script.pause(1);
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_FALSE(files_.exists("OLD.TXT"));
 }
 
@@ -133,7 +133,7 @@ TEST_F(SendToFileTest, FilesThatCannotBeMadeOrWrittenAreReported) {
   files_.fail_create("locked.txt");
   type("wlocked.txt\r");
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(waits_.back().row(25), padded("  Cannot create locked.txt.  Press Esc.  "));
 
   // A full disk: what was written stays. (The keyboard is looked at after every line.)
@@ -141,7 +141,7 @@ TEST_F(SendToFileTest, FilesThatCannotBeMadeOrWrittenAreReported) {
   type("wfull.txt\r");
   for (int i = 0; i < 100; ++i) keys_.script.pause(1);
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(waits_.back().row(25), padded("  File write error.  Press Esc.  "));
   EXPECT_EQ(file("FULL.TXT").size(), 3000u);
   EXPECT_TRUE(row(25).starts_with(" L: "));
