@@ -5,7 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,9 +99,30 @@ class WatchedClock : public platform::VirtualClock {
   std::function<void()> on_sleep;
 };
 
+// Program files the launcher finds beside ORVUMAN (empty, never run: the runner records
+// them), in a folder of their own for each test.
+struct StandInPrograms {
+  StandInPrograms() {
+    folder = (std::filesystem::temp_directory_path() /
+              ("orvuman-programs-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                 .string();
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"orvu", "one", "two", "three", "prog", "nosuch"}) {
+      const std::filesystem::path file = std::filesystem::path(folder) / name;
+      std::ofstream{file};
+      std::filesystem::permissions(file, std::filesystem::perms(0755));
+    }
+  }
+  ~StandInPrograms() { std::filesystem::remove_all(folder); }
+  ProgramSearch search() const { return ProgramSearch{"", {folder}}; }
+  std::string folder;
+};
+
 class CommandsTest : public ::testing::Test {
  protected:
-  CommandsTest() : commands_(CommandServices{clock_, files_, printer_, runner_, ProgramSearch{}}) {
+  CommandsTest()
+      : commands_(CommandServices{clock_, files_, printer_, runner_, programs_.search()}) {
     keys_.on_wait = [this] { waits_.push_back(snapshot()); };
     clock_.on_sleep = [this] { sleeps_.push_back(snapshot()); };
   }
@@ -148,6 +172,7 @@ class CommandsTest : public ::testing::Test {
   platform::MemoryFileSystem files_;
   MemoryPrinter printer_;
   RecordingRunner runner_;
+  StandInPrograms programs_;
   ViewerCommands commands_;
   MemoryOutput output_;
   std::unique_ptr<TestStore> built_;

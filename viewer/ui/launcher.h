@@ -35,18 +35,18 @@ bool is_launch_line(const DocumentStore& store, int line);
 // The request of an expanded launch line.
 LaunchRequest parse_launch_tag(std::string_view text);
 
-// Where programs are looked for: the current folder, the folders of PATH, then
-// `last_folders` (ORVUMAN's own folder, where ORVU is installed beside it).
+// Where programs are looked for: `own_folders` (ORVUMAN's own folder, where ORVU is
+// installed beside it), then the folders of PATH.
 struct ProgramSearch {
   std::string path_variable;
-  std::vector<std::string> last_folders;
+  std::vector<std::string> own_folders;
 };
 ProgramSearch program_search_from_environment();
 
-// The program file a launch names, found without regard to case: a file of that name in
-// the current folder; else an executable of that name in the current folder, along PATH
-// and in the last folders; else, for a name without ".", the same with ".com" and then
-// ".exe" appended. Nothing when none is found.
+// The program file a launch names, found without regard to case: an executable file of that
+// name beside ORVUMAN, else in a folder of PATH (the current folder only where PATH names
+// it); else, for a name without ".", the same with ".com" and then ".exe" appended. A name
+// with a folder in it is taken as it stands. Nothing when none is found.
 std::optional<std::string> resolve_program(std::string_view name, const ProgramSearch& search);
 
 // X: runs the launch line on the screen, or the one the user chooses among several; the

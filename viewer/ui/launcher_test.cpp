@@ -71,19 +71,25 @@ TEST_F(LauncherTest, OneLaunchLineOnTheScreenRunsAtOnce) {
     released_while_running = output_.left;
     shown_before_run = output_.bytes;
   };
-  enter();  // "Press any key to return to text viewer"
+  output_.returns_on_line_feed = true;  // as a terminal in its usual modes does
+  enter();                              // "Press any key to return to text viewer"
   viewer_->show(commands_.launch(*viewer_));
   ASSERT_EQ(runner_.runs.size(), 1u);
   EXPECT_EQ(runner_.runs[0].parameters, "a *.ORX");
   EXPECT_TRUE(released_while_running);
-  // The program sees the user's screen, told what is being run.
-  EXPECT_TRUE(shown_before_run.ends_with("Executing ORVU\r\n")) << shown_before_run;
+  EXPECT_EQ(runner_.runs[0].path, programs_.folder + "/orvu");
+  // The program sees the user's screen, told what is being run, in one line end.
+  EXPECT_TRUE(shown_before_run.ends_with("Executing ORVU\n")) << shown_before_run;
   EXPECT_TRUE(screen_->blink_enabled() == false);
-  // Afterwards the prompt on the user's screen, centred, in yellow; then the viewer's screen.
+  // Afterwards the prompt on the bottom row of the user's screen, centred, in yellow on
+  // black, the cursor hidden, and taken away again; then the viewer's screen.
   const std::string after = output_.bytes.substr(shown_before_run.size());
-  EXPECT_NE(after.find("\r\n" + std::string(21, ' ') +
-                       "\x1b[93;40mPress any key to return to text viewer\x1b[0m"),
-            std::string::npos)
+  EXPECT_TRUE(
+      after.starts_with("\x1b"
+                        "7\x1b[?25l\x1b[999;22H\x1b[93;40m"
+                        "Press any key to return to text viewer\x1b[0m"
+                        "\x1b[999;1H\x1b[K\x1b"
+                        "8\x1b[?25h"))
       << after;
   EXPECT_EQ(waits_.size(), 1u);
   EXPECT_FALSE(output_.left);
@@ -137,7 +143,7 @@ TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
   // The line left behind is drawn again normally.
   EXPECT_EQ(waits_[1].attr(40, 5), viewer_->text_attr());
   ASSERT_EQ(runner_.runs.size(), 1u);
-  EXPECT_EQ(runner_.runs[0].path, "TWO");  // not found anywhere: tried by its name
+  EXPECT_EQ(runner_.runs[0].path, programs_.folder + "/two");
   EXPECT_EQ(attr(40, 11), viewer_->text_attr());
 
   // Esc, and the extended keys of codes 13, 27 and 88, cancel.
@@ -189,6 +195,15 @@ TEST_F(LauncherTest, WhyAProgramCouldNotRunIsShownUntilAKey) {
     EXPECT_FALSE(output_.left);  // on the viewer's own screen
     EXPECT_EQ(row(2), padded("         a program")) << c.result;
   }
+  // A program found nowhere is not tried at all.
+  const std::size_t runs = runner_.runs.size();
+  open_lines({"[X:missing x]   gone"});
+  waits_.clear();
+  type("x");
+  commands_.launch(*viewer_);
+  EXPECT_EQ(runner_.runs.size(), runs);
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_EQ(waits_[0].row(10), padded(std::string(23, ' ') + "MISSING not found.  Press any key."));
 }
 
 TEST_F(LauncherTest, ThePageIsLaidOutForTheTerminalAsItIsAfterTheProgram) {
@@ -200,7 +215,7 @@ TEST_F(LauncherTest, ThePageIsLaidOutForTheTerminalAsItIsAfterTheProgram) {
     output_.rows_now = 30;
     output_.resized = true;
   };
-  run_launch_request(*viewer_, request, runner_, ProgramSearch{});
+  run_launch_request(*viewer_, request, runner_, programs_.search());
   EXPECT_EQ(screen_->rows(), 30);
   EXPECT_EQ(viewer_->state().rows, 30);
   EXPECT_EQ(top(), 10);
@@ -230,23 +245,35 @@ class ProgramSearchTest : public ::testing::Test {
     fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
   }
   ProgramSearch search() const {
-    return ProgramSearch{(dir_ / "bin").string() + ":/nonexistent", {(dir_ / "own").string()}};
+    return ProgramSearch{"/nonexistent:" + (dir_ / "bin").string(), {(dir_ / "own").string()}};
   }
   fs::path old_, dir_;
 };
 
-TEST_F(ProgramSearchTest, CurrentFolderThenPathThenOwnFolderWithoutRegardToCase) {
+TEST_F(ProgramSearchTest, BesideOrvumanThenPathNeverTheCurrentFolderOfItself) {
   EXPECT_EQ(resolve_program("ORVU", search()), std::nullopt);
-  make(dir_ / "own" / "orvu", true);
-  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "own" / "orvu").string());
+  // Programs planted in the current folder, executable or not, are never found of themselves.
+  make(dir_ / "orvu", true);
+  make(dir_ / "Orvu", false);
+  EXPECT_EQ(resolve_program("ORVU", search()), std::nullopt);
   make(dir_ / "bin" / "Orvu", true);
   EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "bin" / "Orvu").string());
-  // A file of exactly that name here is taken as it is, executable or not.
-  make(dir_ / "orvu", false);
-  EXPECT_EQ(resolve_program("ORVU", search()), "./orvu");
-  // Along the path only programs count.
-  make(dir_ / "bin" / "tool", false);
+  // Beside ORVUMAN comes first; a file there that cannot be run is passed over, also when
+  // another spelling of the name can.
+  make(dir_ / "own" / "orvu", false);
+  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "bin" / "Orvu").string());
+  make(dir_ / "own" / "ORVU", true);
+  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "own" / "ORVU").string());
+  make(dir_ / "own" / "orvu", true);
+  EXPECT_EQ(resolve_program("orvu", search()), (dir_ / "own" / "orvu").string());  // exact first
+  fs::create_directories(dir_ / "bin" / "folder");
+  EXPECT_EQ(resolve_program("FOLDER", search()), std::nullopt);
+  // The current folder where PATH names it: an empty entry or ".".
+  make(dir_ / "tool", true);
   EXPECT_EQ(resolve_program("TOOL", search()), std::nullopt);
+  for (const std::string path : {":/nonexistent", "/nonexistent::", ".", "/nonexistent:."}) {
+    EXPECT_EQ(resolve_program("TOOL", ProgramSearch{path, {}}), "./tool") << path;
+  }
 }
 
 TEST_F(ProgramSearchTest, SuffixesOnlyForNamesWithoutADot) {
