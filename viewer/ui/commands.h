@@ -25,6 +25,13 @@ struct PageUpdate {
   std::optional<TextMark> mark;
   // Whether Enter repeats the search from now on (set by a new search only).
   std::optional<bool> repeat_on_enter;
+
+  // The page as it was, drawn again.
+  static PageUpdate redraw() {
+    PageUpdate update;
+    update.redraw_text = true;
+    return update;
+  }
 };
 
 class Commands {

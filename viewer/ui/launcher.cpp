@@ -241,7 +241,7 @@ PageUpdate open_launcher(Viewer& viewer, ProgramRunner& runner, const ProgramSea
   if (chosen) {
     run_launch_request(viewer, parse_launch_tag(store.expand_line(*chosen, true)), runner, search);
   }
-  return PageUpdate{.redraw_text = true};
+  return PageUpdate::redraw();
 }
 
 }  // namespace orvuman

@@ -122,7 +122,7 @@ PageUpdate send_to_file(Viewer& viewer, std::string& last_name, platform::FileSy
       // Stopped: no part of the file is left.
       file->close();
       files.remove(name);
-      return PageUpdate{.redraw_text = true};
+      return PageUpdate::redraw();
     }
   }
   if (!out.close()) {
