@@ -1,0 +1,336 @@
+// How long every job of ORVU takes on a folder of 500 course files, beside its floor (see
+// bench_floor.h: `cat` reading every input, and the same targets written with the same
+// promise: temporary names, one flush, names that replace nothing, the folder flushed). Each
+// job runs on the same files twice: alone in their folder, and in a folder that also holds
+// 5,000 other files (years of old exports kept beside the courses), whose time should be
+// about the same. For each job, the system calls ORVU makes per target (strace -c -f, when
+// strace is there).
+// Beside the ASC export, its peer: the script a school's IT helper writes in Python with its
+// standard library to export every course file of a folder to the same records, with no
+// questions and no renaming, and the same flush before it ends. Its targets are checked to be
+// ORVU's, byte for byte.
+// Every run of ORVU, of its floor and of the peer starts on a fresh copy of its folder (the
+// copy is not timed); the three take turns round by round, and the figure of each is the
+// median of its rounds. Only ratios are printed. Programs are started with fork and exec,
+// never through a shell.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_floor.h"
+#include "bench/bench_folders.h"
+#include "bench/bench_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench::read_bytes;
+using bench::run;
+using bench::seconds_of;
+using bench::Target;
+
+constexpr int COURSE_COUNT = 500;
+constexpr int ROUNDS = 7;
+const std::string BIN = ORVU_BIN_DIR;
+
+bool has_suffix(const std::string& name, const std::string& suffix) {
+  return name.size() > suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The peer: what a school's IT helper writes to export a folder of course files to ASC. Its
+// last step puts what it wrote on the disk, as ORVU does before "Done!".
+const char* PEER_SCRIPT = R"(import ctypes, os, struct, sys, time
+folder, teacher = sys.argv[1], sys.argv[2].encode('latin-1')
+def text(b):
+    return b.replace(b'"', b"'")
+for name in os.listdir(folder):
+    stem, _, suffix = name.rpartition('.')
+    if suffix not in ('ORX', 'ORP'):
+        continue
+    path = os.path.join(folder, name)
+    with open(path, 'rb') as f:
+        data = f.read()
+    lines, pos = [], 0
+    for _ in range(9):
+        end = data.index(b'\r\n', pos)
+        lines.append(data[pos:end])
+        pos = end + 2
+    S = 120 if lines[0].startswith(b'orvp') else 55
+    online = int(float(lines[4].strip() or b'0'))
+    date = time.strftime('%Y%m%d', time.localtime(os.stat(path).st_mtime)).encode()
+    def field(block, width, i):
+        start = pos + block * S + width * i
+        return text(data[start:start + width].rstrip(b' '))
+    absences, unauthorised, lates, average = (
+        struct.unpack_from('<%dh' % S, data, pos + (46 + 2 * k) * S) for k in range(4))
+    course = b'","'.join([text(lines[1][:50]), text(lines[2]), stem.encode(), teacher, date,
+                          text(lines[3])])
+    out = [b'0,"%s","%s","%s","%s",%d,%d,%d,%d\r\n' % (
+               field(0, 22, i), field(34, 12, i), field(22, 12, i), course,
+               average[i], absences[i], unauthorised[i], lates[i]) for i in range(online)]
+    out.append(b'\x1a')
+    with open(os.path.join(folder, stem + '.ASC'), 'xb') as f:
+        f.write(b''.join(out))
+fd = os.open(folder, os.O_RDONLY)
+if ctypes.CDLL(None, use_errno=True).syncfs(fd) != 0:
+    os.sync()
+os.fsync(fd)
+os.close(fd)
+)";
+
+// One job as the bench runs it: ORVU's arguments, the folder it works in, the suffixes of
+// the files it reads, and the exit statuses of a run that went as it should (a conversion
+// to the base edition skips the courses too large for it, which ends with status 3).
+struct Job {
+  std::string label;
+  std::vector<std::string> args;
+  bool on_rosters = false;
+  std::vector<std::string> reads;
+  std::vector<int> fine = {0};
+};
+
+struct Folders {
+  std::string plain, crowded;  // the courses alone; with 5,000 other files
+};
+
+struct Bench {
+  std::string orvu, cat, python, strace, peer, teacher;
+  Folders courses, rosters;
+  std::string work;  // where each run works, on a fresh copy
+};
+
+// The inputs of `job` in `dir`, as paths, for the floor's cat.
+std::vector<std::string> inputs_of(const Job& job, const std::string& dir) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names_in(dir)) {
+    for (const std::string& suffix : job.reads)
+      if (has_suffix(name, suffix)) paths.push_back(dir + "/" + name);
+  }
+  return paths;
+}
+
+// What one run of the job in a fresh copy of `folder` makes: the files that were not there.
+std::vector<Target> targets_of(const Bench& b, const std::string& folder) {
+  const std::set<std::string> before = names_in(folder);
+  std::vector<Target> made;
+  for (const std::string& name : names_in(b.work)) {
+    if (!before.count(name)) made.push_back({name, read_bytes(b.work + "/" + name)});
+  }
+  return made;
+}
+
+// System calls of ORVU's run of `job` in a fresh copy of `folder`, by name (strace -c -f);
+// empty when strace is not there or failed.
+std::map<std::string, long> system_calls(const Bench& b, const Job& job,
+                                         const std::string& folder) {
+  std::map<std::string, long> calls;
+  if (b.strace.empty()) return calls;
+  bench::fresh_copy(folder, b.work);
+  const std::string log = b.work + "/../strace.txt";
+  std::vector<std::string> args{"-c", "-f", "-o", log, b.orvu};
+  args.insert(args.end(), job.args.begin(), job.args.end());
+  run(b.strace, args, b.work);
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    // % time, seconds, usecs/call, calls, [errors], syscall
+    if (f.size() < 5 || f.back() == "total" || f.back() == "syscall") continue;
+    if (f[0].find_first_not_of("0123456789.") != std::string::npos) continue;
+    calls[f.back()] += std::atol(f[3].c_str());
+  }
+  return calls;
+}
+
+void print_calls(const std::map<std::string, long>& calls, std::size_t targets) {
+  if (calls.empty()) {
+    std::printf("  system calls: not counted (no strace)\n");
+    return;
+  }
+  long total = 0;
+  std::vector<std::pair<long, std::string>> by_count;
+  for (const auto& [name, count] : calls) {
+    total += count;
+    by_count.emplace_back(count, name);
+  }
+  std::sort(by_count.rbegin(), by_count.rend());
+  const double per = static_cast<double>(std::max<std::size_t>(targets, 1));
+  std::printf("  system calls per target:                 %.1f (",
+              static_cast<double>(total) / per);
+  for (std::size_t k = 0; k < by_count.size() && k < 8; ++k)
+    std::printf("%s%s %.1f", k ? ", " : "", by_count[k].second.c_str(),
+                static_cast<double>(by_count[k].first) / per);
+  std::printf(")\n");
+}
+
+// Times `job` in both folders beside its floor (and, for the ASC export, the peer) and prints
+// the ratios. False when a run did not end as it should or the peer's bytes differ.
+bool bench_job(const Bench& b, const Job& job) {
+  const Folders& folders = job.on_rosters ? b.rosters : b.courses;
+  std::vector<std::string> args = job.args;
+  auto orvu_run = [&] {
+    int status = 0;
+    const double t = seconds_of([&] { status = run(b.orvu, args, b.work, "/dev/null"); });
+    return std::pair{t, status};
+  };
+  auto fine = [&](int status) {
+    return std::find(job.fine.begin(), job.fine.end(), status) != job.fine.end();
+  };
+
+  struct Figures {
+    std::vector<Target> targets;
+    std::vector<std::string> inputs;
+    std::vector<double> orvu, floor, peer;
+  };
+  std::map<std::string, Figures> of;  // by folder
+  for (const std::string& folder : {folders.plain, folders.crowded}) {
+    bench::fresh_copy(folder, b.work);
+    const auto [t, status] = orvu_run();
+    if (!fine(status)) {
+      std::printf("orvu %s ended with status %d.\n", job.label.c_str(), status);
+      return false;
+    }
+    of[folder].targets = targets_of(b, folder);
+    of[folder].inputs = inputs_of(job, folder);
+  }
+  const bool with_peer = job.args.back() == "a" && !b.python.empty();
+  for (int round = 0; round < ROUNDS; ++round) {
+    for (const std::string& folder : {folders.plain, folders.crowded}) {
+      Figures& f = of[folder];
+      bench::fresh_copy(folder, b.work);
+      f.orvu.push_back(orvu_run().first);
+      bench::fresh_copy(folder, b.work);
+      f.floor.push_back(bench::floor_seconds(b.cat, f.inputs, b.work, f.targets));
+      if (with_peer) {
+        bench::fresh_copy(folder, b.work);
+        f.peer.push_back(seconds_of([&] {
+          run(b.python, {b.peer, b.work, b.teacher}, "", "/dev/null");
+        }));
+      }
+    }
+  }
+  const Figures& plain = of[folders.plain];
+  const Figures& crowded = of[folders.crowded];
+  const double orvu_plain = bench::median(plain.orvu), orvu_crowded = bench::median(crowded.orvu);
+  const double floor_plain = bench::median(plain.floor);
+  const double floor_crowded = bench::median(crowded.floor);
+  const double most = job.args.back() == "a" ? 1.2 : 1.5;
+  std::printf("\norvu %s: %zu targets from %zu files\n", job.label.c_str(), plain.targets.size(),
+              plain.inputs.size());
+  std::printf("  orvu / floor:                            %.2f (target: at most %.1f)\n",
+              orvu_plain / floor_plain, most);
+  std::printf("  orvu / floor, 5,000 other files:         %.2f (target: at most %.1f)\n",
+              orvu_crowded / floor_crowded, most);
+  std::printf("  orvu, 5,000 other files / without them:  %.2f (target: at most 1.1)\n",
+              orvu_crowded / orvu_plain);
+  print_calls(system_calls(b, job, folders.plain), plain.targets.size());
+  if (!with_peer) return true;
+  // The peer's own targets, from its last round in the crowded folder.
+  std::size_t same = 0;
+  for (const Target& t : crowded.targets) same += read_bytes(b.work + "/" + t.name) == t.bytes;
+  const bool all_same = same == crowded.targets.size();
+  std::printf("  Python peer / orvu:                      %.2f%s\n",
+              bench::median(plain.peer) / orvu_plain,
+              all_same ? "; the same bytes" : "; THE BYTES DIFFER");
+  std::printf("  Python peer / orvu, 5,000 other files:   %.2f\n",
+              bench::median(crowded.peer) / orvu_crowded);
+  std::printf("  Python peer / floor:                     %.2f\n",
+              bench::median(plain.peer) / floor_plain);
+  return all_same;
+}
+
+// The teacher's name of the set-up file, which the peer is given as its helper would type it.
+std::string teacher_of(const std::string& set_up) {
+  std::ifstream in(set_up, std::ios::binary);
+  std::string line;
+  for (int k = 0; k < 13 && std::getline(in, line); ++k) {
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+int main() {
+  Bench b;
+  b.orvu = BIN + "/orvu";
+  const std::string make_samples = BIN + "/make_samples";
+  b.cat = bench::find_program({"/bin/cat", "/usr/bin/cat"});
+  b.python = bench::find_program({"/usr/bin/python3", "/bin/python3"});
+  b.strace = bench::find_program({"/usr/bin/strace", "/bin/strace"});
+  const fs::path scratch = fs::path(BIN).parent_path() / "bench-scratch" / "orvu_jobs";
+  b.courses = {(scratch / "courses").string(), (scratch / "courses-crowded").string()};
+  b.rosters = {(scratch / "rosters").string(), (scratch / "rosters-crowded").string()};
+  b.work = (scratch / "work").string();
+  b.peer = (scratch / "export_asc.py").string();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  fs::create_directories(b.courses.plain);
+
+  if (b.cat.empty() || access(b.orvu.c_str(), X_OK) != 0 ||
+      access(make_samples.c_str(), X_OK) != 0) {
+    std::printf("Cannot run: orvu, make_samples or cat is missing.\n");
+    return 1;
+  }
+  if (run(make_samples, {"--bench", b.courses.plain, std::to_string(COURSE_COUNT)}, "",
+          "/dev/null") != 0) {
+    std::printf("make_samples --bench failed.\n");
+    return 1;
+  }
+  b.teacher = teacher_of(b.courses.plain + "/SET_UP.ORV");
+  std::ofstream(b.peer) << PEER_SCRIPT;
+  bench::make_crowded_copy(b.courses.plain, b.courses.crowded);
+  // The rosters to import: every course's roster export, with the set-up file.
+  bench::fresh_copy(b.courses.plain, b.work);
+  if (run(b.orvu, {"*.*", "e"}, b.work, "/dev/null") != 0) {
+    std::printf("orvu '*.*' e failed.\n");
+    return 1;
+  }
+  fs::create_directories(b.rosters.plain);
+  for (const std::string& name : names_in(b.work)) {
+    if (has_suffix(name, ".ROS") || name == "SET_UP.ORV")
+      fs::copy_file(b.work + "/" + name, b.rosters.plain + "/" + name);
+  }
+  bench::make_crowded_copy(b.rosters.plain, b.rosters.crowded);
+
+  const std::vector<std::string> courses{".ORX", ".ORP"};
+  const std::vector<Job> jobs{
+      {"'*.*' a (ASC)", {"*.*", "a"}, false, courses},
+      {"'*.*' s (SDF)", {"*.*", "s"}, false, courses},
+      {"'*.*' d (dBase)", {"*.*", "d"}, false, courses},
+      {"'*.*' r (RAW, WTS, STA)", {"*.*", "r"}, false, courses},
+      {"'*.*' e (rosters)", {"*.*", "e"}, false, courses},
+      {"'*.ORX' p (to the Plus edition)", {"*.ORX", "p"}, false, {".ORX"}},
+      {"'*.ORP' x (to the base edition)", {"*.ORP", "x"}, false, {".ORP"}, {0, 3}},
+      {"'*.ORX' t (templates)", {"*.ORX", "t"}, false, {".ORX"}},
+      {"'*.ROS' p (roster imports)", {"*.ROS", "p"}, true, {".ROS"}},
+      {"'*.*' f (final report)", {"*.*", "f"}, false, courses},
+  };
+  std::printf(
+      "%d course files, %d rounds each on a fresh copy of the folder, medians; ratios only\n",
+      COURSE_COUNT, ROUNDS);
+  std::printf(
+      "The floor: cat reads every input; the targets are written under temporary names,\n"
+      "one syncfs, renamed without replacing, the folder fsynced.\n");
+  bool ok = true;
+  for (const Job& job : jobs) ok = bench_job(b, job) && ok;
+  fs::remove_all(scratch, ec);
+  return ok ? 0 : 1;
+}
