@@ -28,6 +28,12 @@ constexpr std::size_t RESTORE_CAPACITY = 255;
 char restore_bytes[RESTORE_CAPACITY];
 volatile sig_atomic_t restore_length = 0;
 
+// Standard output held back until flush_stdout, so that a screenful of lines costs one write.
+constexpr std::size_t HELD_CAPACITY = 65536;
+char held_bytes[HELD_CAPACITY];
+volatile sig_atomic_t held_length = 0;
+volatile sig_atomic_t held_writing = 0;  // flush_stdout is writing them
+
 // Every signal that ends a program by default, but for those that tell of a fault of the
 // program itself (a bad address, an illegal instruction, ...): Ctrl+C, kill, a terminal
 // closed under the program, timers and limits run out, the real-time signals.
@@ -163,6 +169,12 @@ bool enter_raw_mode(InterruptKey interrupt) {
 }
 
 void restore_terminal() {
+  // What was held back comes first, as it was written (unless a signal stopped the program
+  // while it was being written: the rest of it is lost).
+  if (held_length > 0 && !held_writing) {
+    write_all_fd(STDOUT_FILENO, held_bytes, static_cast<std::size_t>(held_length));
+    held_length = 0;
+  }
   if (restore_due) {
     restore_due = 0;
     if (restore_length > 0) {
@@ -192,7 +204,30 @@ void install_ending_signal_handlers() {
 }
 
 bool write_stdout(std::string_view bytes) {
-  return write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+  return flush_stdout() && write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+bool hold_stdout(std::string_view bytes) {
+  const auto held = static_cast<std::size_t>(held_length);
+  if (held + bytes.size() > HELD_CAPACITY) {
+    if (!flush_stdout()) return false;
+    if (bytes.size() > HELD_CAPACITY)
+      return write_all_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+  }
+  std::memcpy(held_bytes + held_length, bytes.data(), bytes.size());
+  // Counted only once they are all there: a handler never writes half of them.
+  held_length = static_cast<sig_atomic_t>(static_cast<std::size_t>(held_length) + bytes.size());
+  return true;
+}
+
+bool flush_stdout() {
+  if (held_length == 0) return true;
+  held_writing = 1;
+  const bool written =
+      write_all_fd(STDOUT_FILENO, held_bytes, static_cast<std::size_t>(held_length));
+  held_length = 0;
+  held_writing = 0;
+  return written;
 }
 
 int question_terminal() {

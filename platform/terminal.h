@@ -38,8 +38,8 @@ enum class InterruptKey {
 bool enter_raw_mode(InterruptKey interrupt = InterruptKey::AsKey);
 
 // Restores the terminal modes saved by enter_raw_mode and writes the restore sequence,
-// once for each entry into raw mode or setting of the sequence. Safe to call more than
-// once and from a signal handler.
+// once for each entry into raw mode or setting of the sequence, after what hold_stdout
+// holds. Safe to call more than once and from a signal handler.
 void restore_terminal();
 
 // Bytes written to standard output when the terminal is restored, so that no way out
@@ -56,8 +56,14 @@ void set_restore_sequence(std::string_view bytes);
 // the restore sequence arrange it themselves.
 void install_ending_signal_handlers();
 
-// Writes all of `bytes` to standard output (retrying short writes). False on failure.
+// Writes all of `bytes` to standard output (retrying short writes), after what is held.
+// False on failure.
 bool write_stdout(std::string_view bytes);
+// Holds `bytes` for standard output, to be written with what else is held by flush_stdout,
+// by restore_terminal (also when a signal ends the program), or when the room for them is
+// full. False when that write failed.
+bool hold_stdout(std::string_view bytes);
+bool flush_stdout();
 
 // Where a person sees a question while standard output goes to a file or a pipe: standard
 // error when it is a terminal, otherwise the process's own terminal (/dev/tty) when it has

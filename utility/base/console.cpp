@@ -27,7 +27,11 @@ TerminalConsole::TerminalConsole(platform::KeySource& keys, platform::Clock& clo
     : Console(keys, clock), writer_(std::move(writer)), colours_(colours), rows_(rows > 0 ? rows : 25) {}
 
 void TerminalConsole::emit(std::string_view bytes) {
-  if (writer_) writer_(bytes);
+  if (writer_ && !bytes.empty()) writer_(bytes);
+}
+
+void TerminalConsole::flush() {
+  if (writer_) writer_({});
 }
 
 std::string TerminalConsole::colour_sequence(int colour) const {
@@ -85,8 +89,12 @@ void PlainConsole::show_questions_on(std::unique_ptr<Console> terminal) {
   recent_.assign(1, "");
 }
 
+void PlainConsole::flush() {
+  if (writer_) writer_({});
+}
+
 void PlainConsole::print(std::string_view text) {
-  if (writer_) writer_(plain_text(text));
+  if (writer_ && !text.empty()) writer_(plain_text(text));
   if (!terminal_) return;
   if (asking_) {
     terminal_->print(text);
@@ -146,10 +154,11 @@ void PlainConsole::key_taken() {
 ConsoleWriter stdout_writer() {
   // Output that cannot be written (the reader of a pipe has gone, a full disk) ends the
   // run: nobody would see another question or message.
+  // The bytes are held and written together: a file's lines at once.
   auto lost = std::make_shared<bool>(false);
   return [lost](std::string_view bytes) {
     if (*lost) return false;
-    if (platform::write_stdout(bytes)) return true;
+    if (bytes.empty() ? platform::flush_stdout() : platform::hold_stdout(bytes)) return true;
     *lost = true;
     throw RunEnded{EXIT_TRAPPED};
   };

@@ -102,7 +102,9 @@ class Console {
 };
 
 // Where a console's bytes go: standard output in the program, a string in tests.
-// Returns false when the bytes could not be written.
+// Returns false when the bytes could not be written. A writer may hold bytes back to write
+// them together; it is called with no bytes when the console is flushed, to send on what
+// it holds.
 using ConsoleWriter = std::function<bool(std::string_view bytes)>;
 
 // The console on a terminal: ANSI colours (none when `colours` is false, as NO_COLOR asks),
@@ -120,6 +122,7 @@ class TerminalConsole : public Console {
   void beep() override;
   void write_aside(std::string_view text, int colour, int column, AsideColumn from) override;
   void clear_to_line_end() override;
+  void flush() override;
   bool is_screen() const override { return true; }
   int screen_rows() const override { return rows_; }
 
@@ -157,6 +160,7 @@ class PlainConsole : public Console {
   void beep() override {}
   void write_aside(std::string_view text, int colour, int column, AsideColumn from) override;
   void clear_to_line_end() override;
+  void flush() override;
   bool is_screen() const override { return false; }
   void awaiting_key() override;
   void key_taken() override;
@@ -181,8 +185,9 @@ inline constexpr std::string_view TERMINAL_RESTORE_SEQUENCE = "\x1b[0m\x1b[?25h"
 // anything but the empty text. `no_color` is its value, or nullptr when unset.
 bool colours_wanted(const char* no_color);
 
-// Standard output as a console's writer. A failed write ends the run (RunEnded with exit
-// status 1): nobody would see another question or message.
+// Standard output as a console's writer, which holds the bytes until the console is flushed
+// (or the program ends). A failed write ends the run (RunEnded with exit status 1): nobody
+// would see another question or message.
 ConsoleWriter stdout_writer();
 
 // The console of the running program. Standard output a terminal: a TerminalConsole

@@ -53,7 +53,10 @@ class ProcessingPass {
       std::size_t gathered = 0;
       for (ReportPhase phase : {ReportPhase::Collect, ReportPhase::Gather}) {
         gathered = 0;
-        for (std::size_t i = 0; i < s_.file_list.size(); ++i) gathered += report_file(i, phase);
+        for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
+          gathered += report_file(i, phase);
+          console_.flush();
+        }
       }
       console_.end_line();
       // The report names and creates its own files; any it leaves incomplete are deleted.
@@ -64,7 +67,11 @@ class ProcessingPass {
         progress_.files_completed = gathered;
       }
     } else {
-      for (std::size_t i = 0; i < s_.file_list.size(); ++i) process_file(i);
+      // Each file's lines are shown together, once its work is done.
+      for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
+        process_file(i);
+        console_.flush();
+      }
     }
     return work_done_;
   }
