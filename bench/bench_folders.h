@@ -19,6 +19,17 @@ namespace fs = std::filesystem;
 
 inline constexpr int OTHER_FILES = 5000;
 
+// What was written in `dir` put on the disk, and left for a moment (see fresh_copy).
+inline void settle(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    syncfs(fd);
+    close(fd);
+  }
+  timespec pause{0, 20'000'000};
+  nanosleep(&pause, nullptr);
+}
+
 // A fresh copy of `from` at `to`, with the files' dates kept (the exports carry them). The
 // copy is put on the disk and left for a moment before it is used, as a teacher's folder
 // long has been: else the first flush of a run would write the copy too, and a folder
@@ -32,13 +43,18 @@ inline void fresh_copy(const std::string& from, const std::string& to) {
     fs::copy_file(e.path(), target);
     fs::last_write_time(target, fs::last_write_time(e.path()));
   }
-  const int fd = open(to.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    syncfs(fd);
-    close(fd);
+  settle(to);
+}
+
+// `work`, a copy of a folder whose names are `originals`, made ready for the next run: every
+// other file (what the last run made) removed, and the removals put on the disk and left for
+// a moment as fresh_copy does. Cheaper than a fresh copy of a crowded folder.
+inline void clear_run(const std::vector<std::string>& originals, const std::string& work) {
+  for (const auto& e : fs::directory_iterator(work)) {
+    const std::string name = e.path().filename().string();
+    if (!std::binary_search(originals.begin(), originals.end(), name)) fs::remove(e.path());
   }
-  timespec pause{0, 20'000'000};
-  nanosleep(&pause, nullptr);
+  settle(work);
 }
 
 // `crowded` made as a copy of `plain` with OTHER_FILES old exports and notes of other

@@ -9,10 +9,10 @@
 // standard library to export every course file of a folder to the same records, with no
 // questions and no renaming, and the same flush before it ends. Its targets are checked to be
 // ORVU's, byte for byte.
-// Every run of ORVU, of its floor and of the peer starts on a fresh copy of its folder (the
-// copy is not timed); the three take turns round by round, and the figure of each is the
-// median of its rounds. Only ratios are printed. Programs are started with fork and exec,
-// never through a shell.
+// Each job works on a fresh copy of each folder, and every run of ORVU, of its floor and of
+// the peer starts with what the run before made removed (not timed); the three take turns
+// round by round, and the figure of each is the median of its rounds. Only ratios are printed.
+// Programs are started with fork and exec, never through a shell.
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,8 +112,18 @@ struct Folders {
 struct Bench {
   std::string orvu, cat, python, strace, peer, teacher;
   Folders courses, rosters;
-  std::string work;  // where each run works, on a fresh copy
+  std::string work;  // a scratch folder
 };
+
+// Where the runs in a copy of `folder` work.
+std::string work_of(const std::string& folder) {
+  return folder + "-work";
+}
+
+std::vector<std::string> sorted_names(const std::string& dir) {
+  const std::set<std::string> names = names_in(dir);
+  return {names.begin(), names.end()};
+}
 
 // The inputs of `job` in `dir`, as paths, for the floor's cat.
 std::vector<std::string> inputs_of(const Job& job, const std::string& dir) {
@@ -125,12 +135,13 @@ std::vector<std::string> inputs_of(const Job& job, const std::string& dir) {
   return paths;
 }
 
-// What one run of the job in a fresh copy of `folder` makes: the files that were not there.
-std::vector<Target> targets_of(const Bench& b, const std::string& folder) {
+// What one run of the job in a copy of `folder` made: the files that were not there.
+std::vector<Target> targets_of(const std::string& folder) {
   const std::set<std::string> before = names_in(folder);
+  const std::string work = work_of(folder);
   std::vector<Target> made;
-  for (const std::string& name : names_in(b.work)) {
-    if (!before.count(name)) made.push_back({name, read_bytes(b.work + "/" + name)});
+  for (const std::string& name : names_in(work)) {
+    if (!before.count(name)) made.push_back({name, read_bytes(work + "/" + name)});
   }
   return made;
 }
@@ -141,11 +152,12 @@ std::map<std::string, long> system_calls(const Bench& b, const Job& job,
                                          const std::string& folder) {
   std::map<std::string, long> calls;
   if (b.strace.empty()) return calls;
-  bench::fresh_copy(folder, b.work);
-  const std::string log = b.work + "/../strace.txt";
+  const std::string work = work_of(folder);
+  bench::clear_run(sorted_names(folder), work);
+  const std::string log = b.work + "/strace.txt";
   std::vector<std::string> args{"-c", "-f", "-o", log, b.orvu};
   args.insert(args.end(), job.args.begin(), job.args.end());
-  run(b.strace, args, b.work);
+  run(b.strace, args, work);
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
@@ -185,9 +197,9 @@ void print_calls(const std::map<std::string, long>& calls, std::size_t targets) 
 bool bench_job(const Bench& b, const Job& job) {
   const Folders& folders = job.on_rosters ? b.rosters : b.courses;
   std::vector<std::string> args = job.args;
-  auto orvu_run = [&] {
+  auto orvu_run = [&](const std::string& folder) {
     int status = 0;
-    const double t = seconds_of([&] { status = run(b.orvu, args, b.work, "/dev/null"); });
+    const double t = seconds_of([&] { status = run(b.orvu, args, work_of(folder), "/dev/null"); });
     return std::pair{t, status};
   };
   auto fine = [&](int status) {
@@ -201,27 +213,29 @@ bool bench_job(const Bench& b, const Job& job) {
   };
   std::map<std::string, Figures> of;  // by folder
   for (const std::string& folder : {folders.plain, folders.crowded}) {
-    bench::fresh_copy(folder, b.work);
-    const auto [t, status] = orvu_run();
+    bench::fresh_copy(folder, work_of(folder));
+    const auto [t, status] = orvu_run(folder);
     if (!fine(status)) {
       std::printf("orvu %s ended with status %d.\n", job.label.c_str(), status);
       return false;
     }
-    of[folder].targets = targets_of(b, folder);
+    of[folder].targets = targets_of(folder);
     of[folder].inputs = inputs_of(job, folder);
   }
   const bool with_peer = job.args.back() == "a" && !b.python.empty();
   for (int round = 0; round < ROUNDS; ++round) {
     for (const std::string& folder : {folders.plain, folders.crowded}) {
       Figures& f = of[folder];
-      bench::fresh_copy(folder, b.work);
-      f.orvu.push_back(orvu_run().first);
-      bench::fresh_copy(folder, b.work);
-      f.floor.push_back(bench::floor_seconds(b.cat, f.inputs, b.work, f.targets));
+      const std::string work = work_of(folder);
+      const std::vector<std::string> originals = sorted_names(folder);
+      bench::clear_run(originals, work);
+      f.orvu.push_back(orvu_run(folder).first);
+      bench::clear_run(originals, work);
+      f.floor.push_back(bench::floor_seconds(b.cat, f.inputs, work, f.targets));
       if (with_peer) {
-        bench::fresh_copy(folder, b.work);
+        bench::clear_run(originals, work);
         f.peer.push_back(seconds_of([&] {
-          run(b.python, {b.peer, b.work, b.teacher}, "", "/dev/null");
+          run(b.python, {b.peer, work, b.teacher}, "", "/dev/null");
         }));
       }
     }
@@ -244,7 +258,8 @@ bool bench_job(const Bench& b, const Job& job) {
   if (!with_peer) return true;
   // The peer's own targets, from its last round in the crowded folder.
   std::size_t same = 0;
-  for (const Target& t : crowded.targets) same += read_bytes(b.work + "/" + t.name) == t.bytes;
+  for (const Target& t : crowded.targets)
+    same += read_bytes(work_of(folders.crowded) + "/" + t.name) == t.bytes;
   const bool all_same = same == crowded.targets.size();
   std::printf("  Python peer / orvu:                      %.2f%s\n",
               bench::median(plain.peer) / orvu_plain,
@@ -268,9 +283,11 @@ std::string teacher_of(const std::string& set_up) {
 
 }  // namespace
 
-int main() {
+// The orvu measured is the build's own, or the program named by the first argument (an
+// earlier build, to compare).
+int main(int argc, char** argv) {
   Bench b;
-  b.orvu = BIN + "/orvu";
+  b.orvu = argc > 1 ? argv[1] : BIN + "/orvu";
   const std::string make_samples = BIN + "/make_samples";
   b.cat = bench::find_program({"/bin/cat", "/usr/bin/cat"});
   b.python = bench::find_program({"/usr/bin/python3", "/bin/python3"});
@@ -283,6 +300,7 @@ int main() {
   std::error_code ec;
   fs::remove_all(scratch, ec);
   fs::create_directories(b.courses.plain);
+  fs::create_directories(b.work);
 
   if (b.cat.empty() || access(b.orvu.c_str(), X_OK) != 0 ||
       access(make_samples.c_str(), X_OK) != 0) {
@@ -323,9 +341,8 @@ int main() {
       {"'*.ROS' p (roster imports)", {"*.ROS", "p"}, true, {".ROS"}},
       {"'*.*' f (final report)", {"*.*", "f"}, false, courses},
   };
-  std::printf(
-      "%d course files, %d rounds each on a fresh copy of the folder, medians; ratios only\n",
-      COURSE_COUNT, ROUNDS);
+  std::printf("%d course files, %d rounds each in a copy of the folder, medians; ratios only\n",
+              COURSE_COUNT, ROUNDS);
   std::printf(
       "The floor: cat reads every input; the targets are written under temporary names,\n"
       "one syncfs, renamed without replacing, the folder fsynced.\n");

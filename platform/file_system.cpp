@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -355,6 +356,23 @@ Component find_components_on_disk(const std::string& dir, const std::string& nam
 
 // The same through the folder's index: only names the folder holds are looked at, so a
 // name that is not there costs no look at the disk at all.
+// Whether the name `name` of the indexed folder `dir` is of the kind wanted: from what the
+// folder said of it when it was read, or from a look at it when it did not say (a link is
+// looked at through to what it names).
+bool kind_in(const FolderIndex& index, const std::string& dir, const std::string& name, Want want) {
+  switch (index.type_of(name)) {
+    case DT_REG:
+      return want != Want::Directory;
+    case DT_DIR:
+      return want != Want::File;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return is_kind(join(dir, name), want);
+    default:  // a device, a pipe, a socket
+      return want == Want::Anything;
+  }
+}
+
 Component find_components(FolderIndex& index, const std::string& dir, const std::string& name,
                           Want want) {
   if (!index.readable()) return find_components_on_disk(dir, name, want);
@@ -364,8 +382,8 @@ Component find_components(FolderIndex& index, const std::string& dir, const std:
     // A name given in the bytes it has on the disk (a path in UTF-8) means those bytes only.
     const std::vector<std::string>* as_given = index.variants_on_disk(name);
     if (as_given && std::binary_search(as_given->begin(), as_given->end(), name)) {
-      if (is_kind(join(dir, name), Want::Anything)) found.any = name;
-      if (is_kind(join(dir, name), want)) found.wanted = name;
+      if (kind_in(index, dir, name, Want::Anything)) found.any = name;
+      if (kind_in(index, dir, name, want)) found.wanted = name;
     }
     return found;
   }
@@ -374,20 +392,21 @@ Component find_components(FolderIndex& index, const std::string& dir, const std:
     return std::binary_search(same->begin(), same->end(), exact);
   };
   for (const std::string& exact : exact_names) {
-    if (listed(exact) && is_kind(join(dir, exact), want)) {
+    if (listed(exact) && kind_in(index, dir, exact, want)) {
       found.wanted = exact;
       found.any = exact;
       return found;
     }
   }
   for (const std::string& exact : exact_names) {
-    if (!found.any && listed(exact) && is_kind(join(dir, exact), Want::Anything)) found.any = exact;
+    if (!found.any && listed(exact) && kind_in(index, dir, exact, Want::Anything))
+      found.any = exact;
   }
   for (const std::string& candidate : *same) {  // in byte order
     if (found.wanted && found.any) break;
     if (std::find(exact_names.begin(), exact_names.end(), candidate) != exact_names.end()) continue;
-    if (!found.any && is_kind(join(dir, candidate), Want::Anything)) found.any = candidate;
-    if (!found.wanted && is_kind(join(dir, candidate), want)) found.wanted = candidate;
+    if (!found.any && kind_in(index, dir, candidate, Want::Anything)) found.any = candidate;
+    if (!found.wanted && kind_in(index, dir, candidate, want)) found.wanted = candidate;
   }
   return found;
 }
@@ -437,13 +456,61 @@ enum class Use {
   Replacement,  // written under a temporary name, put in another file's place by its commit
 };
 
+// What a look at a file by its name showed, and when.
+struct Facts {
+  struct stat st {};
+  timespec seen{};
+  // Whether the look can stand for one at the opening of the file: its last change was long
+  // enough before the look that no change of that tick can have followed unseen.
+  bool settled() const { return nanoseconds_between(st.st_ctim, seen) >= SETTLE_NANOSECONDS; }
+};
+
+timespec now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+// What this run has written, to count the free space down.
+struct Tally {
+  std::uint64_t written = 0;  // bytes, and a block for each file made
+  unsigned failures = 0;      // writes and closes that failed
+};
+
+constexpr std::uint64_t BLOCK_ALLOWANCE = 4096;
+
+// The free space of a folder's disk as last looked at.
+struct Space {
+  std::uint64_t figure = 0;
+  std::uint64_t written_then = 0;  // the tally then
+  unsigned failures_then = 0;
+  timespec seen{};
+};
+// The free space is looked at again when what this run wrote may have brought it near this,
+// when a write has failed since, or when the last look is this old: then another program
+// may have used it too.
+constexpr std::uint64_t LOW_SPACE = 16 * 1024 * 1024;
+constexpr long long SPACE_LOOK_NANOSECONDS = 1'000'000'000;
+
 class DiskFile : public File {
  public:
-  // `slot` is the file's place among the watched files (InPlace, Replacement) or among the
-  // new targets (NewTarget), or -1.
-  DiskFile(int fd, Use use, int slot = -1) : fd_(fd), use_(use), slot_(slot) {}
-  // A file open for reading, as it was when it was opened.
-  DiskFile(int fd, const struct stat& opened) : fd_(fd), use_(Use::Reading), slot_(-1), opened_(opened) {}
+  using Seen = std::function<void(const struct stat&)>;
+  // A file open for writing. `slot` is the file's place among the watched files (InPlace,
+  // Replacement) or among the new targets (NewTarget), or -1.
+  DiskFile(int fd, Use use, int slot, Tally& tally)
+      : fd_(fd), use_(use), slot_(slot), tally_(&tally) {
+    tally.written += BLOCK_ALLOWANCE;
+  }
+  // A file open for reading, as `opened` shows it: a look at it when it was opened
+  // (`looked_at_open`), or one by its name before, which the first read beyond the size it
+  // showed checks. `seen` is told of each later look at it.
+  DiskFile(int fd, const struct stat& opened, bool looked_at_open, Seen seen)
+      : fd_(fd),
+        use_(Use::Reading),
+        slot_(-1),
+        opened_(opened),
+        looked_(looked_at_open),
+        seen_(std::move(seen)) {}
   ~DiskFile() override { close(); }
 
   long read(char* buffer, std::size_t size) override {
@@ -451,9 +518,28 @@ class DiskFile : public File {
       failed(FileError::from_errno(EBADF));
       return -1;
     }
+    if (use_ == Use::Reading && !looked_) {
+      // Until a look at the open file shows it is the ordinary file the name was, no more is
+      // read than that file held.
+      const auto known = static_cast<std::uint64_t>(opened_->st_size);
+      if (position_ >= known) {
+        struct stat st {};
+        if (!look(st)) return -1;
+        if (!S_ISREG(st.st_mode) || st.st_dev != opened_->st_dev || st.st_ino != opened_->st_ino) {
+          failed(FileError::from_errno(S_ISDIR(st.st_mode) ? EISDIR : EAGAIN));
+          return -1;
+        }
+        looked_ = true;
+      } else {
+        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, known - position_));
+      }
+    }
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0) return static_cast<long>(n);
+      if (n >= 0) {
+        position_ += static_cast<std::uint64_t>(n);
+        return static_cast<long>(n);
+      }
       if (errno != EINTR) {
         failed(system_error());
         return -1;
@@ -470,16 +556,21 @@ class DiskFile : public File {
       if (n < 0) {
         if (errno == EINTR) continue;
         write_failed_ = true;
+        ++tally_->failures;
         return failed(system_error());
       }
       p += n;
       left -= static_cast<std::size_t>(n);
+      tally_->written += static_cast<std::uint64_t>(n);
     }
     return {};
   }
 
   FileOutcome close() override {
     if (fd_ < 0) return closed_;
+    // A file read is looked at once more before it is let go: whether it changed while it was
+    // read is asked after the reading, which closes it.
+    if (use_ == Use::Reading) changed_at_close_ = look_for_change();
     FileOutcome outcome = write_failed_ ? FileOutcome(error()) : FileOutcome();
     // The data is on the disk before the file counts as written; a new target's reaches it
     // with the others of its batch.
@@ -488,6 +579,7 @@ class DiskFile : public File {
       outcome = failed(system_error());
     if (::close(fd_) != 0 && errno != EINTR && outcome) outcome = failed(system_error());
     fd_ = -1;
+    if (!outcome && tally_ && !write_failed_) ++tally_->failures;
     // From here on the file is whole, or its writer removes it after the failed close. A
     // replacement stays watched until it has taken the file's place.
     if (use_ == Use::InPlace) {
@@ -499,21 +591,40 @@ class DiskFile : public File {
     return outcome;
   }
 
-  bool changed_since_open() override {
-    if (!opened_ || fd_ < 0) return false;
+  bool changed_since_open() override { return fd_ < 0 ? changed_at_close_ : look_for_change(); }
+
+ private:
+  bool look_for_change() {
+    if (!opened_) return false;
     struct stat now {};
-    if (::fstat(fd_, &now) != 0) return true;
-    return now.st_size != opened_->st_size || now.st_mtim.tv_sec != opened_->st_mtim.tv_sec ||
+    if (!look(now)) return true;
+    return !S_ISREG(now.st_mode) || now.st_dev != opened_->st_dev ||
+           now.st_ino != opened_->st_ino || now.st_size != opened_->st_size ||
+           now.st_mtim.tv_sec != opened_->st_mtim.tv_sec ||
            now.st_mtim.tv_nsec != opened_->st_mtim.tv_nsec ||
            now.st_ctim.tv_sec != opened_->st_ctim.tv_sec ||
            now.st_ctim.tv_nsec != opened_->st_ctim.tv_nsec;
   }
 
- private:
+  // A look at the open file, which the file system keeps for the next opening of its name.
+  bool look(struct stat& st) {
+    if (::fstat(fd_, &st) != 0) {
+      failed(system_error());
+      return false;
+    }
+    if (seen_) seen_(st);
+    return true;
+  }
+
   int fd_;
   Use use_;
   int slot_;
+  Tally* tally_ = nullptr;             // a file for writing: where its bytes are counted
   std::optional<struct stat> opened_;  // a file for reading: as it was when opened
+  bool looked_ = true;                 // whether the open file itself was looked at
+  Seen seen_;
+  std::uint64_t position_ = 0;
+  bool changed_at_close_ = false;
   bool write_failed_ = false;
   FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
 };
@@ -623,6 +734,13 @@ struct DiskFileSystem::State {
     std::unordered_set<std::string> taken;  // the waiting names, upper-cased
   };
   FolderIndexes folders;
+  // Each directory part of a path as given, as it was last resolved on the disk.
+  std::unordered_map<std::string, std::string> directories;
+  // What the last look at a file by its path showed, for reading it without another.
+  std::unordered_map<std::string, Facts> facts;
+  // The free space of each folder's disk at the last look, counted down by what was written.
+  std::unordered_map<std::string, Space> space;
+  Tally tally;
   std::map<std::string, Folder> created;
   std::unordered_set<std::string> swept;  // folders whose leftovers are gone
   std::vector<UnkeptFile> unkept;         // of batches named to make room
@@ -657,16 +775,35 @@ std::size_t DiskFileSystem::folder_readings() const {
   return state_->folders.readings();
 }
 
+std::optional<std::string> DiskFileSystem::directory_part(const PathParts& s, bool again) {
+  std::string text = s.absolute ? "/" : "";
+  for (std::size_t i = 0; i + 1 < s.parts.size(); ++i) text += s.parts[i] + "/";
+  if (!again) {
+    if (auto known = state_->directories.find(text); known != state_->directories.end())
+      return known->second;
+  }
+  auto dir = resolve_parts(state_->folders, s, s.parts.size() - 1);
+  if (dir) state_->directories[text] = *dir;
+  return dir;
+}
+
 std::optional<DiskFileSystem::Resolved> DiskFileSystem::resolve_in(std::string_view path,
-                                                                   bool must_exist) {
+                                                                   bool must_exist, Look look) {
   PathParts s = split_path(path);
   if (s.parts.empty() || slashes(path).back() == '/') return std::nullopt;
-  auto dir = resolve_parts(state_->folders, s, s.parts.size() - 1);
-  if (!dir) return std::nullopt;
-  FolderIndex* index = state_->folders.folder(*dir);
-  if (!index) return std::nullopt;
   const std::string& name = s.parts.back();
   if (name == "." || name == "..") return std::nullopt;
+  // The folder as its path was last resolved, or afresh when nothing is there now.
+  auto dir = directory_part(s, false);
+  if (!dir) return std::nullopt;
+  FolderIndex* index = look == Look::AsLastSeen ? state_->folders.as_last_seen(*dir) : nullptr;
+  if (!index) index = state_->folders.folder(*dir);
+  if (!index) {
+    dir = directory_part(s, true);
+    if (!dir) return std::nullopt;
+    index = state_->folders.folder(*dir);
+  }
+  if (!index) return std::nullopt;
   const Component found = find_components(*index, *dir, name, Want::File);
   if (found.wanted) return Resolved{*dir, *found.wanted, true};
   // A new target waiting for its name has it already, as far as the program is concerned.
@@ -722,6 +859,7 @@ FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view 
   // Names that differ only in case are one name here; the one that opening the name
   // would reach is the one reported. Names are seen in code page 437; a name the PC could
   // not show is no DOS name and is passed over.
+  const timespec looked_at = now();
   std::vector<std::string> kept_names;  // as seen, for each entry: the name on the disk
   std::unordered_map<std::string, std::size_t> listed;  // upper-case name: its entry
   index->each_name([&](const std::string& disk_name) {
@@ -730,7 +868,10 @@ FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view 
     std::string upper = dos_upper(*seen);
     if (suffixes && !ends_in_one_of(upper, *suffixes)) return;
     struct stat st {};
-    if (::stat(join(*resolved, disk_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const std::string path = *resolved == "." ? disk_name : join(*resolved, disk_name);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // Kept, so that reading the file needs no second look by its name.
+    state_->facts[path] = Facts{st, looked_at};
     auto same = listed.find(upper);
     if (same == listed.end()) {
       listed.emplace(upper, result.entries.size());
@@ -770,26 +911,61 @@ std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_v
 }
 
 std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
+  const std::string text(dir);
+  const Tally& tally = state_->tally;
+  const timespec moment = now();
+  if (auto known = state_->space.find(text); known != state_->space.end()) {
+    // The last look, less what this run wrote since, while that can be trusted.
+    const Space& last = known->second;
+    const std::uint64_t written = tally.written - last.written_then;
+    if (tally.failures == last.failures_then && last.figure >= written + LOW_SPACE &&
+        nanoseconds_between(last.seen, moment) < SPACE_LOOK_NANOSECONDS)
+      return last.figure - written;
+  }
   auto resolved = resolve_directory(state_->folders, dir);
   if (!resolved) return std::nullopt;
   struct statvfs vfs {};
   if (::statvfs(resolved->c_str(), &vfs) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+  const std::uint64_t figure =
+      static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+  state_->space[text] = Space{figure, tally.written, tally.failures, moment};
+  return figure;
 }
 
 OpenedFile DiskFileSystem::open_read(std::string_view path) {
-  auto found = resolve_in(path, true);
-  if (!found || found->waiting) return FileError::from_errno(ENOENT);
-  int fd = ::open(join(found->dir, found->name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return system_error();
-  struct stat st {};
-  const bool looked = ::fstat(fd, &st) == 0;
-  if (!looked || !S_ISREG(st.st_mode)) {
-    const FileError error = looked ? FileError::from_errno(EISDIR) : system_error();
-    ::close(fd);
-    return error;
+  // By the folder's names as last seen: a name that has gone since is looked up afresh.
+  for (const Look look : {Look::AsLastSeen, Look::Now}) {
+    auto found = resolve_in(path, true, look);
+    if (!found || found->waiting) {
+      if (look == Look::Now) return FileError::from_errno(ENOENT);
+      continue;
+    }
+    const std::string resolved = join(found->dir, found->name);
+    // Never waits for a pipe's writer; reading an ordinary file is the same.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (look == Look::AsLastSeen && errno == ENOENT) continue;
+      return system_error();
+    }
+    auto seen = [facts = &state_->facts, resolved](const struct stat& st) {
+      (*facts)[resolved] = Facts{st, now()};
+    };
+    // A look at the file by its name that is settled stands for one at the opening: the look
+    // after the reading tells whether it changed since (see File::changed_since_open).
+    const auto known = state_->facts.find(resolved);
+    if (known != state_->facts.end() && S_ISREG(known->second.st.st_mode) &&
+        known->second.settled())
+      return std::make_unique<DiskFile>(fd, known->second.st, false, std::move(seen));
+    struct stat st {};
+    const bool looked = ::fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+      const FileError error = looked ? FileError::from_errno(EISDIR) : system_error();
+      ::close(fd);
+      return error;
+    }
+    return std::make_unique<DiskFile>(fd, st, true, std::move(seen));
   }
-  return std::make_unique<DiskFile>(fd, st);
+  return FileError::from_errno(ENOENT);
 }
 
 OpenedFile DiskFileSystem::create(std::string_view path) {
@@ -822,7 +998,7 @@ OpenedFile DiskFileSystem::create(std::string_view path) {
     ::close(fd);
     return error;
   }
-  return std::make_unique<DiskFile>(fd, Use::InPlace, slot);
+  return std::make_unique<DiskFile>(fd, Use::InPlace, slot, state_->tally);
 }
 
 int DiskFileSystem::folder_descriptor(const std::string& dir) {
@@ -850,7 +1026,9 @@ void DiskFileSystem::sweep_leftovers(const std::string& dir) {
 }
 
 OpenedFile DiskFileSystem::create_new(std::string_view path) {
-  auto target = resolve_in(path, false);
+  // The folder as the naming looked at it a moment ago: a name another program takes in the
+  // meantime is never replaced, and is found out when the targets are named.
+  auto target = resolve_in(path, false, Look::AsLastSeen);
   if (!target) return FileError::from_errno(ENOENT);
   if (target->exists) return FileError::from_errno(EEXIST);
   const int fd_dir = folder_descriptor(target->dir);
@@ -872,7 +1050,7 @@ OpenedFile DiskFileSystem::create_new(std::string_view path) {
     state_->folders.added(target->dir, temporary);
     folder.taken.insert(dos_upper(name_from_disk(target->name).value_or(target->name)));
     folder.waiting.push_back({std::string(path), target->name, std::move(temporary), slot});
-    return std::make_unique<DiskFile>(fd, Use::NewTarget, slot);
+    return std::make_unique<DiskFile>(fd, Use::NewTarget, slot, state_->tally);
   }
 }
 
@@ -943,12 +1121,13 @@ namespace {
 // link names), renamed over it once it is complete and on the disk.
 class DiskReplacement : public Replacement {
  public:
-  DiskReplacement(int folder_fd, std::string temporary, std::string name, int watch_slot, int fd)
+  DiskReplacement(int folder_fd, std::string temporary, std::string name, int watch_slot, int fd,
+                  Tally& tally)
       : folder_fd_(folder_fd),
         temporary_(std::move(temporary)),
         name_(std::move(name)),
         watch_slot_(watch_slot),
-        file_(fd, Use::Replacement, watch_slot) {}
+        file_(fd, Use::Replacement, watch_slot, tally) {}
   ~DiskReplacement() override {
     if (!committed_) {
       file_.close();
@@ -1017,7 +1196,8 @@ OpenedReplacement DiskFileSystem::create_replacement(std::string_view target) {
     }
     // The folder changes under this program's own hand (the temporary file, then the name).
     state_->folders.forget(real_dir);
-    return {std::make_unique<DiskReplacement>(folder_fd, std::move(temporary), real_name, slot, fd),
+    return {std::make_unique<DiskReplacement>(folder_fd, std::move(temporary), real_name, slot, fd,
+                                              state_->tally),
             {}};
   }
 }

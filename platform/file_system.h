@@ -97,7 +97,7 @@ class File {
   // The cause of this file's last failure (FileErrorKind::None while nothing has failed).
   const FileError& error() const { return error_; }
   // For a file open for reading: another program has written to it, or cut or grown it,
-  // since it was opened, so that what was read may mix two versions of it.
+  // since it was opened (until it was closed), so that what was read may mix two versions.
   virtual bool changed_since_open() { return false; }
 
  protected:
@@ -212,6 +212,8 @@ class FileSystem {
   FileOutcome write_all(std::string_view path, std::string_view data);
 };
 
+struct PathParts;
+
 // The real file system of this machine. It keeps an index of the names of each folder it
 // looks into, read once and kept true (see folder_index.h). The files made by create_new are
 // written under temporary names of its own (".orvu-" ... ".tmp", hidden) and given their
@@ -248,6 +250,9 @@ class DiskFileSystem : public FileSystem {
 
  private:
   struct State;
+  // How a path's folder is looked at: now (its stamps checked, read again when another
+  // program changed it), or as it was last seen, for a step whose system call checks again.
+  enum class Look { Now, AsLastSeen };
   // A path resolved into its folder and the name in it, and whether that name is taken.
   struct Resolved {
     std::string dir;
@@ -255,7 +260,9 @@ class DiskFileSystem : public FileSystem {
     bool exists = false;
     bool waiting = false;  // a new target that has not been given its name yet
   };
-  std::optional<Resolved> resolve_in(std::string_view path, bool must_exist);
+  std::optional<Resolved> resolve_in(std::string_view path, bool must_exist, Look look = Look::Now);
+  // The folder of a path on the disk: as resolved before, or `again`.
+  std::optional<std::string> directory_part(const PathParts& s, bool again);
   // The descriptor of `dir` through which new targets are made there; the first time, the
   // leftovers of killed runs are removed from it.
   int folder_descriptor(const std::string& dir);

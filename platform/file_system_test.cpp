@@ -816,21 +816,66 @@ TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   EXPECT_TRUE(temporary_files("Shared").empty());
 }
 
-TEST_F(DiskFileSystemTest, AFileReadWhileAnotherProgramWritesToItSaysSo) {
-  put("math.orx", "version one");
-  auto file = fs.open_read("MATH.ORX");
-  ASSERT_TRUE(file);
-  char buffer[4];
-  EXPECT_EQ(file->read(buffer, sizeof buffer), 4);
-  EXPECT_FALSE(file->changed_since_open());
-  std::ofstream("math.orx", std::ios::binary | std::ios::app) << " and two";
-  EXPECT_TRUE(file->changed_since_open());
-}
-
-// Lets the folder's last change grow old enough that a reading of it is known complete.
+// Lets the last change of a file or folder grow old enough that a look at it is known
+// complete.
 void let_folder_settle() {
   timespec pause{0, 30'000'000};
   nanosleep(&pause, nullptr);
+}
+
+// A file is read by the name the folder's listing found, looked at when it was opened or,
+// when the listing's look at it is settled, only after the reading: either way, a change by
+// another program while it is read, up to its closing, is told, and so is another file put
+// under its name since the listing.
+TEST_F(DiskFileSystemTest, AFileReadWhileAnotherProgramWritesToItSaysSo) {
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed);
+    put("math.orx", "version one");
+    if (listed) {
+      let_folder_settle();
+      ASSERT_EQ(fs.find("", "*.ORX").entries.size(), 1u);
+    }
+    auto file = fs.open_read("MATH.ORX");
+    ASSERT_TRUE(file);
+    char buffer[64];
+    EXPECT_EQ(file->read(buffer, 4), 4);
+    EXPECT_FALSE(file->changed_since_open());
+    std::ofstream("math.orx", std::ios::binary | std::ios::app) << " and two";
+    EXPECT_TRUE(file->changed_since_open());
+    EXPECT_TRUE(file->close());
+    EXPECT_TRUE(file->changed_since_open());
+
+    // Read whole and closed without a change: none is told.
+    let_folder_settle();
+    file = fs.open_read("MATH.ORX");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->read(buffer, sizeof buffer), 19);
+    EXPECT_EQ(file->read(buffer, sizeof buffer), 0);
+    EXPECT_TRUE(file->close());
+    EXPECT_FALSE(file->changed_since_open());
+
+    // Changed between the listing and the reading (written anew by its program, under the
+    // same name): told too.
+    if (listed) {
+      let_folder_settle();
+      ASSERT_EQ(fs.find("", "*.ORX").entries.size(), 1u);
+      put("new.orx", "version three");
+      std::filesystem::rename("new.orx", "math.orx");
+      file = fs.open_read("MATH.ORX");
+      ASSERT_TRUE(file);
+      EXPECT_EQ(file->read(buffer, sizeof buffer), 13);
+      EXPECT_TRUE(file->close());
+      EXPECT_TRUE(file->changed_since_open());
+      // The reading again, as the course reader does it, is whole and unchanged.
+      file = fs.open_read("MATH.ORX");
+      ASSERT_TRUE(file);
+      EXPECT_EQ(file->read(buffer, sizeof buffer), 13);
+      EXPECT_EQ(file->read(buffer, sizeof buffer), 0);
+      EXPECT_TRUE(file->close());
+      EXPECT_FALSE(file->changed_since_open());
+    }
+    std::filesystem::remove("math.orx");
+  }
 }
 
 TEST_F(DiskFileSystemTest, AFolderIsReadOnceAndKeptTrueWithWhatThisProgramDoes) {

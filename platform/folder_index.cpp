@@ -8,24 +8,19 @@
 #include "platform/cp437.h"
 
 namespace platform {
-namespace {
 
-// Longer than one tick of the clock that stamps folders on the systems we run on: a folder
-// whose last change is older than this when it is read can hide no change of that tick.
-constexpr long SETTLE_NANOSECONDS = 10'000'000;
-
-bool same_time(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Nanoseconds from `earlier` to `later`, without overflow for the spans that matter here
-// (negative when the clock stands behind a stamp).
 long long nanoseconds_between(const timespec& earlier, const timespec& later) {
   constexpr long long cap = 1'000'000'000LL * 1000;
   long long seconds = static_cast<long long>(later.tv_sec) - static_cast<long long>(earlier.tv_sec);
   if (seconds > 1000) return cap;
   if (seconds < -1000) return -cap;
   return seconds * 1'000'000'000LL + (later.tv_nsec - earlier.tv_nsec);
+}
+
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 std::string folded(std::string_view name) {
@@ -77,7 +72,13 @@ const std::vector<std::string>* FolderIndex::variants_on_disk(std::string_view b
   return &it->second;
 }
 
-void FolderIndex::add(const std::string& name) {
+unsigned char FolderIndex::type_of(const std::string& name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? static_cast<unsigned char>(DT_UNKNOWN) : it->second;
+}
+
+void FolderIndex::add(const std::string& name, unsigned char type) {
+  types_[name] = type;
   std::vector<std::string>& same = by_folded_[key_of(name)];
   auto at = std::lower_bound(same.begin(), same.end(), name);
   if (at != same.end() && *at == name) return;
@@ -86,6 +87,7 @@ void FolderIndex::add(const std::string& name) {
 }
 
 void FolderIndex::erase(const std::string& name) {
+  types_.erase(name);
   auto it = by_folded_.find(key_of(name));
   if (it == by_folded_.end()) return;
   auto at = std::find(it->second.begin(), it->second.end(), name);
@@ -99,13 +101,25 @@ void FolderIndex::erase(const std::string& name) {
 void FolderIndex::clear() {
   order_.clear();
   by_folded_.clear();
+  types_.clear();
 }
 
 std::pair<FolderIndex*, FolderStamp> FolderIndexes::indexed(const std::string& dir) {
   struct stat st {};
   if (::stat(on_disk(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {nullptr, {}};
   const FolderStamp stamp = FolderStamp::of(st);
-  return {&folders_[Key{st.st_dev, st.st_ino}], stamp};
+  const Key key{st.st_dev, st.st_ino};
+  keys_[dir] = key;
+  return {&folders_[key], stamp};
+}
+
+FolderIndex* FolderIndexes::as_last_seen(const std::string& dir) {
+  auto key = keys_.find(dir);
+  if (key == keys_.end()) return nullptr;
+  auto index = folders_.find(key->second);
+  if (index == folders_.end()) return nullptr;
+  FolderIndex& found = index->second;
+  return found.read_once_ && found.readable_ && !found.unsettled_ ? &found : nullptr;
 }
 
 FolderIndex* FolderIndexes::folder(const std::string& dir) {
@@ -136,6 +150,7 @@ void FolderIndexes::read(FolderIndex& index, const std::string& dir, const Folde
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string kept(name);
+    index.types_[kept] = e->d_type;
     index.by_folded_[key_of(kept)].push_back(kept);
     index.order_.push_back(std::move(kept));
   }

@@ -14,6 +14,7 @@
 // again).
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -27,6 +28,15 @@
 #include <vector>
 
 namespace platform {
+
+// Longer than one tick of the clock that stamps files and folders on the systems we run on:
+// a file or folder whose last change is older than this when it is looked at can hide no
+// change of that tick.
+inline constexpr long SETTLE_NANOSECONDS = 10'000'000;
+
+// Nanoseconds from `earlier` to `later`, without overflow for the spans that matter here
+// (negative when the clock stands behind a stamp).
+long long nanoseconds_between(const timespec& earlier, const timespec& later);
 
 // Identity and change stamps of a folder on disk.
 struct FolderStamp {
@@ -59,7 +69,13 @@ class FolderIndex {
     }
   }
 
-  void add(const std::string& name);
+  // What kind of file `name` was when the folder was read (DT_REG, DT_DIR, DT_LNK, ...), or
+  // DT_UNKNOWN when the folder did not say. A kind changes only with the name, so the
+  // folder's stamps keep it true as they keep the names.
+  unsigned char type_of(const std::string& name) const;
+
+  // This program made `name`, of the kind `type`, or removed it.
+  void add(const std::string& name, unsigned char type = DT_REG);
   void erase(const std::string& name);
 
  private:
@@ -70,6 +86,7 @@ class FolderIndex {
   int read_error_ = 0;
   std::vector<std::string> order_;  // removed names are left as empty places
   std::unordered_map<std::string, std::vector<std::string>> by_folded_;
+  std::unordered_map<std::string, unsigned char> types_;
 
   FolderStamp stamp_;      // as the index stands
   FolderStamp own_stamp_;  // as this program's last change in the folder left it
@@ -92,6 +109,10 @@ class FolderIndexes {
   // with the folder's stamps as it stands now taken as the program's own (nothing when the
   // folder has no index yet).
   FolderIndex* changing(const std::string& dir) { return own_change(dir); }
+  // The index of `dir` as it stood at its last look, without a look at the folder now; nothing
+  // when there was none or it was not known complete (then `folder` must be asked). For what
+  // the disk itself checks again, such as opening a file by the name the index gives.
+  FolderIndex* as_last_seen(const std::string& dir);
   // The folder must be read again at its next use.
   void forget(const std::string& dir);
 
@@ -108,6 +129,7 @@ class FolderIndexes {
   FolderIndex* own_change(const std::string& dir);
 
   std::map<Key, FolderIndex> folders_;
+  std::unordered_map<std::string, Key> keys_;  // each folder by the path it was last seen at
   std::size_t readings_ = 0;
 };
 
