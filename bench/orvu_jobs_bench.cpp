@@ -284,10 +284,10 @@ std::string teacher_of(const std::string& set_up) {
 }  // namespace
 
 // The orvu measured is the build's own, or the program named by the first argument (an
-// earlier build, to compare).
+// earlier build, to compare); further arguments choose jobs by their letter ("a", "p", ...).
 int main(int argc, char** argv) {
   Bench b;
-  b.orvu = argc > 1 ? argv[1] : BIN + "/orvu";
+  b.orvu = argc > 1 ? fs::absolute(argv[1]).string() : BIN + "/orvu";
   const std::string make_samples = BIN + "/make_samples";
   b.cat = bench::find_program({"/bin/cat", "/usr/bin/cat"});
   b.python = bench::find_program({"/usr/bin/python3", "/bin/python3"});
@@ -347,7 +347,10 @@ int main(int argc, char** argv) {
       "The floor: cat reads every input; the targets are written under temporary names,\n"
       "one syncfs, renamed without replacing, the folder fsynced.\n");
   bool ok = true;
-  for (const Job& job : jobs) ok = bench_job(b, job) && ok;
+  const std::set<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+  for (const Job& job : jobs) {
+    if (chosen.empty() || chosen.count(job.args.back())) ok = bench_job(b, job) && ok;
+  }
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;
 }

@@ -474,7 +474,7 @@ timespec now() {
 // What this run has written, to count the free space down.
 struct Tally {
   std::uint64_t written = 0;  // bytes, and a block for each file made
-  unsigned failures = 0;      // writes and closes that failed
+  unsigned failures = 0;      // writes, closes and creations that failed
 };
 
 constexpr std::uint64_t BLOCK_ALLOWANCE = 4096;
@@ -990,6 +990,7 @@ OpenedFile DiskFileSystem::create(std::string_view path) {
   if (fd < 0) {
     const FileError error = system_error();
     forget_unfinished_file(slot);
+    ++state_->tally.failures;
     return error;
   }
   if (!existed) state_->folders.added(target->dir, target->name);
@@ -1045,6 +1046,7 @@ OpenedFile DiskFileSystem::create_new(std::string_view path) {
       const FileError error = system_error();
       release_new_target(slot);
       if (error.error_number == EEXIST && attempt < 100) continue;  // somebody's: the next
+      ++state_->tally.failures;
       return error;
     }
     state_->folders.added(target->dir, temporary);

@@ -177,7 +177,9 @@ class FileSystem {
   // and directories are returned as "[name]" as in a DOS wide listing. Nothing when the
   // directory cannot be read.
   virtual std::optional<std::vector<std::string>> list_names(std::string_view dir) = 0;
-  // Free bytes available on the file system that holds `dir`.
+  // Free bytes available on the file system that holds `dir`. The disk's figure is looked at
+  // once and then counted down by what this program writes there, and looked at afresh when
+  // it runs low, after a write or a creation failed, or once a second.
   virtual std::optional<std::uint64_t> free_space(std::string_view dir) = 0;
   // Opens an existing ordinary file for reading.
   virtual OpenedFile open_read(std::string_view path) = 0;

@@ -73,35 +73,38 @@ const std::vector<std::string>* FolderIndex::variants_on_disk(std::string_view b
 }
 
 unsigned char FolderIndex::type_of(const std::string& name) const {
-  auto it = types_.find(name);
-  return it == types_.end() ? static_cast<unsigned char>(DT_UNKNOWN) : it->second;
+  auto it = entries_.find(name);
+  return it == entries_.end() ? static_cast<unsigned char>(DT_UNKNOWN) : it->second.type;
 }
 
 void FolderIndex::add(const std::string& name, unsigned char type) {
-  types_[name] = type;
   std::vector<std::string>& same = by_folded_[key_of(name)];
   auto at = std::lower_bound(same.begin(), same.end(), name);
-  if (at != same.end() && *at == name) return;
+  if (at != same.end() && *at == name) {
+    entries_[name].type = type;
+    return;
+  }
   same.insert(at, name);
+  entries_[name] = Entry{type, order_.size()};
   order_.push_back(name);
 }
 
 void FolderIndex::erase(const std::string& name) {
-  types_.erase(name);
+  auto entry = entries_.find(name);
+  if (entry == entries_.end()) return;
+  order_[entry->second.place].clear();
+  entries_.erase(entry);
   auto it = by_folded_.find(key_of(name));
   if (it == by_folded_.end()) return;
   auto at = std::find(it->second.begin(), it->second.end(), name);
-  if (at == it->second.end()) return;
-  it->second.erase(at);
+  if (at != it->second.end()) it->second.erase(at);
   if (it->second.empty()) by_folded_.erase(it);
-  auto place = std::find(order_.begin(), order_.end(), name);
-  if (place != order_.end()) place->clear();
 }
 
 void FolderIndex::clear() {
   order_.clear();
   by_folded_.clear();
-  types_.clear();
+  entries_.clear();
 }
 
 std::pair<FolderIndex*, FolderStamp> FolderIndexes::indexed(const std::string& dir) {
@@ -150,7 +153,7 @@ void FolderIndexes::read(FolderIndex& index, const std::string& dir, const Folde
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string kept(name);
-    index.types_[kept] = e->d_type;
+    index.entries_[kept] = FolderIndex::Entry{e->d_type, index.order_.size()};
     index.by_folded_[key_of(kept)].push_back(kept);
     index.order_.push_back(std::move(kept));
   }

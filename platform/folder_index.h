@@ -86,7 +86,11 @@ class FolderIndex {
   int read_error_ = 0;
   std::vector<std::string> order_;  // removed names are left as empty places
   std::unordered_map<std::string, std::vector<std::string>> by_folded_;
-  std::unordered_map<std::string, unsigned char> types_;
+  struct Entry {
+    unsigned char type = DT_UNKNOWN;
+    std::size_t place = 0;  // in order_
+  };
+  std::unordered_map<std::string, Entry> entries_;
 
   FolderStamp stamp_;      // as the index stands
   FolderStamp own_stamp_;  // as this program's last change in the folder left it

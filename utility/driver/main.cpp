@@ -1,4 +1,6 @@
 // ORVU's entry: the real keyboard, clock, screen and disk around run_orvu.
+#include <malloc.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
   // A file that would grow beyond the user's file-size limit fails to be written, as on a
   // full disk, and is deleted, instead of ending the run with the file cut short.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The memory freed after each course is kept for the next one, instead of going back to the
+  // system and being asked for again, file after file.
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
   const auto keys = platform::make_stdin_key_source();
   platform::SystemClock clock;
   // The arguments are UTF-8, as file names on this system are; ORVU sees them in code page
