@@ -10,11 +10,11 @@
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "testing/console_fixture.h"
-#include "utility/base/console.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
+#include "utility/base/console.h"
 #include "utility/base/console_helpers.h"
 
 namespace orvu {
@@ -230,6 +230,15 @@ TEST(AskTeacherName, TypingEditingAndTheKeysThatLeaveItBlank) {
   }
 }
 
+// Typed as UTF-8: each letter of the code page is stored as its byte there; a character
+// the code page lacks (a Cyrillic zhe, a euro sign) only beeps.
+TEST(AskTeacherName, AccentedLettersAreTheCodePagesBytes) {
+  OneRun run;
+  run.keys.bytes("Mme C\xC3\xB4t\xC3\xA9\xD0\x96\xE2\x82\xAC\r");
+  EXPECT_EQ(ask_teacher_name(run.console), "Mme C\x93t\x82");
+  EXPECT_EQ(run.console.beeps(), 2);
+}
+
 TEST(AskTeacherName, HoldsTwentySixCharacters) {
   OneRun run;
   run.keys.text(std::string(30, 'x') + "\r");
@@ -270,7 +279,8 @@ TEST(AskTeacherName, APersonAtTheTerminalSeesTheTypingWhileTheOutputGoesToAFile)
   const std::string& tty = run.tty;
   EXPECT_EQ(ask_teacher_name(console), "Ac");
   console.end_line();
-  EXPECT_EQ(file, "Teacher name not found. Type in a name or press Esc/Enter to leave blank:\n\nAc\n");
+  EXPECT_EQ(file,
+            "Teacher name not found. Type in a name or press Esc/Enter to leave blank:\n\nAc\n");
   EXPECT_EQ(tty.rfind("Teacher name not found.", 0), 0u) << tty;
   EXPECT_NE(tty.find("Ab\rA  \rAc"), std::string::npos) << tty;
   const std::string end = "\r" + std::string(TEACHER_NAME_WIDTH, ' ') + "\rAc\r\n";
