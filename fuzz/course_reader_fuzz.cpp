@@ -134,7 +134,7 @@ void check_writer(const JobRow& row, CourseData& course, platform::MemoryFileSys
   if (names.empty()) names.push_back("F." + std::string(edition_sizes(course.edition).suffix));
   {
     JobTargets targets(files, TARGET_DIR);
-    for (const std::string& name : names) FUZZ_CHECK(targets.create(name));
+    for (const std::string& name : names) FUZZ_CHECK(targets.create_new(name));
     const Problem problem = row.writer(input, targets);
     FUZZ_CHECK(problem.lines.size() <= static_cast<std::size_t>(MAX_PROBLEM_LINES));
     if (!problem.none()) {

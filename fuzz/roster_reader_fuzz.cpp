@@ -123,7 +123,7 @@ void check_course_and_export(const std::vector<RosterEntry>& entries, Edition ed
     const JobInput input{run, for_export, name, 0, "19950612", "R"};
     {
       JobTargets targets(files, "");
-      FUZZ_CHECK(targets.create("R.ROS"));
+      FUZZ_CHECK(targets.create_new("R.ROS"));
       FUZZ_CHECK(row.writer(input, targets).none());
       FUZZ_CHECK(targets.close_all());
       targets.keep();

@@ -33,8 +33,10 @@ class FillingDisk : public platform::MemoryFileSystem {
   // Upper-cased paths another program makes a file of just after the naming looked for
   // them, before ORVU creates them.
   std::vector<std::string> made_meanwhile;
-  // Upper-cased paths the disk fails to keep when the run's targets are committed.
+  // Upper-cased paths the disk fails to keep when the run's targets are committed, and
+  // those another program makes a file of just before they are named.
   std::vector<std::string> lost_at_commit;
+  std::vector<std::string> taken_at_commit;
 
   platform::OpenedFile create_new(std::string_view path) override {
     auto made = std::find(made_meanwhile.begin(), made_meanwhile.end(), platform::dos_upper(path));
@@ -44,12 +46,17 @@ class FillingDisk : public platform::MemoryFileSystem {
     }
     return MemoryFileSystem::create_new(path);
   }
-  std::vector<std::string> commit_created() override {
-    std::vector<std::string> lost;
+  std::vector<platform::UnkeptFile> commit_created() override {
+    std::vector<platform::UnkeptFile> lost;
     for (const std::string& path : lost_at_commit) {
-      if (remove(path)) lost.push_back(path);
+      if (remove(path)) lost.push_back({path, false});
+    }
+    for (const std::string& path : taken_at_commit) {
+      if (remove(path)) lost.push_back({path, true});
+      add_file(path, "another program's");
     }
     lost_at_commit.clear();
+    taken_at_commit.clear();
     return lost;
   }
 
@@ -452,8 +459,13 @@ TEST(CommitTargets, ATargetTheDiskDidNotKeepIsDeletedNamedAndNotCounted) {
   EXPECT_EQ(p.context.progress.files_completed, 1u);
   EXPECT_TRUE(p.context.work_done);
 
-  p.files.lost_at_commit = {"G/ALG.ASC"};
+  p.files.taken_at_commit = {"G/ALG.ASC"};
   commit_targets(p.context);
+  EXPECT_NE(p.console.transcript().find(
+                "Cannot write G/ALG.ASC -- another program made a file of that name meanwhile.\n"
+                "(That file was left alone and ORVU's copy deleted.)\n"),
+            std::string::npos);
+  EXPECT_EQ(p.files.contents("G/ALG.ASC"), "another program's");
   EXPECT_EQ(p.context.progress.files_completed, 0u);
   EXPECT_FALSE(p.context.work_done);
 }
