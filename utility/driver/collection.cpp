@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/format.h"
@@ -176,16 +177,20 @@ void list_directory(RunContext& ctx, const std::string& dir) {
   line(" Directory of " + (dir.empty() ? std::string(".") : dir));
   line("");
   std::string current;
+  std::size_t current_width = 0;  // the characters `current` shows
   int files = 0, folders = 0;
   for (const std::string& name : *names) {
     (name.starts_with("[") ? folders : files) += 1;
     // Each name takes one column, or as many as it needs with a blank after it.
-    const std::size_t width = (name.size() / LISTING_COLUMN + 1) * LISTING_COLUMN;
-    if (!current.empty() && current.size() + name.size() > LISTING_WIDTH) {
+    const std::size_t shown = platform::shown_length(name);
+    const std::size_t width = (shown / LISTING_COLUMN + 1) * LISTING_COLUMN;
+    if (!current.empty() && current_width + shown > LISTING_WIDTH) {
       line(trimmed(current));
       current.clear();
+      current_width = 0;
     }
-    current += name + std::string(width - name.size(), ' ');
+    current += name + std::string(width - shown, ' ');
+    current_width += width;
   }
   if (!current.empty()) line(trimmed(current));
   line("");
