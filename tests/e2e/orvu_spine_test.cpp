@@ -179,10 +179,13 @@ TEST(OrvuSpine, AFilePatternWithoutSwitchShowsTheMenu) {
   const Captured run = run_captured(ORVU, {"*.ORX"}, dir, "q");
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, MENU + "Q\n\n\n");  // the key echoed, an empty line, the end
-  // A switch that is not in the table brings up the menu too; a menu key then chooses.
+  // The key echoed, an empty line, why nothing was done, the end.
+  EXPECT_EQ(run.out, MENU + "Q\n\n`Q' is not one of the switches; nothing was done.\n\n");
+  // A switch that is not in the table brings up the menu too, after a line that says so;
+  // a menu key then chooses.
   const Captured chosen = run_captured(ORVU, {"*.orx", "/z"}, dir, "t");
-  EXPECT_EQ(chosen.out.substr(0, MENU.size()), MENU);
+  const std::string said = "\nORVU has no switch `/z'; choose one from the menu.\n";
+  EXPECT_EQ(chosen.out.substr(0, said.size() + MENU.size()), said + MENU);
   EXPECT_NE(chosen.out.find(MENU + "T\n"), std::string::npos);
   EXPECT_EQ(chosen.status, 3);  // templates made, but FRE-1D1.ORX is too old for the job
 }
