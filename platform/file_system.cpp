@@ -455,12 +455,9 @@ class DiskFile : public File {
  public:
   // `slot` is the file's place among the watched files (InPlace, Replacement) or among the
   // new targets (NewTarget), or -1.
-  DiskFile(int fd, Use use, int slot = -1) : fd_(fd), use_(use), slot_(slot) {
-    if (use_ == Use::Reading) {
-      struct stat st {};
-      if (::fstat(fd_, &st) == 0) opened_ = st;
-    }
-  }
+  DiskFile(int fd, Use use, int slot = -1) : fd_(fd), use_(use), slot_(slot) {}
+  // A file open for reading, as it was when it was opened.
+  DiskFile(int fd, const struct stat& opened) : fd_(fd), use_(Use::Reading), slot_(-1), opened_(opened) {}
   ~DiskFile() override { close(); }
 
   long read(char* buffer, std::size_t size) override {
@@ -800,11 +797,14 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
   if (!found || found->waiting) return FileError::from_errno(ENOENT);
   int fd = ::open(join(found->dir, found->name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return system_error();
-  if (const FileError error = not_ordinary(fd, EISDIR); error.kind != FileErrorKind::None) {
+  struct stat st {};
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    const FileError error = looked ? FileError::from_errno(EISDIR) : system_error();
     ::close(fd);
     return error;
   }
-  return std::make_unique<DiskFile>(fd, Use::Reading);
+  return std::make_unique<DiskFile>(fd, st);
 }
 
 OpenedFile DiskFileSystem::create(std::string_view path) {
@@ -868,8 +868,6 @@ OpenedFile DiskFileSystem::create_new(std::string_view path) {
   auto target = resolve_in(path, false);
   if (!target) return FileError::from_errno(ENOENT);
   if (target->exists) return FileError::from_errno(EEXIST);
-  // The waiting targets are named to make room when the signal handler can watch no more.
-  if (!new_target_slot_free()) name_waiting();
   const int fd_dir = folder_descriptor(target->dir);
   if (fd_dir < 0) return system_error();
   State::Folder& folder = state_->created[target->dir];

@@ -14,7 +14,6 @@
 #include <fstream>
 
 #include "platform/cp437.h"
-#include "platform/unfinished_files.h"
 #include "testing/memory_file_system.h"
 
 namespace platform {
@@ -677,18 +676,21 @@ TEST_F(DiskFileSystemTest, ANewTargetIsUnderItsNameOnlyOnceCompleteAndOnTheDisk)
   EXPECT_TRUE(temporary_files().empty());
 }
 
-TEST_F(DiskFileSystemTest, MoreTargetsThanTheSignalHandlerWatchesAreNamedInBatches) {
-  const int count = NEW_TARGET_SLOTS + 44;
-  for (int k = 0; k < count; ++k) {
-    auto file = fs.create_new("T" + std::to_string(k) + ".ASC");
-    ASSERT_TRUE(file) << k;
-    ASSERT_TRUE(file->write(std::to_string(k)));
-    ASSERT_TRUE(file->close());
-  }
-  EXPECT_TRUE(std::filesystem::exists("T0.ASC"));  // the first batch made room
-  EXPECT_TRUE(fs.commit_created().empty());
-  for (int k = 0; k < count; ++k)
-    EXPECT_EQ(bytes_of("T" + std::to_string(k) + ".ASC"), std::to_string(k));
+TEST_F(DiskFileSystemTest, ASignalNamesEveryCompletedTargetHoweverMany) {
+  const int count = 700;
+  EXPECT_EQ(in_child([] {
+              DiskFileSystem files;
+              for (int k = 0; k < count; ++k) {
+                auto file = files.create_new("T" + std::to_string(k) + ".ASC");
+                if (!file || !file->write(std::to_string(k)) || !file->close()) _exit(2);
+              }
+              auto half = files.create_new("HALF.ASC");
+              if (!half || !half->write("part")) _exit(2);
+              raise(SIGTERM);
+            }),
+            SIGTERM);
+  for (int k = 0; k < count; ++k) EXPECT_EQ(bytes_of("T" + std::to_string(k) + ".ASC"), std::to_string(k));
+  EXPECT_FALSE(std::filesystem::exists("HALF.ASC"));
   EXPECT_TRUE(temporary_files().empty());
 }
 

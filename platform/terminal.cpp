@@ -113,6 +113,12 @@ bool stdout_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+bool stdout_adds_carriage_return() {
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) != 0) return false;
+  return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+}
+
 std::optional<WindowSize> window_size() {
   for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
     winsize ws{};

@@ -9,6 +9,8 @@ namespace platform {
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();
+// Whether the terminal on standard output turns each line feed written into CR LF itself.
+bool stdout_adds_carriage_return();
 
 struct WindowSize {
   int rows = 0;

@@ -26,13 +26,9 @@ int watch_unfinished_file(std::string_view path);
 // removed when the program is stopped. -1 is ignored.
 void forget_unfinished_file(int slot);
 
-// The most new targets that can wait for their names at once. When they are all taken, the
-// waiting ones are put on the disk and named (one flush for all of them) to make room.
-inline constexpr int NEW_TARGET_SLOTS = 256;
-
 // A new target in the folder open as `folder_fd`, written as `temporary` and to be named
-// `name` (names within that folder). Returns its slot, or -1 when every slot is taken or a
-// name is too long. From now on a stop removes the temporary file.
+// `name` (names within that folder). Returns its slot, or -1 when there is no memory for it
+// or a name is too long. From now on a stop removes the temporary file.
 int hold_new_target(int folder_fd, std::string_view temporary, std::string_view name);
 // The target of `slot` is complete: a stop names it (after putting it on the disk).
 void new_target_complete(int slot);
@@ -40,8 +36,6 @@ void new_target_complete(int slot);
 void release_new_target(int slot);
 // Whether the target of `slot` has been completed.
 bool is_new_target_complete(int slot);
-// Whether a slot for a new target is free.
-bool new_target_slot_free();
 
 // Gives the complete file `temporary` of the folder open as `folder_fd` the name `name` in
 // that folder, never replacing a file that has that name: 0, or the system's error number

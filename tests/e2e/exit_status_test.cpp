@@ -142,8 +142,9 @@ TEST(ExitStatus, EveryWayARunEndsTellsAScriptWhatHappened) {
       {"every file unreadable", only_bad, "orvu", {"*.ORX", "a"}, "", 4},
       {"stopped at the first question", only_bad, "orvu", {"*.ORX", "a"}, "n", 4},
       {"renaming declined", exported, "orvu", {"MATH1G1.ORX", "a"}, "n", 4},
-      // ORVUMAN: 0 for every normal end, 1 for a terminal it cannot use.
-      {"orvuman, a scheme out of range", empty_folder, "orvuman", {"19"}, "", 0},
+      // ORVUMAN: 0 for every normal end, 1 for a terminal it cannot use, 2 for a bad
+      // command line.
+      {"orvuman, a scheme out of range", empty_folder, "orvuman", {"19"}, "", 2},
       {"orvuman through a pipe", empty_folder, "orvuman", {}, "", 1},
   };
   check_rows(rows, "exit-status-");

@@ -43,14 +43,9 @@ class ProcessingPass {
 
   bool run() {
     std::unique_ptr<FinalReportSteps> own_report;
-    if (row_.pass == JobPass::Report && !report_ && row_.report) {
+    if (row_.pass == JobPass::Report && !report_) {
       own_report = row_.report(job_run_);
       report_ = own_report.get();
-    }
-    if (!job_available(s_.job, report_)) {
-      Problem problem{ProblemKind::None, {std::string(JOB_NOT_AVAILABLE)}};
-      report_problem(console_, lines_, problem, true, true);
-      finish_run(console_);  // in case the display goes on
     }
     // From here on the run works on the selected files: its end tells how many it completed.
     progress_.processing = true;
@@ -288,12 +283,6 @@ class ProcessingPass {
 };
 
 }  // namespace
-
-bool job_available(Job job, const FinalReportSteps* report) {
-  const JobRow& row = job_row(job);
-  if (row.pass == JobPass::Report) return report != nullptr || row.available();
-  return row.available();
-}
 
 void commit_targets(RunContext& run) {
   const std::vector<platform::UnkeptFile> lost = run.files.commit_created();
