@@ -139,7 +139,16 @@ bool matches_wildcard(std::string_view pattern, std::string_view name) {
 
 std::string dos_upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = upper_char(c);
+  // A name kept as the system's bytes (see text_from_system) is found by those bytes only.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1B' && out.compare(i, SYSTEM_TEXT_BEGIN.size(), SYSTEM_TEXT_BEGIN) == 0) {
+      const std::size_t end = out.find(SYSTEM_TEXT_END, i);
+      if (end == std::string::npos) break;
+      i = end + SYSTEM_TEXT_END.size() - 1;
+      continue;
+    }
+    out[i] = upper_char(out[i]);
+  }
   return out;
 }
 
@@ -284,6 +293,11 @@ std::string slashes(std::string_view path) {
   return out;
 }
 
+// A part of a path kept as the system's bytes is looked for as those bytes.
+std::string name_on_disk_if_kept(std::string part) {
+  return is_system_text(part) ? system_bytes(part) : part;
+}
+
 }  // namespace
 
 PathParts split_path(std::string_view path) {
@@ -294,7 +308,7 @@ PathParts split_path(std::string_view path) {
   while (start <= p.size()) {
     auto end = p.find('/', start);
     if (end == std::string::npos) end = p.size();
-    if (end > start) s.parts.push_back(p.substr(start, end - start));
+    if (end > start) s.parts.push_back(name_on_disk_if_kept(p.substr(start, end - start)));
     start = end + 1;
   }
   return s;
@@ -804,8 +818,9 @@ std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_v
   while (dirent* e = ::readdir(d)) {
     const std::string disk_name = e->d_name;
     if (disk_name.empty() || disk_name[0] == '.') continue;
-    // As the programs see names: in code page 437; a character the PC cannot show as "?".
-    const std::string name = name_from_disk(disk_name).value_or(utf8_to_cp437(disk_name));
+    // As the programs see names: in code page 437, or as the system has them when the
+    // code page cannot hold them.
+    const std::string name = name_from_disk(disk_name).value_or(text_from_system(disk_name));
     if (is_kind(join(*resolved, disk_name), Want::Directory)) {
       directories.push_back(name);
     } else {

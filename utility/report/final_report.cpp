@@ -174,12 +174,12 @@ bool FinalReport::finish(JobTargets& targets) {
     console_.print_line(format_long(totals.sheets) + " sheets of paper required to print all " +
                         format_long(file_count) + " REPORTnn.FIN file(s).");
   }
-  for (const char* line :
-       {"To print a file, be sure the print head is at the perforation",
-        "(if it's a dot matrix printer), and type at the DOS prompt:", "",
-        "COPY REPORTnn.FIN PRN   (where nn is the file number, e.g. 01)", "",
-        "Alternative devices to PRN are LPT1 and LPT2 -- see manual.", "",
-        "To view the same file on screen, type:", "", "TYPE REPORTnn.FIN | MORE"})
+  for (const char* line : {"To print a file, be sure the print head is at the perforation",
+                           "(if it's a dot matrix printer), and type at the shell prompt:", "",
+                           "lp -o raw REPORTnn.FIN   (where nn is the file number, e.g. 01)", "",
+                           "Another printer than the default: lp -d NAME -- see manual.", "",
+                           "To view the same file on screen, type:", "",
+                           "iconv -f CP437 -t UTF-8 REPORTnn.FIN | less"})
     console_.print_line(line);
   return true;
 }

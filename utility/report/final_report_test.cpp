@@ -104,10 +104,11 @@ TEST(FinalReport, AHundredStudentsToAFileAndTheSummaryInTheLast) {
             (Lines{"Printing G/REPORT01.FIN to file...", "Printing G/REPORT02.FIN to file...", "",
                    "102 sheets of paper required to print all 2 REPORTnn.FIN file(s).",
                    "To print a file, be sure the print head is at the perforation",
-                   "(if it's a dot matrix printer), and type at the DOS prompt:", "",
-                   "COPY REPORTnn.FIN PRN   (where nn is the file number, e.g. 01)", "",
-                   "Alternative devices to PRN are LPT1 and LPT2 -- see manual.", "",
-                   "To view the same file on screen, type:", "", "TYPE REPORTnn.FIN | MORE"}));
+                   "(if it's a dot matrix printer), and type at the shell prompt:", "",
+                   "lp -o raw REPORTnn.FIN   (where nn is the file number, e.g. 01)", "",
+                   "Another printer than the default: lp -d NAME -- see manual.", "",
+                   "To view the same file on screen, type:", "",
+                   "iconv -f CP437 -t UTF-8 REPORTnn.FIN | less"}));
   EXPECT_EQ(r.console.lines()[0].colour(), COLOUR_YELLOW);
   EXPECT_EQ(r.console.lines()[3].colour(), COLOUR_LIGHT_CYAN);
 
