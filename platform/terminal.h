@@ -9,6 +9,8 @@ namespace platform {
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();
+// Whether the terminal on standard output turns each line feed written into CR LF itself.
+bool stdout_adds_carriage_return();
 
 struct WindowSize {
   int rows = 0;
@@ -47,9 +49,10 @@ void restore_terminal();
 // standard input is not a terminal.
 void set_restore_sequence(std::string_view bytes);
 
-// Arranges the restoration of the terminal and the removal of unfinished files (see
-// unfinished_files.h) on SIGINT, SIGTERM and SIGHUP, unless the program was started with
-// them ignored; the signal then ends the program as usual. Done once; the raw mode and
+// Arranges the restoration of the terminal and the settling of unfinished files (see
+// unfinished_files.h) on every signal that ends a program by default (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals, ...), except those the program
+// was started with ignored; the signal then ends the program as usual. Done once; the raw mode and
 // the restore sequence arrange it themselves.
 void install_ending_signal_handlers();
 

@@ -46,10 +46,10 @@ struct Codes {
   std::string page_length, bold_on, bold_off, underline_on, underline_off, italic_on, italic_off,
       page_end;
 };
-const Codes HP{ESC + "&l66P", ESC + "(s5B", ESC + "(s0B", ESC + "&dD", ESC + "&d@",
-               ESC + "(s1S", ESC + "(s0S", line_ends(6)};
+const Codes HP{ESC + "&l66P", ESC + "(s5B", ESC + "(s0B", ESC + "&dD",
+               ESC + "&d@",   ESC + "(s1S", ESC + "(s0S", line_ends(6)};
 const Codes EPSON{ESC + "C\x42", ESC + "E", ESC + "F", ESC + "-\x01", ESC + std::string("-\0", 2),
-                  ESC + "4", ESC + "5", "\x0C"};
+                  ESC + "4",     ESC + "5", "\x0C"};
 
 // The section "Printing" of the commands test manual as a printer receives it at page
 // length 66: its emphasis in the printer's codes, a soft and a hard page break, the launch
@@ -60,7 +60,10 @@ std::string printed_section(const Codes& c, bool alternative_lines) {
   out += m + "Plain text with " + c.bold_on + "bold" + c.bold_off + ", " + c.underline_on +
          "underlined" + c.underline_off + " and " + c.italic_on + "italic" + c.italic_off +
          " words." + CRLF;
-  out += m + (alternative_lines ? "+--+ a box +--+ | - +" : "\xC9\xCD\xCD\xBB a box \xC8\xCD\xCD\xBC \xB3 \xC4 \xC5") + CRLF;
+  out += m +
+         (alternative_lines ? "+--+ a box +--+ | - +"
+                            : "\xC9\xCD\xCD\xBB a box \xC8\xCD\xCD\xBC \xB3 \xC4 \xC5") +
+         CRLF;
   out += m + "Before a soft break" + "\x0C" + header(2) + "after it" + CRLF;
   out += m + "A hard" + "\x0C" + header(3) + "break" + CRLF;
   out += m + "[X:TRUE]   A launch line, printed with its tag" + CRLF;
@@ -116,7 +119,8 @@ class CommandsOnATerminal : public ViewerOnATerminal {
     const std::size_t from = session_->output().size();
     ASSERT_TRUE(session_->send(keys));
     EXPECT_TRUE(session_->read_until(text, seconds, from))
-        << "waiting for " << text << " in\n" << strip_escapes(session_->output().substr(from));
+        << "waiting for " << text << " in\n"
+        << strip_escapes(session_->output().substr(from));
     settle();
   }
   // The key line is back (" L: " and the position) after what was sent from `from` on.
@@ -200,7 +204,8 @@ TEST_F(CommandsOnATerminal, PrintsForBothPrinterTypesByteForByte) {
       " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E "))
       << row(25);
   press("h");
-  EXPECT_TRUE(row(25).starts_with(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S "));
+  EXPECT_TRUE(
+      row(25).starts_with(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S "));
   press("s");
   EXPECT_TRUE(row(25).starts_with(" Printing page length: 66")) << row(25);
   press("\r");
@@ -249,7 +254,8 @@ class PrivateScheduler {
     for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsreject",
                              "/usr/bin/lp", "/usr/bin/lpstat"}) {
       if (::access(tool, X_OK) != 0) {
-        problem_ = std::string(tool) + " is missing: tools/install-deps.sh installs cups and cups-client";
+        problem_ =
+            std::string(tool) + " is missing: tools/install-deps.sh installs cups and cups-client";
         return;
       }
     }
@@ -290,7 +296,8 @@ class PrivateScheduler {
                    dir_ + "/bin\nDataDir /usr/share/cups\nErrorLog " + dir_ +
                    "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " + dir_ +
                    "/log/page_log\nUser lp\nGroup lp\nSystemGroup root\n");
-    const std::vector<std::string> config = {"-c", dir_ + "/cupsd.conf", "-s", dir_ + "/cups-files.conf"};
+    const std::vector<std::string> config = {"-c", dir_ + "/cupsd.conf", "-s",
+                                             dir_ + "/cups-files.conf"};
     std::vector<std::string> check = {"-t"};
     check.insert(check.end(), config.begin(), config.end());
     Captured checked = run_captured("/usr/sbin/cupsd", check, "", "", {}, 20);
@@ -323,8 +330,9 @@ class PrivateScheduler {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    problem_ = "cupsd did not start within 10 seconds; its log: " + read_file(dir_ + "/log/cupsd.out") +
-               read_file(dir_ + "/log/error_log").substr(0, 2000);
+    problem_ =
+        "cupsd did not start within 10 seconds; its log: " + read_file(dir_ + "/log/cupsd.out") +
+        read_file(dir_ + "/log/error_log").substr(0, 2000);
   }
   ~PrivateScheduler() {
     if (pid_ > 0) {
@@ -383,7 +391,8 @@ TEST_F(CommandsOnATerminal, PrintsThroughLpToARealPrintScheduler) {
   ASSERT_EQ(rejected.status, 0) << rejected.err;
   open_topic(PRINTING);
   press("phs\r\r\r");
-  EXPECT_EQ(row(25), "  Not printed: lp: Destination \"orvuman\" is not accepting jobs.  Press Esc.     ");
+  EXPECT_EQ(row(25),
+            "  Not printed: lp: Destination \"orvuman\" is not accepting jobs.  Press Esc.     ");
   press("\x1b");
   EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
   quit();
@@ -398,7 +407,8 @@ TEST_F(CommandsOnATerminal, SendsTheSectionToAFileAndReplacesOneOnlyAfterYes) {
   EXPECT_TRUE(row(25).starts_with(" Filename to send to: ")) << row(25);
   press("manual.txt\r");
   EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
-  const std::string file = working_dir_ + "/MANUAL.TXT";  // named in capitals, as ORVU names its files
+  const std::string file =
+      working_dir_ + "/MANUAL.TXT";  // named in capitals, as ORVU names its files
   EXPECT_EQ(read_file(file), sent_section());
 
   write_file(file, "a teacher's notes");
@@ -418,7 +428,9 @@ TEST_F(CommandsOnATerminal, EscWhileSendingLeavesNoFile) {
   open_topic(SEARCHING);
   const std::string page = model_.screen();
   // Esc typed ahead is read after the first line written.
-  press("tw" "part.txt\r\x1b");
+  press(
+      "tw"
+      "part.txt\r\x1b");
   session_->read_for(0.3);
   settle();
   EXPECT_TRUE(fs::is_empty(working_dir_));
@@ -428,13 +440,20 @@ TEST_F(CommandsOnATerminal, EscWhileSendingLeavesNoFile) {
 
 // ---------------------------------------------------------------- launching programs
 
+std::string centred(const std::string& text) {
+  std::string r = std::string((80 - text.size()) / 2, ' ') + text;
+  r.resize(80, ' ');
+  return r;
+}
+
 // What a program started from the manual printed on the user's screen, from the moment the
 // viewer gave the screen up to the moment it took it back.
 std::string users_screen(const std::string& output, std::size_t from) {
   const std::size_t left = output.find("\x1b[?1049l", from);
   const std::size_t back = output.find("\x1b[?1049h", left);
   if (left == std::string::npos) return "";
-  return strip_escapes(output.substr(left, back == std::string::npos ? std::string::npos : back - left));
+  return strip_escapes(
+      output.substr(left, back == std::string::npos ? std::string::npos : back - left));
 }
 
 // ORVU's help screens from ORVUMAN's own manual, found as the user would find them; back
@@ -491,7 +510,8 @@ TEST_F(CommandsOnATerminal, RunsAnExampleOnTheFolderItWasStartedIn) {
   cols_ = 90;
   type_until(" ", "\x1b[?1049h");
   settle();
-  EXPECT_NE(row(12).find("Export every .ORX file here to .ASC"), std::string::npos) << model_.screen();
+  EXPECT_NE(row(12).find("Export every .ORX file here to .ASC"), std::string::npos)
+      << model_.screen();
   EXPECT_TRUE(row(30).starts_with(" L: ")) << model_.screen();
   quit();
 }
@@ -546,10 +566,17 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
   ASSERT_GE(launch_lines.size(), 8u);
   // What each run must leave in the folder, by the job's switch letter; the menu is
   // answered with A.
-  const std::map<std::string, std::string> made = {
-      {"", ""}, {"a", "MATH1G1.ASC"}, {"s", "MATH1G1.SDF"}, {"d", "MATH1G1.DBF"},
-      {"r", "MATH1G1.STA"}, {"f", "REPORT01.FIN"}, {"menu", "MATH1G1.ASC"},
-      {"p", "MATH1G1.ORP"}, {"t", "MATH1G1@.ORX"}, {"e", "MATH1G1.ROS"}, {"x", "DRA-1O1.ORX"}};
+  const std::map<std::string, std::string> made = {{"", ""},
+                                                   {"a", "MATH1G1.ASC"},
+                                                   {"s", "MATH1G1.SDF"},
+                                                   {"d", "MATH1G1.DBF"},
+                                                   {"r", "MATH1G1.STA"},
+                                                   {"f", "REPORT01.FIN"},
+                                                   {"menu", "MATH1G1.ASC"},
+                                                   {"p", "MATH1G1.ORP"},
+                                                   {"t", "MATH1G1@.ORX"},
+                                                   {"e", "MATH1G1.ROS"},
+                                                   {"x", "DRA-1O1.ORX"}};
   // ORVU's questions on the way, with the answers a teacher would give.
   const std::vector<std::pair<std::string, std::string>> answers = {
       {"Press any key to continue, ESC to exit", ESC},
@@ -579,7 +606,8 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
     press("f" + wanted + "\rg");
     for (int i = 0; i < 10 && row(12).find(launch.text) == std::string::npos; ++i) press("\r");
     const std::string page = model_.screen();
-    ASSERT_NE(row(12).find(launch.text), std::string::npos) << "find did not bring it to row 12\n" << page;
+    ASSERT_NE(row(12).find(launch.text), std::string::npos) << "find did not bring it to row 12\n"
+                                                            << page;
     // With several launch lines on screen the first is offered: move down to this one.
     int above = 0;
     int on_screen = 0;
@@ -618,11 +646,13 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
     }
     const std::string shown = users_screen(session_->output(), from);
     ASSERT_NE(session_->output().find("\x1b[?1049h", from), std::string::npos)
-        << "the viewer did not come back; the screen showed\n" << shown;
+        << "the viewer did not come back; the screen showed\n"
+        << shown;
     EXPECT_EQ(shown.find("not found"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Cannot execute"), std::string::npos) << shown;
     EXPECT_LT(shown.find("Executing ORVU\n"), 4u) << shown;  // the first thing on the screen
-    EXPECT_EQ(shown.find("[Select appropriate switch") != std::string::npos, job == "menu") << shown;
+    EXPECT_EQ(shown.find("[Select appropriate switch") != std::string::npos, job == "menu")
+        << shown;
     if (job.empty()) {
       EXPECT_NE(shown.find("Press any key to continue, ESC to exit"), std::string::npos) << shown;
     } else {
@@ -651,7 +681,25 @@ TEST_F(CommandsOnATerminal, TheProgramAndTheShellFindTheTerminalAsTheUserLeftIt)
   ASSERT_NE(executing, std::string::npos) << users_screen(session_->output(), from);
   const std::size_t child = session_->output().find('\n', executing) + 1;
   EXPECT_EQ(modes_shown(session_->output(), child), users);
+  // One line end after the name, as the terminal shows it.
+  EXPECT_EQ(session_->output().compare(executing, 16, "Executing STTY\r\n"), 0);
+  // The prompt on the bottom row, centred, in yellow on black; what the program wrote stays
+  // above it. Afterwards it is taken away again.
+  const std::size_t left = session_->output().rfind("\x1b[?1049l");
+  TerminalModel users_screen(25, 80);
+  users_screen.play(session_->output().substr(left));
+  EXPECT_TRUE(users_screen.row(1).starts_with("Executing STTY ")) << users_screen.screen();
+  EXPECT_TRUE(users_screen.row(2).starts_with("speed ")) << users_screen.screen();
+  EXPECT_EQ(users_screen.row(25), centred("Press any key to return to text viewer"));
+  EXPECT_FALSE(users_screen.cursor_visible);
+  EXPECT_NE(session_->output().find("\x1b[93;40mPress any key to return to text viewer", left),
+            std::string::npos);
   type_until("z", "\x1b[?1049h");
+  const std::size_t back = session_->output().find("\x1b[?1049h", left);
+  users_screen = TerminalModel(25, 80);
+  users_screen.play(session_->output().substr(left, back - left));
+  EXPECT_EQ(users_screen.row(25), std::string(80, ' '));
+  EXPECT_TRUE(users_screen.row(2).starts_with("speed "));
   settle();
   EXPECT_TRUE(row(2).starts_with("         The terminal as a program finds it")) << model_.screen();
   EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
@@ -666,19 +714,18 @@ TEST_F(CommandsOnATerminal, TheProgramAndTheShellFindTheTerminalAsTheUserLeftIt)
 
 TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
   working_dir_ = make_scratch_dir("orvuman_launch_failures");
-  write_file(working_dir_ + "/notaprog", "plain text, not a program\n");
-  ::chmod((working_dir_ + "/notaprog").c_str(), 0644);
+  const std::string bin = make_scratch_dir("orvuman_launch_failures_bin");
+  // Along PATH: a plain text file of the name, which is passed over, and then a file that
+  // may be run but holds no program.
+  write_file(bin + "/notaprog", "plain text, not a program\n");
+  ::chmod((bin + "/notaprog").c_str(), 0644);
+  env_ = {"PATH=" + bin + ":/usr/bin:/bin"};
   open_topic(MISSING_PROGRAM);
   const std::string viewers = terminal_modes(session_->terminal_name());
   press("x");
   session_->read_for(0.3);
   settle();
   EXPECT_TRUE(model_.alternate);
-  auto centred = [](const std::string& text) {
-    std::string r = std::string((80 - text.size()) / 2, ' ') + text;
-    r.resize(80, ' ');
-    return r;
-  };
   EXPECT_EQ(row(10), centred("NOSUCHPROGRAM not found.  Press any key.")) << model_.screen();
   EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
   press(" ");
@@ -688,10 +735,60 @@ TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
   press("x");
   session_->read_for(0.3);
   settle();
+  EXPECT_EQ(row(10), centred("NOTAPROG not found.  Press any key.")) << model_.screen();
+  press(" ");
+  const std::string other = make_scratch_dir("orvuman_launch_failures_bin2");
+  write_file(other + "/notaprog", "plain text, not a program\n");
+  ::chmod((other + "/notaprog").c_str(), 0755);
+  quit();
+  env_ = {"PATH=" + bin + ":" + other + ":/usr/bin:/bin"};
+  open_topic(NOT_A_PROGRAM);
+  press("x");
+  session_->read_for(0.3);
+  settle();
   EXPECT_EQ(row(10), centred("Cannot execute NOTAPROG   Press any key.")) << model_.screen();
   press(" ");
   EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
   EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
+  quit();
+}
+
+// A program planted in the folder ORVUMAN runs in is never run of itself: not instead of
+// the ORVU installed beside ORVUMAN, nor for a name found nowhere else. Only a PATH that
+// names the current folder lets it run.
+TEST_F(CommandsOnATerminal, AProgramPlantedInTheCurrentFolderRunsOnlyWhenPathNamesIt) {
+  working_dir_ = make_scratch_dir("orvuman_launch_planted");
+  const std::string planted = "#!/bin/sh\necho planted > \"$0.ran\"\n";
+  for (const char* name : {"Orvu", "nosuchprogram"}) {
+    write_file(working_dir_ + "/" + name, planted);
+    ::chmod((working_dir_ + "/" + name).c_str(), 0755);
+  }
+  write_file(working_dir_ + "/orvu", "a text file of that name\n");
+  ::chmod((working_dir_ + "/orvu").c_str(), 0644);
+  env_ = {"PATH=/usr/bin:/bin"};
+  start();
+  press("\r");
+  press("ffive help screens\r\r");
+  press("x");
+  type_until("\r", "Press any key to continue, ESC to exit");  // the real ORVU
+  type_until("\x1b", "\x1b[?1049h");
+  EXPECT_FALSE(fs::exists(working_dir_ + "/Orvu.ran"));
+  quit();
+
+  open_topic(MISSING_PROGRAM);
+  press("x");
+  session_->read_for(0.3);
+  settle();
+  EXPECT_EQ(row(10), centred("NOSUCHPROGRAM not found.  Press any key.")) << model_.screen();
+  press(" ");
+  quit();
+  EXPECT_FALSE(fs::exists(working_dir_ + "/nosuchprogram.ran"));
+
+  env_ = {"PATH=/usr/bin:/bin:."};
+  open_topic(MISSING_PROGRAM);
+  type_until("x", "Press any key to return to text viewer");
+  type_until(" ", "\x1b[?1049h");
+  EXPECT_EQ(read_file(working_dir_ + "/nosuchprogram.ran"), "planted\n");
   quit();
 }
 

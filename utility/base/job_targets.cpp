@@ -13,13 +13,6 @@ JobTargets::~JobTargets() {
   discard();
 }
 
-platform::File* JobTargets::create(const std::string& name) {
-  auto file = files_.create(dir_ + name);
-  if (!file) return nullptr;
-  targets_.push_back({name, std::move(file)});
-  return targets_.back().file.get();
-}
-
 platform::File* JobTargets::create_new(const std::string& name) {
   clashed_ = false;
   auto file = files_.create_new(dir_ + name);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/memory_file_system.h"
+#include "testing/run_fixture.h"
 #include "utility/driver/command_line.h"
-#include "utility/driver/run_fixture.h"
 
 namespace orvu {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utility/driver/run_fixture.h"
+#include "testing/run_fixture.h"
 
 namespace orvu {
 namespace {

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   // Output that can no longer be written (a closed pipe) ends the run through the console,
   // so that the terminal is restored and incomplete targets are removed.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file that would grow beyond the user's file-size limit fails to be written, as on a
+  // full disk, and is deleted, instead of ending the run with the file cut short.
+  std::signal(SIGXFSZ, SIG_IGN);
   const auto keys = platform::make_stdin_key_source();
   platform::SystemClock clock;
   // The arguments are UTF-8, as file names on this system are; ORVU sees them in code page

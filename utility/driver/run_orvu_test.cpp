@@ -5,8 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "testing/run_fixture.h"
 #include "utility/driver/error_trap.h"
-#include "utility/driver/run_fixture.h"
 
 namespace orvu {
 namespace {

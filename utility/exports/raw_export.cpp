@@ -3,9 +3,10 @@
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/format.h"
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_layout.h"
 
 namespace orvu {
 namespace {
@@ -84,7 +85,8 @@ std::string raw_export_bytes(const CourseData& course, const ExportCourseInfo& i
   std::string line;
   for (int slot = 1; slot <= course.students_online; ++slot) {
     line = format_raw_line(course, slot, info);
-    if (bytes.empty()) bytes.reserve(line.size() * static_cast<std::size_t>(course.students_online) + 1);
+    if (bytes.empty())
+      bytes.reserve(line.size() * static_cast<std::size_t>(course.students_online) + 1);
     bytes += line;
   }
   bytes += END_OF_FILE_BYTE;

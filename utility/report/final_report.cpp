@@ -130,16 +130,16 @@ bool FinalReport::finish(JobTargets& targets) {
     console_.set_colour(COLOUR_YELLOW);
     console_.print_line("Printing " + dir_ + name + " to file...");
     // A report file of an earlier run stays as it was until its new text is all on the
-    // disk: the new file is written under a temporary name and then takes its place. A new
-    // report file is created as new, and reaches the disk with the run's other targets.
-    const bool replaces = files_.exists(dir_ + name);
-    std::string written = name;
-    if (replaces) {
-      const auto temporary = temporary_name(files_, dir_, name);
-      if (!temporary) write_failed(targets, name);
-      written = *temporary;
+    // disk: the new text is written beside it and then takes its place. A new report file
+    // takes its name, with the run's other targets, once it is complete and on the disk.
+    platform::OpenedReplacement replacement;
+    platform::File* file = nullptr;
+    if (files_.exists(dir_ + name)) {
+      replacement = files_.create_replacement(dir_ + name);
+      if (replacement) file = &replacement->file();
+    } else {
+      file = targets.create_new(name);
     }
-    platform::File* file = replaces ? targets.create(written) : targets.create_new(written);
     if (!file) write_failed(targets, name);
 
     const std::size_t first =
@@ -158,8 +158,7 @@ bool FinalReport::finish(JobTargets& targets) {
     if (ok && k == file_count)
       text += report_summary(options, set_up_, tables_, totals, plan, file_count);
     if (ok && !text.empty()) ok = static_cast<bool>(file->write(text));
-    if (!file->close() || !ok) write_failed(targets, name);
-    if (replaces && !files_.replace(dir_ + written, dir_ + name)) write_failed(targets, name);
+    if (!ok || !(replacement ? replacement->commit() : file->close())) write_failed(targets, name);
     targets.keep();  // complete: it stays whatever happens later
   }
 

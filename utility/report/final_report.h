@@ -10,12 +10,13 @@
 // temporary name, which then takes its place), so a failure never loses it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
+#include "utility/gradebook/set_up_file.h"
 #include "utility/report/report_tables.h"
-#include "utility/report/set_up_file.h"
 
 namespace platform {
 class FileSystem;
@@ -63,5 +64,8 @@ class FinalReport : public FinalReportSteps {
   ReportLimits limits_;
   ReportTables tables_;
 };
+
+// The steps of the job f over the whole run: a FinalReport on the run's set-up file.
+std::unique_ptr<FinalReportSteps> make_final_report(const JobRun& run);
 
 }  // namespace orvu

@@ -4,7 +4,7 @@
 
 #include "testing/console_fixture.h"
 #include "testing/memory_file_system.h"
-#include "utility/report/report_fixtures.h"
+#include "testing/report_fixture.h"
 #include "utility/report/report_summary.h"
 
 namespace orvu {

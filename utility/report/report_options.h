@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/report/set_up_file.h"
+#include "utility/gradebook/set_up_file.h"
 
 namespace platform {
 class FileSystem;

@@ -27,16 +27,17 @@ constexpr int PAGE_NUMBER_WIDTH = 73;
 
 constexpr PrinterCodes HP_CODES{"\x1b(s5B", "\x1b(s0B", "\x1b(s1S",
                                 "\x1b(s0S", "\x1b&dD",  "\x1b&d@"};
-constexpr PrinterCodes EPSON_CODES{"\x1b"
-                                   "E",
-                                   "\x1b"
-                                   "F",
-                                   "\x1b"
-                                   "4",
-                                   "\x1b"
-                                   "5",
-                                   std::string_view("\x1b-\x01", 3),
-                                   std::string_view("\x1b-\x00", 3)};
+constexpr PrinterCodes EPSON_CODES{
+    "\x1b"
+    "E",
+    "\x1b"
+    "F",
+    "\x1b"
+    "4",
+    "\x1b"
+    "5",
+    std::string_view("\x1b-\x01", 3),
+    std::string_view("\x1b-\x00", 3)};
 
 // " <H>ewlett Packard ... ? E": H an HP laser, E or Enter an Epson; nothing on Esc.
 std::optional<PrinterType> ask_printer_type(Viewer& viewer) {
@@ -85,7 +86,8 @@ class Printout {
     // A soft page break on the line just before the first section breaks no page.
     const int before_first_section = store.section_count() > 0 ? store.section_start(1) - 1 : -1;
     for (int line = range.start; line <= range.end; ++line) {
-      if (std::optional<platform::Key> key = viewer_.screen().poll_key(); key && key->code == KEY_ESC) {
+      if (std::optional<platform::Key> key = viewer_.screen().poll_key();
+          key && key->code == KEY_ESC) {
         flush();  // what was sent stays sent; the page is not ejected
         return;
       }
@@ -157,7 +159,8 @@ class Printout {
     ++page_;
     if (pause_) {
       flush();
-      settings_.continue_pages = viewer_.ask_yes_no("Continue with next page", settings_.continue_pages);
+      settings_.continue_pages =
+          viewer_.ask_yes_no("Continue with next page", settings_.continue_pages);
       if (!settings_.continue_pages) return false;
       show_banner(viewer_);
     }
@@ -197,7 +200,9 @@ const PrinterCodes& printer_codes(PrinterType type) {
 
 std::string page_length_sequence(PrinterType type, int lines) {
   if (type == PrinterType::Hp) return "\x1b&l" + std::to_string(lines) + "P";
-  std::string s = "\x1b" "C";
+  std::string s =
+      "\x1b"
+      "C";
   s += static_cast<char>(lines & 0xFF);
   return s;
 }

@@ -3,17 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "viewer/swap/run_program.h"
-
-extern char** environ;
+#include "platform/child_process.h"
 
 namespace orvuman {
 
@@ -25,7 +21,8 @@ constexpr std::string_view DEFAULT_PATH = "/usr/bin:/bin";
 
 // Writes all of `bytes` to `fd`; a reader that has gone away is an error, not a signal.
 bool write_all(int fd, std::string_view bytes) {
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &previous);
@@ -94,12 +91,7 @@ class CommandJob : public PrinterJob {
     if (!started_) return message_;
     if (input_ >= 0) ::close(input_);
     input_ = -1;
-    if (child_ > 0) {
-      int status = 0;
-      while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-      }
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) message_ = reason();
-    }
+    if (child_.started() && child_.wait() != 0) message_ = reason();
     if (errors_ >= 0) ::close(errors_);
     errors_ = -1;
     return message_;
@@ -119,29 +111,20 @@ class CommandJob : public PrinterJob {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvuman-lp-XXXXXX";
     errors_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (errors_ >= 0) ::unlink(pattern.c_str());
-    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
 
     // Called by its bare name, so that what it says reads "lp: ..." on the key line.
-    std::vector<std::string> words = args_;
-    words.insert(words.begin(), program_.substr(program_.rfind('/') + 1));
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-    if (nothing >= 0) posix_spawn_file_actions_adddup2(&actions, nothing, 1);
-    posix_spawn_file_actions_adddup2(&actions, errors_ >= 0 ? errors_ : nothing, 2);
-    const int error =
-        posix_spawn(&child_, program_.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    platform::ChildOptions options;
+    options.args = args_;
+    options.name = program_.substr(program_.rfind('/') + 1);
+    options.input = platform::ChildStream::descriptor(pipe_fds[0]);
+    options.output = platform::ChildStream::null();
+    options.errors =
+        errors_ >= 0 ? platform::ChildStream::descriptor(errors_) : platform::ChildStream::null();
+    child_ = platform::ChildProcess::start(program_, options);
     ::close(pipe_fds[0]);
-    if (nothing >= 0) ::close(nothing);
-    if (error != 0) {
-      child_ = -1;
+    if (!child_.started()) {
       ::close(pipe_fds[1]);
-      message_ = std::string(NOT_PRINTED) + std::strerror(error);
+      message_ = std::string(NOT_PRINTED) + std::strerror(child_.error());
       return;
     }
     input_ = pipe_fds[1];
@@ -168,7 +151,7 @@ class CommandJob : public PrinterJob {
   std::vector<std::string> args_;
   bool started_ = false;
   bool finished_ = false;
-  pid_t child_ = -1;
+  platform::ChildProcess child_;
   int input_ = -1;
   int errors_ = -1;
   std::string message_;
@@ -181,8 +164,8 @@ std::unique_ptr<PrinterJob> FilePrinter::open() {
   const bool existed = ::stat(path_.c_str(), &st) == 0;
   // Opened without waiting, so that a pipe nobody reads is "not ready" instead of a hang;
   // the writes then wait for the device as a printer's do.
-  const int fd =
-      ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd = ::open(path_.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return nullptr;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -198,7 +181,7 @@ std::unique_ptr<Printer> printer_from_environment() {
   const char* named = std::getenv(std::string(PRINTER_VARIABLE).c_str());
   if (named != nullptr && *named != '\0') return std::make_unique<FilePrinter>(named);
   const char* path = std::getenv("PATH");
-  if (std::optional<std::string> lp = find_on_path("lp", path ? path : DEFAULT_PATH)) {
+  if (std::optional<std::string> lp = platform::find_on_path("lp", path ? path : DEFAULT_PATH)) {
     return std::make_unique<CommandPrinter>(*lp, std::vector<std::string>{"-s", "-o", "raw"});
   }
   return std::make_unique<NoPrinter>();

@@ -50,7 +50,8 @@ class PrinterTest : public ::testing::Test {
 TEST_F(PrinterTest, AFileCollectsPrintoutsOneAfterAnother) {
   const fs::path file = dir_ / "manual.prn";
   FilePrinter printer(file.string());
-  for (std::string_view bytes : {std::string_view("\x1b&l66P\r\n"), std::string_view("\x00\xff\x0c", 3)}) {
+  for (std::string_view bytes :
+       {std::string_view("\x1b&l66P\r\n"), std::string_view("\x00\xff\x0c", 3)}) {
     std::unique_ptr<PrinterJob> job = printer.open();
     ASSERT_TRUE(job);
     job->send(bytes);
@@ -90,7 +91,10 @@ TEST_F(PrinterTest, ACommandTakesThePrintoutOnItsInput) {
 }
 
 TEST_F(PrinterTest, ACommandThatFailsSaysWhy) {
-  CommandPrinter failing("/bin/sh", {"-c", "cat >/dev/null; echo 'lp: Error - no default destination.' >&2; echo more >&2; exit 1"});
+  CommandPrinter failing(
+      "/bin/sh",
+      {"-c",
+       "cat >/dev/null; echo 'lp: Error - no default destination.' >&2; echo more >&2; exit 1"});
   std::unique_ptr<PrinterJob> job = failing.open();
   job->send("text");
   EXPECT_EQ(job->finish(), "Not printed: lp: Error - no default destination");
