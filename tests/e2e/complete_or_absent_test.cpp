@@ -954,8 +954,9 @@ TEST_P(PowerFailureOrder, EveryTargetIsNamedOnlyAfterItsDataIsWrittenAndFlushedO
   EXPECT_TRUE(other_names.empty())
       << "made under names that are neither a target's nor ORVU's own temporary ones:"
       << listed(other_names);
-  if (new_targets >= 3) {
-    EXPECT_LT(flushes, new_targets) << "a flush for every file";
+  // One flush for many targets, not one for each.
+  if (made.size() >= 3) {
+    EXPECT_LT(flushes, static_cast<int>(made.size())) << "a flush for every file";
   }
   std::ostringstream figures;
   figures << "order of operations, " << job.name << ": " << made.size() << " targets ("
@@ -970,14 +971,12 @@ INSTANTIATE_TEST_SUITE_P(EveryJob, PowerFailureOrder, ::testing::ValuesIn(job_ke
                          [](const auto& info) { return info.param; });
 
 // ---------------------------------------------------------------------------------------
-// 6. A course file that another program rewrites while ORVU reads it: the export is that of
-// one version, or the file is refused with a message naming it; never a mixture.
+// 6. A source that another program rewrites while ORVU reads it: what ORVU makes from it is
+// what it makes of one version, or the file is refused with a message naming it; never a
+// mixture.
 
-TEST(CompleteOrAbsent, ACourseRewrittenWhileItIsReadIsExportedAsOneVersionOrRefused) {
-  Scratch scratch("rewritten");
-  const Folder& courses = Fixtures::shared().get(Kind::Courses);
-  // The second version: every mark of at least 1 one less, the rest as it was.
-  const std::string first = courses.files.at("P0002.ORP");
+// A second version of a course file: every mark of at least 1 one less, the rest as it was.
+std::string with_marks_lowered(const std::string& first) {
   const Course course = decode(first);
   std::string second = first;
   std::size_t marks_at = 0;
@@ -993,76 +992,122 @@ TEST(CompleteOrAbsent, ACourseRewrittenWhileItIsReadIsExportedAsOneVersionOrRefu
       std::memcpy(second.data() + marks_at + 4 * (j * (places + 1) + i), &less, 4);
     }
   }
-  ASSERT_NE(second, first);
-  std::size_t differ_from = 0, differ_to = first.size();
-  while (first[differ_from] == second[differ_from]) ++differ_from;
-  while (first[differ_to - 1] == second[differ_to - 1]) --differ_to;
+  return second;
+}
 
-  // Each version's RAW, WTS and STA files (every mark is in them).
-  auto export_of = [&](const std::string& version, const std::string& name) {
-    const std::string dir = scratch.empty(name);
-    write_file(dir + "/SET_UP.ORV", courses.files.at("SET_UP.ORV"));
-    write_file(dir + "/P0002.ORP", version);
-    const Captured run = run_captured(orvu(), {"P0002.ORP", "r"}, dir, "");
-    Tree made = tree_of(dir);
-    made.erase("SET_UP.ORV");
-    made.erase("P0002.ORP");
-    fs::remove_all(dir);
-    return made;
-  };
-  const Tree of_first = export_of(first, "first"), of_second = export_of(second, "second");
-  ASSERT_EQ(of_first.size(), 3u);
-  ASSERT_NE(of_first, of_second);
-
-  constexpr int TRIALS = 20;
-  int as_first = 0, as_second = 0, refused = 0, mixed = 0;
-  std::string refusal, mixture;
-  for (int trial = 0; trial < TRIALS; ++trial) {
-    const std::string dir = scratch.empty("trial");
-    write_file(dir + "/SET_UP.ORV", courses.files.at("SET_UP.ORV"));
-    const std::string path = dir + "/P0002.ORP";
-    write_file(path, first);
-    // The other program saves the file in place, a small piece at a time, again and again:
-    // from the first version to the second and back, so that it is nearly always a mixture.
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-      const int fd = open(path.c_str(), O_WRONLY);
-      constexpr std::size_t PIECE = 256;
-      for (int round = 0; !stop; ++round) {
-        const std::string& to = round % 2 ? first : second;
-        for (std::size_t at = differ_from; at < differ_to && !stop; at += PIECE)
-          (void)!pwrite(fd, to.data() + at, std::min(PIECE, differ_to - at),
-                        static_cast<off_t>(at));
-      }
-      close(fd);
-    });
-    const Captured run = run_captured(orvu(), {"P0002.ORP", "r"}, dir, "");
-    stop = true;
-    writer.join();
-    Tree made = tree_of(dir);
-    made.erase("SET_UP.ORV");
-    made.erase("P0002.ORP");
-    if (made == of_first) {
-      ++as_first;
-    } else if (made == of_second) {
-      ++as_second;
-    } else if (made.empty() && run.out.find("Cannot read P0002.ORP") != std::string::npos &&
-               run.out.find("Done!") == std::string::npos) {
-      ++refused;
-      refusal = run.out;
-    } else {
-      ++mixed;
-      mixture = std::to_string(made.size()) + " files made\n" + run.out;
-    }
+// A second version of a fixed-width roster: every student in the next homeroom block
+// (C-215 becomes D-215).
+std::string with_homerooms_moved(const std::string& first) {
+  std::string second = first;
+  for (std::size_t line = 0; line < second.size(); line = second.find('\n', line) + 1) {
+    ++second[line + 22];
+    if (second.find('\n', line) == std::string::npos) break;
   }
-  EXPECT_EQ(mixed, 0) << "exports of neither version, the last:\n" << mixture;
-  if (!refusal.empty()) std::cout << "The last refusal:" << refusal;
-  std::ostringstream figures;
-  figures << "a course rewritten while it is read, " << TRIALS << " runs: " << as_first
-          << " exports of the first version, " << as_second << " of the second, " << refused
-          << " refused, " << mixed << " mixtures";
-  std::cout << "[ figures  ] " << figures.str() << std::endl;
-  RecordProperty("figures", figures.str());
+  return second;
+}
+
+TEST(CompleteOrAbsent, ASourceRewrittenWhileItIsReadGivesOneVersionsTargetsOrARefusal) {
+  struct Case {
+    const char* what;
+    Kind folder;
+    const char* source;
+    std::vector<std::string> args;
+    std::string (*second_version)(const std::string&);
+  };
+  const Case cases[] = {
+      // RAW, WTS and STA: every mark is in them.
+      {"a course file exported to RAW",
+       Kind::Courses,
+       "P0002.ORP",
+       {"P0002.ORP", "r"},
+       with_marks_lowered},
+      {"a roster imported into a new course file",
+       Kind::Rosters,
+       "B0001.ROS",
+       {"B0001.ROS", "x"},
+       with_homerooms_moved},
+  };
+  constexpr int TRIALS = 20;
+  Scratch scratch("rewritten");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Folder& folder = Fixtures::shared().get(c.folder);
+    const std::string first = folder.files.at(c.source);
+    const std::string second = c.second_version(first);
+    ASSERT_EQ(second.size(), first.size());
+    ASSERT_NE(second, first);
+    std::size_t differ_from = 0, differ_to = first.size();
+    while (first[differ_from] == second[differ_from]) ++differ_from;
+    while (first[differ_to - 1] == second[differ_to - 1]) --differ_to;
+
+    // The source alone in a folder with the set-up file, in the version `version`.
+    auto prepare = [&](const std::string& name, const std::string& version) {
+      const std::string dir = scratch.empty(name);
+      write_file(dir + "/SET_UP.ORV", folder.files.at("SET_UP.ORV"));
+      write_file(dir + "/" + c.source, version);
+      return dir;
+    };
+    auto made_in = [&](const std::string& dir) {
+      Tree made = tree_of(dir);
+      made.erase("SET_UP.ORV");
+      made.erase(c.source);
+      return made;
+    };
+    Tree of_version[2];
+    for (int v = 0; v < 2; ++v) {
+      const std::string dir = prepare("version", v == 0 ? first : second);
+      run_captured(orvu(), c.args, dir, "");
+      of_version[v] = made_in(dir);
+      ASSERT_FALSE(of_version[v].empty());
+    }
+    ASSERT_NE(of_version[0], of_version[1]);
+
+    int as_first = 0, as_second = 0, refused = 0, mixed = 0;
+    std::string refusal, mixture;
+    for (int trial = 0; trial < TRIALS; ++trial) {
+      const std::string dir = prepare("trial", first);
+      const std::string path = dir + "/" + c.source;
+      // The other program saves the file in place, a small piece at a time, again and again:
+      // from the first version to the second and back, so that it is nearly always a mixture.
+      std::atomic<bool> stop{false};
+      std::thread writer([&] {
+        const int fd = open(path.c_str(), O_WRONLY);
+        constexpr std::size_t PIECE = 256;
+        for (int round = 0; !stop; ++round) {
+          const std::string& to = round % 2 ? first : second;
+          for (std::size_t at = differ_from; at < differ_to && !stop; at += PIECE)
+            (void)!pwrite(fd, to.data() + at, std::min(PIECE, differ_to - at),
+                          static_cast<off_t>(at));
+        }
+        close(fd);
+      });
+      const Captured run = run_captured(orvu(), c.args, dir, "");
+      stop = true;
+      writer.join();
+      const Tree made = made_in(dir);
+      if (made == of_version[0]) {
+        ++as_first;
+      } else if (made == of_version[1]) {
+        ++as_second;
+      } else if (made.empty() &&
+                 run.out.find(std::string("Cannot read ") + c.source) != std::string::npos &&
+                 run.out.find("Done!") == std::string::npos) {
+        ++refused;
+        refusal = run.out;
+      } else {
+        ++mixed;
+        mixture = std::to_string(made.size()) + " files made\n" + run.out;
+      }
+    }
+    EXPECT_EQ(mixed, 0) << "made from neither version, the last time:\n" << mixture;
+    if (!refusal.empty()) std::cout << "The last refusal:" << refusal;
+    std::ostringstream figures;
+    figures << c.what << ", rewritten while it is read, " << TRIALS << " runs: " << as_first
+            << " as the first version, " << as_second << " as the second, " << refused
+            << " refused, " << mixed << " mixtures";
+    std::cout << "[ figures  ] " << figures.str() << std::endl;
+    RecordProperty(c.source, figures.str());
+  }
 }
 
 // A template filled from a roster through a symbolic link: the file the link names is filled,
