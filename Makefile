@@ -4,60 +4,83 @@ BUILD      ?= build
 # is put in front of it (for staging).
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS =
+# Settings given to CMake when it configures a build tree, e.g. -DORVU_WERROR=ON (.ci/run); a
+# tree that exists already is configured again with them.
+CMAKE_FLAGS ?=
+# The build trees are Ninja's (CMakePresets.json); a tree that make builds keeps make's
+# "Entering directory" lines out of the output too.
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: all configure deps test test-asan fuzz fuzz-seeds demo bench manual samples release \
-        install package clean
+# $(call configure,TREE,PRESET): the tree configured from its preset the first time.
+configure = if [ ! -f $(1)/CMakeCache.txt ]; then cmake --preset $(2) $(CMAKE_FLAGS); \
+            elif [ -n "$(CMAKE_FLAGS)" ]; then cmake -S . -B $(1) $(CMAKE_FLAGS); fi
+
+.PHONY: all configure deps ship-deps test test-asan fuzz fuzz-seeds demo bench manual samples \
+        release install uninstall package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Every Debian package the build, the tests, the demo and the benchmarks need; ship-deps only
+# those that building what is installed and packaged needs.
 deps:
 	@sh tools/install-deps.sh
+ship-deps:
+	@sh tools/install-deps.sh ship
 
 configure: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake --preset default
+	@$(call configure,$(BUILD),default)
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
 
 test-asan: deps
-	@test -f build-asan/CMakeCache.txt || cmake --preset asan
+	@$(call configure,build-asan,asan)
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure --timeout 300 -j $(JOBS)
 
 # Each fuzz target searches for FUZZ_SECONDS seconds under the sanitizers (clang build).
 FUZZ_SECONDS ?= 30
 fuzz: deps
-	@test -f build-fuzz/CMakeCache.txt || cmake --preset fuzz
+	@$(call configure,build-fuzz,fuzz)
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@sh fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 fuzz-seeds: all
 	$(BUILD)/fuzz/make_fuzz_seeds fuzz/corpus samples
 
-demo: all
+# The demo runs ORVU alone, so ORVU is all it builds.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvu
 	@sh tools/demo.sh $(BUILD)
 
 bench: release
 	@sh tools/bench.sh build-release
 
-# The optimised build that is installed and packaged.
+# The optimised build, with its tests and benchmarks.
 release: deps
-	@test -f build-release/CMakeCache.txt || cmake --preset release
+	@$(call configure,build-release,release)
 	cmake --build build-release -j $(JOBS)
 
-# orvu and orvuman in PREFIX/bin, orvu.1 and orvuman.1 in PREFIX/share/man/man1, the README
-# and the samples in PREFIX/share/doc/orvu. The list of what was installed is left in
-# build-release/install_manifest.txt.
-install: deps
-	@test -f build-release/CMakeCache.txt || cmake --preset release
-	cmake --build build-release -j $(JOBS) --target orvu orvuman man_pages
+# orvu and orvuman in PREFIX/bin, their manual pages in PREFIX/share/man/man1, the README, the
+# copyright, the changelog and the samples in PREFIX/share/doc/orvu; built in build-release,
+# which keeps the list of what was installed, build-release/install_manifest.txt, for
+# make uninstall.
+install: ship-deps
+	@$(call configure,build-release,release)
+	cmake --build build-release -j $(JOBS) --target shipped
 	DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)" --strip
 
-# The Debian package of the same files under /usr: build-release/package/orvu_*.deb.
-package: release
-	cd build-release && cpack -G DEB
+# Removes what make install put, by its list, and the folders it made for ORVU alone.
+uninstall:
+	cmake -DMANIFEST=build-release/install_manifest.txt -P packaging/uninstall.cmake
+
+# The Debian package, build-package/package/orvu_*.deb, from a release build of its own that
+# holds only what the package does.
+package: ship-deps
+	@$(call configure,build-package,package)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
 
 manual: all
 	$(BUILD)/bin/orvuman
@@ -66,4 +89,4 @@ samples: all
 	$(BUILD)/bin/make_samples samples
 
 clean:
-	rm -rf build build-release build-asan build-fuzz
+	rm -rf build build-release build-package build-asan build-fuzz

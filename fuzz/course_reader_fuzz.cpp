@@ -21,12 +21,12 @@
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
-#include "utility/base/job_table.h"
 #include "utility/convert/roster_import.h"
+#include "utility/driver/job_table.h"
 #include "utility/exports/export_record.h"
 #include "utility/gradebook/course_data.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/report/set_up_file.h"
+#include "utility/gradebook/set_up_file.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ void check_reads_back(platform::MemoryFileSystem& files, const std::string& name
 // The job's writer as the batch loop runs it: the course check, the targets created (in a
 // folder of their own, so that no target can be the source), the writer, the close.
 void check_writer(const JobRow& row, CourseData& course, platform::MemoryFileSystem& files,
-                  const std::string& source_name, const std::string& source,
-                  int roster_names) {
+                  const std::string& source_name, const std::string& source, int roster_names) {
   platform::ScriptedKeySource keys;
   platform::VirtualClock clock;
   RecordingConsole console(keys, clock);
@@ -134,7 +133,7 @@ void check_writer(const JobRow& row, CourseData& course, platform::MemoryFileSys
   if (names.empty()) names.push_back("F." + std::string(edition_sizes(course.edition).suffix));
   {
     JobTargets targets(files, TARGET_DIR);
-    for (const std::string& name : names) FUZZ_CHECK(targets.create(name));
+    for (const std::string& name : names) FUZZ_CHECK(targets.create_new(name));
     const Problem problem = row.writer(input, targets);
     FUZZ_CHECK(problem.lines.size() <= static_cast<std::size_t>(MAX_PROBLEM_LINES));
     if (!problem.none()) {

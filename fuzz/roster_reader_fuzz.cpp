@@ -22,10 +22,10 @@
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
-#include "utility/base/job_table.h"
 #include "utility/convert/roster_import.h"
-#include "utility/exports/roster_file.h"
+#include "utility/driver/job_table.h"
 #include "utility/gradebook/course_file.h"
+#include "utility/gradebook/roster_file.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void check_course_and_export(const std::vector<RosterEntry>& entries, Edition ed
     const JobInput input{run, for_export, name, 0, "19950612", "R"};
     {
       JobTargets targets(files, "");
-      FUZZ_CHECK(targets.create("R.ROS"));
+      FUZZ_CHECK(targets.create_new("R.ROS"));
       FUZZ_CHECK(row.writer(input, targets).none());
       FUZZ_CHECK(targets.close_all());
       targets.keep();

@@ -3,15 +3,23 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
+#include <random>
+#include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/cp437.h"
 #include "platform/folder_index.h"
@@ -131,7 +139,16 @@ bool matches_wildcard(std::string_view pattern, std::string_view name) {
 
 std::string dos_upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = upper_char(c);
+  // A name kept as the system's bytes (see text_from_system) is found by those bytes only.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1B' && out.compare(i, SYSTEM_TEXT_BEGIN.size(), SYSTEM_TEXT_BEGIN) == 0) {
+      const std::size_t end = out.find(SYSTEM_TEXT_END, i);
+      if (end == std::string::npos) break;
+      i = end + SYSTEM_TEXT_END.size() - 1;
+      continue;
+    }
+    out[i] = upper_char(out[i]);
+  }
   return out;
 }
 
@@ -164,6 +181,52 @@ FileError FileError::from_errno(int error_number) {
     default:
       return {FileErrorKind::Other, error_number};
   }
+}
+
+std::string failure_reason(const FileError& error) {
+  switch (error.error_number) {
+    case 0:
+      break;
+    case EACCES:
+    case EPERM:
+      return "The folder or the file does not allow it to be written.";
+    case EROFS:
+      return "The disk can only be read.";
+    case ENOSPC:
+      return "The disk is full: no room for the data or for another file.";
+    case EDQUOT:
+      return "Your share of the disk is used up.";
+    case EFBIG:
+      return "The file would be larger than this session or this disk allows.";
+    case EISDIR:
+      return "A folder of that name is in the way.";
+    case EEXIST:
+      return "Something of that name is in the way.";
+    case ENOENT:
+    case ENOTDIR:
+      return "The folder is no longer there.";
+    case EIO:
+      return "The disk reported an error.";
+    case ENAMETOOLONG:
+      return "The name is too long for this disk.";
+    default: {
+      std::string words = std::strerror(error.error_number);
+      return words + ".";
+    }
+  }
+  switch (error.kind) {
+    case FileErrorKind::None:
+      return "";
+    case FileErrorKind::NotFound:
+      return "The folder is no longer there.";
+    case FileErrorKind::Denied:
+      return "The folder or the file does not allow it to be written.";
+    case FileErrorKind::NoSpace:
+      return "The disk is full: no room for the data or for another file.";
+    case FileErrorKind::Other:
+      break;
+  }
+  return "The disk refused it.";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -230,6 +293,11 @@ std::string slashes(std::string_view path) {
   return out;
 }
 
+// A part of a path kept as the system's bytes is looked for as those bytes.
+std::string name_on_disk_if_kept(std::string part) {
+  return is_system_text(part) ? system_bytes(part) : part;
+}
+
 }  // namespace
 
 PathParts split_path(std::string_view path) {
@@ -240,7 +308,7 @@ PathParts split_path(std::string_view path) {
   while (start <= p.size()) {
     auto end = p.find('/', start);
     if (end == std::string::npos) end = p.size();
-    if (end > start) s.parts.push_back(p.substr(start, end - start));
+    if (end > start) s.parts.push_back(name_on_disk_if_kept(p.substr(start, end - start)));
     start = end + 1;
   }
   return s;
@@ -422,12 +490,21 @@ FileError not_ordinary(int fd, int otherwise) {
   return S_ISREG(st.st_mode) ? FileError{} : FileError::from_errno(otherwise);
 }
 
+// What a disk file is to the program that has it open.
+enum class Use {
+  Reading,
+  InPlace,      // written under its own name (create): on the disk once closed
+  NewTarget,    // written under a temporary name (create_new), named at the next commit
+  Replacement,  // written under a temporary name, put in another file's place by its commit
+};
+
 class DiskFile : public File {
  public:
-  // A file written with `sync_on_close` is on the disk once closed; the others reach it when
-  // their file system commits what was created (DiskFileSystem::commit_created).
-  DiskFile(int fd, bool writing, int watch_slot = -1, bool sync_on_close = true)
-      : fd_(fd), writing_(writing), sync_on_close_(sync_on_close), watch_slot_(watch_slot) {}
+  // `slot` is the file's place among the watched files (InPlace, Replacement) or among the
+  // new targets (NewTarget), or -1.
+  DiskFile(int fd, Use use, int slot = -1) : fd_(fd), use_(use), slot_(slot) {}
+  // A file open for reading, as it was when it was opened.
+  DiskFile(int fd, const struct stat& opened) : fd_(fd), use_(Use::Reading), slot_(-1), opened_(opened) {}
   ~DiskFile() override { close(); }
 
   long read(char* buffer, std::size_t size) override {
@@ -446,7 +523,7 @@ class DiskFile : public File {
   }
 
   FileOutcome write(std::string_view data) override {
-    if (fd_ < 0 || !writing_) return failed(FileError::from_errno(EBADF));
+    if (fd_ < 0 || use_ == Use::Reading) return failed(FileError::from_errno(EBADF));
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
@@ -465,49 +542,176 @@ class DiskFile : public File {
   FileOutcome close() override {
     if (fd_ < 0) return closed_;
     FileOutcome outcome = write_failed_ ? FileOutcome(error()) : FileOutcome();
-    // The data is on the disk before the file counts as written.
-    if (writing_ && sync_on_close_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && outcome)
+    // The data is on the disk before the file counts as written; a new target's reaches it
+    // with the others of its batch.
+    const bool sync = use_ == Use::InPlace || use_ == Use::Replacement;
+    if (sync && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && outcome)
       outcome = failed(system_error());
-    // From here on the file is whole, or its writer removes it after the failed close.
-    forget_unfinished_file(watch_slot_);
-    watch_slot_ = -1;
     if (::close(fd_) != 0 && errno != EINTR && outcome) outcome = failed(system_error());
     fd_ = -1;
+    // From here on the file is whole, or its writer removes it after the failed close. A
+    // replacement stays watched until it has taken the file's place.
+    if (use_ == Use::InPlace) {
+      forget_unfinished_file(slot_);
+      slot_ = -1;
+    }
+    if (use_ == Use::NewTarget && outcome) new_target_complete(slot_);
     closed_ = outcome;
     return outcome;
   }
 
+  bool changed_since_open() override {
+    if (!opened_ || fd_ < 0) return false;
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0) return true;
+    return now.st_size != opened_->st_size || now.st_mtim.tv_sec != opened_->st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != opened_->st_mtim.tv_nsec ||
+           now.st_ctim.tv_sec != opened_->st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != opened_->st_ctim.tv_nsec;
+  }
+
  private:
   int fd_;
-  bool writing_;
-  bool sync_on_close_;
-  int watch_slot_;
+  Use use_;
+  int slot_;
+  std::optional<struct stat> opened_;  // a file for reading: as it was when opened
   bool write_failed_ = false;
   FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
 };
 
+// ---------------------------------------------------------------------------------------
+// Temporary names. Every file this program writes under a name of its own is called
+// ".orvu-HOST-PID-RUN-N.tmp": hidden, no DOS name (so never selected), and telling which
+// run on which computer made it, so that a later run can tell a leftover of a run that was
+// killed outright from a file of a run that is still going.
+
+constexpr std::string_view TEMPORARY_PREFIX = ".orvu-";
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+// A temporary file of another computer's run (a shared folder) is taken for a leftover once
+// it is this old: no run lasts that long.
+constexpr time_t FOREIGN_LEFTOVER_SECONDS = 7 * 24 * 60 * 60;
+
+struct TemporaryName {
+  std::uint32_t host = 0;
+  long pid = 0;
+  std::uint32_t run = 0;
+};
+
+std::uint32_t host_tag() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return 0;
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char* c = host; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  return hash;
+}
+
+std::uint32_t run_tag() {
+  std::random_device random;
+  return static_cast<std::uint32_t>(random());
+}
+
+std::optional<TemporaryName> parse_temporary_name(const std::string& name) {
+  if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
+  TemporaryName t;
+  unsigned sequence = 0;
+  int consumed = 0;
+  if (std::sscanf(name.c_str() + TEMPORARY_PREFIX.size(), "%8x-%ld-%8x-%u.tmp%n", &t.host, &t.pid,
+                  &t.run, &sequence, &consumed) != 4 ||
+      static_cast<std::size_t>(consumed) != name.size() - TEMPORARY_PREFIX.size() || t.pid <= 0)
+    return std::nullopt;
+  return t;
+}
+
+// When the process `pid` started, in seconds since the epoch; nothing when it cannot be told.
+std::optional<time_t> process_start(long pid) {
+  auto read_text = [](const std::string& path) -> std::optional<std::string> {
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (!f) return std::nullopt;
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    return text;
+  };
+  const auto stat_line = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const auto system = read_text("/proc/stat");
+  if (!stat_line || !system) return std::nullopt;
+  // The fields after the program's name (in parentheses, which may hold anything): the
+  // 20th of them is the start, in clock ticks after the system's start.
+  std::size_t at = stat_line->rfind(')');
+  if (at == std::string::npos) return std::nullopt;
+  unsigned long long ticks = 0;
+  std::istringstream fields(stat_line->substr(at + 1));
+  std::string field;
+  for (int k = 0; k < 19 && fields >> field; ++k) {
+  }
+  if (!(fields >> ticks)) return std::nullopt;
+  const std::size_t boot_at = system->find("\nbtime ");
+  if (boot_at == std::string::npos) return std::nullopt;
+  const long long boot = std::atoll(system->c_str() + boot_at + 7);
+  const long per_second = ::sysconf(_SC_CLK_TCK);
+  if (boot <= 0 || per_second <= 0) return std::nullopt;
+  return static_cast<time_t>(boot + static_cast<long long>(ticks / static_cast<unsigned long long>(per_second)));
+}
+
+// Whether the file `st`, of temporary name `t`, was left by a run that has ended (killed
+// outright): made here by this user, and its run is gone.
+bool left_by_ended_run(const TemporaryName& t, const struct stat& st, const TemporaryName& self) {
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if (t.host != self.host) return std::time(nullptr) - st.st_mtime > FOREIGN_LEFTOVER_SECONDS;
+  if (t.pid == self.pid) return t.run != self.run;
+  if (::kill(static_cast<pid_t>(t.pid), 0) != 0 && errno == ESRCH) return true;
+  // A process of that number now may have come after the run that made the file.
+  const auto started = process_start(t.pid);
+  return started && *started > st.st_mtime + 1;
+}
+
 }  // namespace
 
-// What the disk keeps for one run: the index of each folder looked into, and the files
-// created since the last commit, by folder (with a descriptor of the folder, open from the
-// first of them on, so that a failure of the disk after it is not missed).
+// What the disk keeps for one run: the index of each folder looked into, and the new
+// targets waiting for their names, by folder (with a descriptor of the folder, open from the
+// first of them on: the temporary files are made, flushed and named through it).
 struct DiskFileSystem::State {
-  struct Created {
-    std::string shown;  // the path as the program gave it
-    std::string name;   // the name on disk
+  struct Waiting {
+    std::string shown;      // the path as the program gave it
+    std::string name;       // the name it is to have on disk
+    std::string temporary;  // the name it has until then
+    int slot = -1;          // among the new targets a signal handler settles
+    bool complete = false;  // closed with all its data written
   };
   struct Folder {
     int descriptor = -1;
-    std::vector<Created> files;
+    std::vector<Waiting> waiting;
+    std::unordered_set<std::string> taken;  // the waiting names, upper-cased
   };
   FolderIndexes folders;
   std::map<std::string, Folder> created;
+  std::unordered_set<std::string> swept;  // folders whose leftovers are gone
+  std::vector<UnkeptFile> unkept;         // of batches named to make room
+  TemporaryName self{host_tag(), static_cast<long>(::getpid()), run_tag()};
+  unsigned sequence = 0;
+
+  std::string next_temporary_name() {
+    char name[96];
+    std::snprintf(name, sizeof name, "%.*s%08x-%ld-%08x-%u%.*s",
+                  static_cast<int>(TEMPORARY_PREFIX.size()), TEMPORARY_PREFIX.data(), self.host,
+                  self.pid, self.run, sequence++, static_cast<int>(TEMPORARY_SUFFIX.size()),
+                  TEMPORARY_SUFFIX.data());
+    return name;
+  }
 };
 
 DiskFileSystem::DiskFileSystem() : state_(std::make_unique<State>()) {}
 
 DiskFileSystem::~DiskFileSystem() {
   commit_created();
+  for (auto& [dir, folder] : state_->created) {
+    // What is still being written is incomplete: it goes.
+    for (const State::Waiting& w : folder.waiting) {
+      ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
+      release_new_target(w.slot);
+    }
+    if (folder.descriptor >= 0) ::close(folder.descriptor);
+  }
 }
 
 std::size_t DiskFileSystem::folder_readings() const {
@@ -526,6 +730,11 @@ std::optional<DiskFileSystem::Resolved> DiskFileSystem::resolve_in(std::string_v
   if (name == "." || name == "..") return std::nullopt;
   const Component found = find_components(*index, *dir, name, Want::File);
   if (found.wanted) return Resolved{*dir, *found.wanted, true};
+  // A new target waiting for its name has it already, as far as the program is concerned.
+  if (auto folder = state_->created.find(*dir); folder != state_->created.end()) {
+    const std::string upper = dos_upper(name);
+    if (folder->second.taken.count(upper)) return Resolved{*dir, name_to_disk(upper), true, true};
+  }
   if (must_exist) return std::nullopt;
   // A name taken by something that is no ordinary file is given back as it is, so that
   // creating it fails instead of making a second name beside it.
@@ -609,8 +818,9 @@ std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_v
   while (dirent* e = ::readdir(d)) {
     const std::string disk_name = e->d_name;
     if (disk_name.empty() || disk_name[0] == '.') continue;
-    // As the programs see names: in code page 437; a character the PC cannot show as "?".
-    const std::string name = name_from_disk(disk_name).value_or(utf8_to_cp437(disk_name));
+    // As the programs see names: in code page 437, or as the system has them when the
+    // code page cannot hold them.
+    const std::string name = name_from_disk(disk_name).value_or(text_from_system(disk_name));
     if (is_kind(join(*resolved, disk_name), Want::Directory)) {
       directories.push_back(name);
     } else {
@@ -630,20 +840,24 @@ std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
 }
 
 OpenedFile DiskFileSystem::open_read(std::string_view path) {
-  auto resolved = resolve(path, true);
-  if (!resolved) return FileError::from_errno(ENOENT);
-  int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
+  auto found = resolve_in(path, true);
+  if (!found || found->waiting) return FileError::from_errno(ENOENT);
+  int fd = ::open(join(found->dir, found->name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return system_error();
-  if (const FileError error = not_ordinary(fd, EISDIR); error.kind != FileErrorKind::None) {
+  struct stat st {};
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    const FileError error = looked ? FileError::from_errno(EISDIR) : system_error();
     ::close(fd);
     return error;
   }
-  return std::make_unique<DiskFile>(fd, false);
+  return std::make_unique<DiskFile>(fd, st);
 }
 
 OpenedFile DiskFileSystem::create(std::string_view path) {
   auto target = resolve_in(path, false);
   if (!target) return FileError::from_errno(ENOENT);
+  if (target->waiting) return FileError::from_errno(EEXIST);
   const std::string resolved = join(target->dir, target->name);
   struct stat st {};
   const bool existed = ::stat(resolved.c_str(), &st) == 0;
@@ -670,65 +884,223 @@ OpenedFile DiskFileSystem::create(std::string_view path) {
     ::close(fd);
     return error;
   }
-  return std::make_unique<DiskFile>(fd, true, slot);
+  return std::make_unique<DiskFile>(fd, Use::InPlace, slot);
+}
+
+int DiskFileSystem::folder_descriptor(const std::string& dir) {
+  State::Folder& folder = state_->created[dir];
+  if (folder.descriptor < 0)
+    folder.descriptor = ::open(on_disk(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.descriptor >= 0 && state_->swept.insert(dir).second) sweep_leftovers(dir);
+  return folder.descriptor;
+}
+
+void DiskFileSystem::sweep_leftovers(const std::string& dir) {
+  FolderIndex* index = state_->folders.folder(dir);
+  if (!index) return;
+  const int fd = state_->created[dir].descriptor;
+  std::vector<std::string> gone;
+  index->each_name([&](const std::string& name) {
+    const auto t = parse_temporary_name(name);
+    if (!t) return;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (left_by_ended_run(*t, st, state_->self) && ::unlinkat(fd, name.c_str(), 0) == 0)
+      gone.push_back(name);
+  });
+  for (const std::string& name : gone) state_->folders.removed(dir, name);
 }
 
 OpenedFile DiskFileSystem::create_new(std::string_view path) {
   auto target = resolve_in(path, false);
   if (!target) return FileError::from_errno(ENOENT);
   if (target->exists) return FileError::from_errno(EEXIST);
-  const std::string resolved = join(target->dir, target->name);
-  // Watched before it exists, as in create.
-  const int slot = watch_unfinished_file(resolved);
-  // Never opens what is there: a name another program made since the last look (or a link
-  // of any kind) makes this fail, and the folder is read again at the next look.
-  const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const FileError error = system_error();
-    forget_unfinished_file(slot);
-    if (error.error_number == EEXIST) state_->folders.forget(target->dir);
-    return error;
-  }
-  state_->folders.added(target->dir, target->name);
+  const int fd_dir = folder_descriptor(target->dir);
+  if (fd_dir < 0) return system_error();
   State::Folder& folder = state_->created[target->dir];
-  if (folder.descriptor < 0)
-    folder.descriptor = ::open(on_disk(target->dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  folder.files.push_back({std::string(path), target->name});
-  return std::make_unique<DiskFile>(fd, true, slot, false);
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = state_->next_temporary_name();
+    // Held before it exists, so that no moment is left in which a stopped program leaves
+    // it behind half written.
+    const int slot = hold_new_target(fd_dir, temporary, target->name);
+    if (slot < 0) return FileError::from_errno(ENAMETOOLONG);
+    const int fd = ::openat(fd_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const FileError error = system_error();
+      release_new_target(slot);
+      if (error.error_number == EEXIST && attempt < 100) continue;  // somebody's: the next
+      return error;
+    }
+    state_->folders.added(target->dir, temporary);
+    folder.taken.insert(dos_upper(name_from_disk(target->name).value_or(target->name)));
+    folder.waiting.push_back({std::string(path), target->name, std::move(temporary), slot});
+    return std::make_unique<DiskFile>(fd, Use::NewTarget, slot);
+  }
 }
 
-std::vector<std::string> DiskFileSystem::commit_created() {
-  std::vector<std::string> lost;
+void DiskFileSystem::name_waiting() {
   for (auto& [dir, folder] : state_->created) {
-    // One flush of the folder's file system puts every file made in it on the disk, with
-    // its name. When the disk reports a failure, each file is flushed by itself to find
-    // the ones it concerns: they cannot be trusted and are deleted.
-    if (folder.descriptor >= 0 && ::syncfs(folder.descriptor) == 0) {
-      ::close(folder.descriptor);
+    auto& waiting = folder.waiting;
+    if (std::none_of(waiting.begin(), waiting.end(),
+                     [](const State::Waiting& w) { return is_new_target_complete(w.slot); }))
       continue;
+    // One flush of the folder's file system puts every complete file on the disk; only then
+    // are they named. When the disk reports a failure, each file is flushed by itself to
+    // find the ones it concerns: they cannot be trusted and are deleted.
+    const bool flushed = ::syncfs(folder.descriptor) == 0;
+    // A name is taken by a file of another program in any case of its letters, as on DOS;
+    // the folder is looked at afresh if it changed meanwhile.
+    FolderIndex* index = state_->folders.folder(dir);
+    std::vector<std::pair<std::string, std::string>> renamed;  // temporary, name
+    std::vector<State::Waiting> still;
+    for (State::Waiting& w : waiting) {
+      if (!is_new_target_complete(w.slot)) {
+        still.push_back(std::move(w));
+        continue;
+      }
+      const std::vector<std::string>* same = index ? index->variants_on_disk(w.name) : nullptr;
+      const bool taken = same && !same->empty();
+      bool kept = flushed;
+      if (!kept && !taken) {
+        const int fd = ::openat(folder.descriptor, w.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        kept = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+        if (fd >= 0) ::close(fd);
+      }
+      const int error =
+          taken  ? EEXIST
+          : kept ? name_new_target(folder.descriptor, w.temporary.c_str(), w.name.c_str())
+                 : EIO;
+      release_new_target(w.slot);
+      folder.taken.erase(dos_upper(name_from_disk(w.name).value_or(w.name)));
+      if (error == 0) {
+        renamed.emplace_back(w.temporary, w.name);
+        continue;
+      }
+      ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
+      renamed.emplace_back(w.temporary, "");
+      // A name another program made meanwhile is that program's: the folder is read again.
+      if (error == EEXIST) state_->folders.forget(dir);
+      state_->unkept.push_back({w.shown, error == EEXIST});
     }
-    for (const State::Created& file : folder.files) {
-      const std::string path = join(dir, file.name);
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;  // deleted again, as an incomplete file is
-      const bool kept = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-      ::close(fd);
-      if (kept || std::find(lost.begin(), lost.end(), file.shown) != lost.end()) continue;
-      if (::unlink(path.c_str()) == 0) state_->folders.removed(dir, file.name);
-      lost.push_back(file.shown);
-    }
-    if (folder.descriptor >= 0) {
-      ::fsync(folder.descriptor);
-      ::close(folder.descriptor);
+    waiting = std::move(still);
+    // The names are on the disk too.
+    ::fsync(folder.descriptor);
+    if (FolderIndex* index = state_->folders.changing(dir)) {
+      for (const auto& [temporary, name] : renamed) {
+        index->erase(temporary);
+        if (!name.empty()) index->add(name);
+      }
     }
   }
-  state_->created.clear();
-  return lost;
+}
+
+std::vector<UnkeptFile> DiskFileSystem::commit_created() {
+  name_waiting();
+  return std::exchange(state_->unkept, {});
+}
+
+namespace {
+
+// New contents of a file on the disk: a temporary file beside the file itself (the one a
+// link names), renamed over it once it is complete and on the disk.
+class DiskReplacement : public Replacement {
+ public:
+  DiskReplacement(int folder_fd, std::string temporary, std::string name, int watch_slot, int fd)
+      : folder_fd_(folder_fd),
+        temporary_(std::move(temporary)),
+        name_(std::move(name)),
+        watch_slot_(watch_slot),
+        file_(fd, Use::Replacement, watch_slot) {}
+  ~DiskReplacement() override {
+    if (!committed_) {
+      file_.close();
+      ::unlinkat(folder_fd_, temporary_.c_str(), 0);
+    }
+    forget_unfinished_file(watch_slot_);
+    ::close(folder_fd_);
+  }
+
+  File& file() override { return file_; }
+
+  FileOutcome commit() override {
+    if (committed_) return {};
+    // Closing puts the data on the disk; only a file that is all there takes the place.
+    if (FileOutcome closed = file_.close(); !closed) return closed;
+    // The teacher's file keeps who may read and write it.
+    struct stat st {};
+    if (::fstatat(folder_fd_, name_.c_str(), &st, 0) == 0)
+      ::fchmodat(folder_fd_, temporary_.c_str(), st.st_mode & 07777, 0);
+    if (::renameat(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str()) != 0)
+      return FileError::from_errno(errno);
+    committed_ = true;
+    // The new name is on the disk before the file counts as replaced.
+    ::fsync(folder_fd_);
+    return {};
+  }
+
+ private:
+  int folder_fd_;
+  std::string temporary_;
+  std::string name_;
+  int watch_slot_;
+  DiskFile file_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+OpenedReplacement DiskFileSystem::create_replacement(std::string_view target) {
+  auto found = resolve_in(target, true);
+  if (!found || found->waiting) return {nullptr, FileError::from_errno(ENOENT)};
+  // The file itself: through any link, to the folder that holds it.
+  char real[PATH_MAX];
+  if (!::realpath(on_disk(join(found->dir, found->name)).c_str(), real))
+    return {nullptr, system_error()};
+  const std::string real_path = real;
+  const std::size_t slash = real_path.rfind('/');
+  const std::string real_dir = slash == 0 ? "/" : real_path.substr(0, slash);
+  const std::string real_name = real_path.substr(slash + 1);
+  struct stat st {};
+  if (::stat(real, &st) != 0) return {nullptr, system_error()};
+  if (!S_ISREG(st.st_mode)) return {nullptr, FileError::from_errno(EISDIR)};
+  const int folder_fd = ::open(real_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return {nullptr, system_error()};
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = state_->next_temporary_name();
+    const int slot = watch_unfinished_file(real_dir + "/" + temporary);
+    const int fd =
+        ::openat(folder_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      const FileError error = system_error();
+      forget_unfinished_file(slot);
+      if (error.error_number == EEXIST && attempt < 100) continue;
+      ::close(folder_fd);
+      return {nullptr, error};
+    }
+    // The folder changes under this program's own hand (the temporary file, then the name).
+    state_->folders.forget(real_dir);
+    return {std::make_unique<DiskReplacement>(folder_fd, std::move(temporary), real_name, slot, fd),
+            {}};
+  }
 }
 
 FileOutcome DiskFileSystem::remove(std::string_view path) {
   auto target = resolve_in(path, true);
   if (!target) return FileError::from_errno(ENOENT);
+  if (target->waiting) {
+    // A new target not named yet: its temporary file goes.
+    State::Folder& folder = state_->created[target->dir];
+    auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
+                          [&](const State::Waiting& x) { return x.name == target->name; });
+    if (w == folder.waiting.end()) return FileError::from_errno(ENOENT);
+    if (::unlinkat(folder.descriptor, w->temporary.c_str(), 0) != 0 && errno != ENOENT)
+      return system_error();
+    release_new_target(w->slot);
+    state_->folders.removed(target->dir, w->temporary);
+    folder.taken.erase(dos_upper(name_from_disk(w->name).value_or(w->name)));
+    folder.waiting.erase(w);
+    return {};
+  }
   if (::unlink(join(target->dir, target->name).c_str()) != 0) return system_error();
   state_->folders.removed(target->dir, target->name);
   return {};
@@ -740,32 +1112,6 @@ std::optional<std::string> DiskFileSystem::file_date(std::string_view path) {
   struct stat st {};
   if (::stat(resolved->c_str(), &st) != 0) return std::nullopt;
   return date_digits(st.st_mtime);
-}
-
-FileOutcome DiskFileSystem::replace(std::string_view replacement, std::string_view target) {
-  auto from_found = resolve_in(replacement, true);
-  auto to_found = resolve_in(target, true);
-  if (!from_found || !to_found) return FileError::of(FileErrorKind::NotFound);
-  const std::string from = join(from_found->dir, from_found->name);
-  const std::string to = join(to_found->dir, to_found->name);
-  auto dir_of = [](const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  };
-  const std::string dir = dir_of(to);
-  if (dir_of(from) != dir) return FileError::of(FileErrorKind::Other);
-  // The teacher's file keeps who may read and write it.
-  struct stat st {};
-  if (::stat(to.c_str(), &st) == 0) ::chmod(from.c_str(), st.st_mode & 07777);
-  if (::rename(from.c_str(), to.c_str()) != 0) return FileError::from_errno(errno);
-  state_->folders.removed(from_found->dir, from_found->name);
-  // The new name is on the disk before the file counts as replaced.
-  const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d >= 0) {
-    ::fsync(d);
-    ::close(d);
-  }
-  return {};
 }
 
 }  // namespace platform

@@ -69,6 +69,11 @@ struct FileError {
   bool operator==(const FileError&) const = default;
 };
 
+// Why a file could not be written, in words for the teacher: "The disk is full.", "The
+// folder does not allow ORVU to write in it.", ... (the system's own words for a cause
+// without words of ours); empty when nothing failed.
+std::string failure_reason(const FileError& error);
+
 // What a file service that gives nothing else returns: true when it succeeded, otherwise
 // false with the cause of the failure.
 class FileOutcome {
@@ -96,6 +101,9 @@ class File {
   virtual FileOutcome close() = 0;
   // The cause of this file's last failure (FileErrorKind::None while nothing has failed).
   const FileError& error() const { return error_; }
+  // For a file open for reading: another program has written to it, or cut or grown it,
+  // since it was opened, so that what was read may mix two versions of it.
+  virtual bool changed_since_open() { return false; }
 
  protected:
   // Keeps the cause of a failure and gives it back, for the implementations' returns.
@@ -128,6 +136,31 @@ class OpenedFile {
   FileError error_;
 };
 
+// A target of create_new that could not be kept (see commit_created).
+struct UnkeptFile {
+  std::string path;         // as the caller named it
+  bool name_taken = false;  // another program made a file of the name meanwhile
+  bool operator==(const UnkeptFile&) const = default;
+};
+
+// New contents of an existing file (see FileSystem::create_replacement). Dropped without a
+// commit, it leaves the file as it was.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+  virtual File& file() = 0;
+  // Closes the new contents, puts them on the disk and then in the file's place; the file
+  // keeps its name and who may read and write it. On failure the file stays as it was.
+  virtual FileOutcome commit() = 0;
+};
+
+struct OpenedReplacement {
+  std::unique_ptr<Replacement> replacement;  // nothing on failure
+  FileError error;
+  explicit operator bool() const { return replacement != nullptr; }
+  Replacement* operator->() const { return replacement.get(); }
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -156,25 +189,28 @@ class FileSystem {
   // Creates a new empty ordinary file (or empties an existing one) and opens it for writing.
   // The file is on the disk once it has been closed.
   virtual OpenedFile create(std::string_view path) = 0;
-  // Creates a new empty ordinary file and opens it for writing, but never opens a file that
-  // is there: when the name is taken, even by a file made a moment ago by another program,
-  // it fails with EEXIST. The file is complete once closed; it reaches the disk, with the
-  // others made this way, at the next commit_created. (This one checks, then creates.)
+  // Creates a new ordinary file and opens it for writing, but never opens or replaces a file
+  // that is there: when the name is taken, even by a file made a moment ago by another
+  // program, it fails with EEXIST. From then on the name counts as taken (exists, remove),
+  // but no file is under it until commit_created: the real disk writes the file under a
+  // temporary name of its own and gives it its name only once it is closed and on the disk,
+  // so that whatever ends the program, a file under the name is complete. (This one checks,
+  // then creates the file under its name.)
   virtual OpenedFile create_new(std::string_view path);
-  // Puts every file made by create_new since the last call on the disk, and gives back, as
-  // the callers named them, those the disk failed to keep: they are deleted, since their
-  // contents cannot be trusted. Nothing to do here.
-  virtual std::vector<std::string> commit_created() { return {}; }
+  // Puts every file made by create_new and closed since the last call on the disk, then
+  // gives them their names; gives back, as the callers named them, those that could not be
+  // kept: the disk failed to keep them, or another program made a file of the name in the
+  // meantime (which is left alone). Those are deleted. Nothing to do here.
+  virtual std::vector<UnkeptFile> commit_created() { return {}; }
+  // Opens new contents for the existing file `target`, to take its place whole with
+  // Replacement::commit, so that `target` is at every moment either the old file or the new
+  // one, never a mixture, whatever ends the program. A `target` that is a symbolic link
+  // stays one: the file it names is replaced.
+  virtual OpenedReplacement create_replacement(std::string_view target) = 0;
   // Deletes an ordinary file.
   virtual FileOutcome remove(std::string_view path) = 0;
   // Modification date of a file as eight digits, year first.
   virtual std::optional<std::string> file_date(std::string_view path) = 0;
-  // Puts the complete, closed file `replacement` in the place of the existing file `target`
-  // in one step, so that `target` is at every moment either the old file or the new one,
-  // never a mixture. `target` keeps its name and its permissions; `replacement` is gone.
-  // Both must lie in the same directory. On failure both files stay as they were.
-  virtual FileOutcome replace(std::string_view replacement, std::string_view target) = 0;
-
   // Whole-file helpers built on the calls above. A file that write_all could not write
   // completely is deleted again.
   std::optional<std::string> read_all(std::string_view path);
@@ -182,8 +218,10 @@ class FileSystem {
 };
 
 // The real file system of this machine. It keeps an index of the names of each folder it
-// looks into, read once and kept true (see folder_index.h), and commits the files made by
-// create_new in one flush of their file system.
+// looks into, read once and kept true (see folder_index.h). The files made by create_new are
+// written under temporary names of its own (".orvu-" ... ".tmp", hidden) and given their
+// names in batches: one flush of their file system, then the names. The first time it makes
+// a file in a folder, it removes the temporary files that runs killed outright left there.
 class DiskFileSystem : public FileSystem {
  public:
   DiskFileSystem();
@@ -201,10 +239,10 @@ class DiskFileSystem : public FileSystem {
   OpenedFile open_read(std::string_view path) override;
   OpenedFile create(std::string_view path) override;
   OpenedFile create_new(std::string_view path) override;
-  std::vector<std::string> commit_created() override;
+  std::vector<UnkeptFile> commit_created() override;
+  OpenedReplacement create_replacement(std::string_view target) override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
-  FileOutcome replace(std::string_view replacement, std::string_view target) override;
 
   // How many times a folder has been listed so far.
   std::size_t folder_readings() const;
@@ -220,8 +258,15 @@ class DiskFileSystem : public FileSystem {
     std::string dir;
     std::string name;
     bool exists = false;
+    bool waiting = false;  // a new target that has not been given its name yet
   };
   std::optional<Resolved> resolve_in(std::string_view path, bool must_exist);
+  // The descriptor of `dir` through which new targets are made there; the first time, the
+  // leftovers of killed runs are removed from it.
+  int folder_descriptor(const std::string& dir);
+  void sweep_leftovers(const std::string& dir);
+  // Puts the complete waiting targets on the disk and names them (see commit_created).
+  void name_waiting();
   FindResult find_matching(std::string_view dir, std::string_view pattern,
                            const std::vector<std::string>* suffixes);
 

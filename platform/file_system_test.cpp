@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/cp437.h"
 #include "testing/memory_file_system.h"
 
 namespace platform {
@@ -500,13 +502,19 @@ TEST_F(DiskFileSystemTest, Utf8NamesAreSeenInCodePage437) {
   ASSERT_TRUE(fs.write_all(dir + "M\x84TH.ASC", "export"));
   EXPECT_EQ(bytes_of("K\xC3\xB6ln/M\xC3\xA4TH.ASC"), "export");
   EXPECT_TRUE(fs.exists(dir + "m\x84th.asc"));
-  // The listing shows every name; one the PC cannot show has "?" for its character.
+  // The listing shows every name; one the PC cannot show is kept as the system has it.
   const auto listed = fs.list_names(dir);
   ASSERT_TRUE(listed.has_value());
-  EXPECT_NE(std::find(listed->begin(), listed->end(), "?.orx"), listed->end());
+  EXPECT_NE(std::find(listed->begin(), listed->end(), text_from_system("\xE6\x97\xA5.orx")),
+            listed->end());
   EXPECT_NE(std::find(listed->begin(), listed->end(), "M\x84th.orx"), listed->end());
-  // A path given in UTF-8 bytes (a folder along PATH) still reaches its file.
+  // A path given in UTF-8 bytes (a folder along PATH) still reaches its file, and so does
+  // one of the command line with a part the code page cannot hold.
   EXPECT_TRUE(fs.exists("K\xC3\xB6ln/M\xC3\xA4th.orx"));
+  EXPECT_TRUE(fs.exists(dos_upper(text_from_system("K\xC3\xB6ln/\xE6\x97\xA5.orx"))));
+  put("\xE6\x97\xA5 x/A.ORX", "in a folder the PC cannot name");
+  EXPECT_EQ(fs.read_all(dos_upper(text_from_system("\xE6\x97\xA5 x/a.orx"))),
+            "in a folder the PC cannot name");
 }
 
 TEST_F(DiskFileSystemTest, CreatedFilesAreUpperCaseAndExistingOnesAreEmptied) {
@@ -620,50 +628,211 @@ TEST_F(DiskFileSystemTest, FailuresKeepTheSystemsCause) {
 namespace platform {
 namespace {
 
-// A program stopped by a signal while it writes leaves none of its unfinished files
-// behind; what it finished stays.
+// The hidden temporary files of this program in `dir`.
+std::vector<std::string> temporary_files(const std::string& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".orvu-") && name.ends_with(".tmp")) names.push_back(name);
+  }
+  return names;
+}
+
+// Runs `body` in a child process and gives how it ended: the signal that ended it, or
+// 1000 + its exit status.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
+}
+
+TEST_F(DiskFileSystemTest, ANewTargetIsUnderItsNameOnlyOnceCompleteAndOnTheDisk) {
+  auto file = fs.create_new("MATH.ASC");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->write("export"));
+  EXPECT_TRUE(fs.exists("math.asc"));  // the name is taken for the program at once
+  EXPECT_EQ(fs.create_new("Math.Asc").error().error_number, EEXIST);
+  EXPECT_TRUE(file->close());
+  EXPECT_FALSE(std::filesystem::exists("MATH.ASC"));  // but not yet on the disk
+  EXPECT_EQ(temporary_files().size(), 1u);
+  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_EQ(bytes_of("MATH.ASC"), "export");
+  EXPECT_TRUE(temporary_files().empty());
+
+  // One removed before it was named leaves nothing.
+  file = fs.create_new("half.asc");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->write("part"));
+  EXPECT_TRUE(fs.remove("HALF.ASC"));
+  EXPECT_FALSE(fs.exists("HALF.ASC"));
+  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_FALSE(std::filesystem::exists("HALF.ASC"));
+  EXPECT_TRUE(temporary_files().empty());
+}
+
+TEST_F(DiskFileSystemTest, ASignalNamesEveryCompletedTargetHoweverMany) {
+  const int count = 700;
+  EXPECT_EQ(in_child([] {
+              DiskFileSystem files;
+              for (int k = 0; k < count; ++k) {
+                auto file = files.create_new("T" + std::to_string(k) + ".ASC");
+                if (!file || !file->write(std::to_string(k)) || !file->close()) _exit(2);
+              }
+              auto half = files.create_new("HALF.ASC");
+              if (!half || !half->write("part")) _exit(2);
+              raise(SIGTERM);
+            }),
+            SIGTERM);
+  for (int k = 0; k < count; ++k) EXPECT_EQ(bytes_of("T" + std::to_string(k) + ".ASC"), std::to_string(k));
+  EXPECT_FALSE(std::filesystem::exists("HALF.ASC"));
+  EXPECT_TRUE(temporary_files().empty());
+}
+
+TEST_F(DiskFileSystemTest, ANameAnotherProgramTakesBeforeTheCommitIsLeftToIt) {
+  auto file = fs.create_new("MATH.ASC");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->write("ours"));
+  EXPECT_TRUE(file->close());
+  put("math.asc", "another program's");
+  EXPECT_EQ(fs.commit_created(), (std::vector<UnkeptFile>{{"MATH.ASC", true}}));
+  EXPECT_EQ(bytes_of("math.asc"), "another program's");
+  EXPECT_FALSE(std::filesystem::exists("MATH.ASC"));
+  EXPECT_TRUE(temporary_files().empty());
+}
+
+// Whatever ends a program that writes, no file under a target's name is incomplete: a signal
+// it can catch names what it completed and removes the rest; one it cannot catch leaves only
+// temporary files, which the next program to write there removes.
 TEST_F(DiskFileSystemTest, AStoppedProgramLeavesNoHalfWrittenFile) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    std::filesystem::remove("DONE.ASC");
-    std::filesystem::remove("HALF.ASC");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGIO, SIGRTMIN + 2, SIGKILL}) {
+    SCOPED_TRACE(sig);
+    for (const char* name : {"DONE.ASC", "HALF.ASC", "KEPT.ASC", "OLD.ORX"})
+      std::filesystem::remove(name);
+    put("old.orx", "old course");
+    const int ended = in_child([sig] {
       DiskFileSystem files;
-      auto done = files.create("done.asc");
+      auto done = files.create_new("done.asc");
       if (!done || !done->write("complete") || !done->close()) _exit(2);
-      auto half = files.create("half.asc");
+      auto kept = files.create("kept.asc");  // written in place
+      if (!kept || !kept->write("in place") || !kept->close()) _exit(2);
+      auto half = files.create_new("half.asc");
       if (!half || !half->write("part of a")) _exit(2);
+      auto replacement = files.create_replacement("old.orx");
+      if (!replacement || !replacement->file().write("new cou")) _exit(2);
       raise(sig);
       _exit(3);
+    });
+    EXPECT_EQ(ended, sig);
+    EXPECT_FALSE(std::filesystem::exists("HALF.ASC"));
+    EXPECT_EQ(bytes_of("KEPT.ASC"), "in place");
+    EXPECT_EQ(bytes_of("old.orx"), "old course");
+    if (sig == SIGKILL) {
+      EXPECT_FALSE(std::filesystem::exists("DONE.ASC"));
+      EXPECT_EQ(temporary_files().size(), 3u);
+      DiskFileSystem next;
+      auto file = next.create_new("next.asc");  // a run that writes here sweeps them away
+      ASSERT_TRUE(file);
+      EXPECT_TRUE(file->close());
+      EXPECT_EQ(temporary_files().size(), 1u);  // its own
+      EXPECT_TRUE(next.commit_created().empty());
+      std::filesystem::remove("NEXT.ASC");
+    } else {
+      EXPECT_EQ(bytes_of("DONE.ASC"), "complete");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << sig << " status " << status;
-    EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_FALSE(std::filesystem::exists("HALF.ASC")) << sig;
-    EXPECT_EQ(bytes_of("DONE.ASC"), "complete") << sig;
+    EXPECT_TRUE(temporary_files().empty());
   }
 }
 
+TEST_F(DiskFileSystemTest, OnlyTheLeftoversOfEndedRunsAreRemoved) {
+  // Eleven leftovers of a run killed outright, and files that are not leftovers.
+  EXPECT_EQ(in_child([] {
+              DiskFileSystem files;
+              for (int k = 0; k < 11; ++k) {
+                auto file = files.create_new("L" + std::to_string(k) + ".ASC");
+                if (!file || !file->write("x") || !file->close()) _exit(2);
+              }
+              raise(SIGKILL);
+            }),
+            SIGKILL);
+  ASSERT_EQ(temporary_files().size(), 11u);
+  const std::string dead = temporary_files().front();
+  // A live process that started before the file was made: a run still going.
+  const std::string host = dead.substr(6, 8);
+  const std::string live = ".orvu-" + host + "-" + std::to_string(getppid()) + "-00000000-1.tmp";
+  const std::string foreign =
+      ".orvu-" + std::string(host == "00000000" ? "11111111" : "00000000") + "-1-00000000-1.tmp";
+  for (const std::string& name : {live, foreign, std::string(".orvu-notes.tmp"),
+                                  std::string("REPORT01.$$$"), std::string(".orvu-1-2.txt")})
+    put(name, "not a leftover");
+  DiskFileSystem files;
+  auto file = files.create_new("new.asc");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->close());
+  EXPECT_TRUE(files.commit_created().empty());
+  std::vector<std::string> left = temporary_files();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected{live, foreign, ".orvu-notes.tmp"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_TRUE(std::filesystem::exists("REPORT01.$$$"));
+  EXPECT_TRUE(std::filesystem::exists(".orvu-1-2.txt"));
+  for (int k = 0; k < 11; ++k)
+    EXPECT_FALSE(std::filesystem::exists("L" + std::to_string(k) + ".ASC"));
+}
 
-TEST_F(DiskFileSystemTest, ReplaceKeepsTheTargetsNameOnDiskAndItsPermissions) {
+TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   put("Grades/math@.orx", "template");
-  std::filesystem::permissions("Grades/math@.orx", std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_write);
-  put("Grades/NEW.TMP", "filled");
-  EXPECT_TRUE(fs.replace("GRADES/new.tmp", "grades/MATH@.ORX"));
+  std::filesystem::permissions(
+      "Grades/math@.orx", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto replacement = fs.create_replacement("grades/MATH@.ORX");
+  ASSERT_TRUE(replacement);
+  EXPECT_TRUE(replacement->file().write("filled"));
+  EXPECT_EQ(bytes_of("Grades/math@.orx"), "template");  // until the commit
+  EXPECT_TRUE(replacement->commit());
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
-  EXPECT_FALSE(std::filesystem::exists("Grades/NEW.TMP"));
   EXPECT_FALSE(std::filesystem::exists("Grades/MATH@.ORX"));  // no second name beside it
   EXPECT_EQ(std::filesystem::status("Grades/math@.orx").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(temporary_files("Grades").empty());
 
-  put("Other/x.tmp", "x");
-  EXPECT_FALSE(fs.replace("OTHER/X.TMP", "GRADES/MATH@.ORX"));  // not across directories
-  EXPECT_FALSE(fs.replace("GRADES/NONE.TMP", "GRADES/MATH@.ORX"));
+  // Dropped without a commit, it leaves the file as it was.
+  replacement = fs.create_replacement("GRADES/MATH@.ORX");
+  ASSERT_TRUE(replacement);
+  EXPECT_TRUE(replacement->file().write("half"));
+  replacement = {};
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
-  EXPECT_EQ(bytes_of("Other/x.tmp"), "x");
+  EXPECT_TRUE(temporary_files("Grades").empty());
+  EXPECT_FALSE(fs.create_replacement("GRADES/NONE.ORX"));
+
+  // Through a link, the file it names is replaced and the link stays.
+  put("Shared/real.orx", "shared template");
+  std::filesystem::create_symlink("../Shared/real.orx", "Grades/linked.orx");
+  replacement = fs.create_replacement("GRADES/LINKED.ORX");
+  ASSERT_TRUE(replacement);
+  EXPECT_TRUE(replacement->file().write("filled through the link"));
+  EXPECT_TRUE(replacement->commit());
+  EXPECT_TRUE(std::filesystem::is_symlink("Grades/linked.orx"));
+  EXPECT_EQ(bytes_of("Shared/real.orx"), "filled through the link");
+  EXPECT_TRUE(temporary_files("Grades").empty());
+  EXPECT_TRUE(temporary_files("Shared").empty());
+}
+
+TEST_F(DiskFileSystemTest, AFileReadWhileAnotherProgramWritesToItSaysSo) {
+  put("math.orx", "version one");
+  auto file = fs.open_read("MATH.ORX");
+  ASSERT_TRUE(file);
+  char buffer[4];
+  EXPECT_EQ(file->read(buffer, sizeof buffer), 4);
+  EXPECT_FALSE(file->changed_since_open());
+  std::ofstream("math.orx", std::ios::binary | std::ios::app) << " and two";
+  EXPECT_TRUE(file->changed_since_open());
 }
 
 // Lets the folder's last change grow old enough that a reading of it is known complete.

@@ -88,6 +88,10 @@ class FolderIndexes {
   // This program has just created or removed `name` in `dir` (given as it lies on disk).
   void added(const std::string& dir, const std::string& name);
   void removed(const std::string& dir, const std::string& name);
+  // This program is about to change several names of `dir` at once: the index to change,
+  // with the folder's stamps as it stands now taken as the program's own (nothing when the
+  // folder has no index yet).
+  FolderIndex* changing(const std::string& dir) { return own_change(dir); }
   // The folder must be read again at its next use.
   void forget(const std::string& dir);
 

@@ -49,11 +49,17 @@ void restore_terminal();
 // standard input is not a terminal.
 void set_restore_sequence(std::string_view bytes);
 
-// Arranges the restoration of the terminal and the removal of unfinished files (see
-// unfinished_files.h) on SIGINT, SIGTERM and SIGHUP, unless the program was started with
-// them ignored; the signal then ends the program as usual. Done once; the raw mode and
+// Arranges the restoration of the terminal and the settling of unfinished files (see
+// unfinished_files.h) on every signal that ends a program by default (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals, ...), except those the program
+// was started with ignored; the signal then ends the program as usual. Done once; the raw mode and
 // the restore sequence arrange it themselves.
 void install_ending_signal_handlers();
+
+// A line that the program has begun on the terminal `fd` and not ended yet (a question
+// waiting for its answer): a signal that ends the program (Ctrl+C) ends that line first,
+// so that the shell's prompt starts on a line of its own. -1: every line is ended.
+void set_open_line(int fd);
 
 // Writes all of `bytes` to standard output (retrying short writes). False on failure.
 bool write_stdout(std::string_view bytes);

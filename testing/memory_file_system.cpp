@@ -1,6 +1,7 @@
 #include "testing/memory_file_system.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace platform {
 
@@ -58,7 +59,9 @@ std::optional<std::size_t> child_start(const std::string& dir_key, const std::st
 
 class MemoryReadFile : public File {
  public:
-  explicit MemoryReadFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  // `changes` is run after the first read: another program saving the file meanwhile.
+  MemoryReadFile(std::string bytes, std::function<void()> changes)
+      : bytes_(std::move(bytes)), changes_(std::move(changes)) {}
   long read(char* buffer, std::size_t size) override {
     if (closed_) {
       failed(FileError::of(FileErrorKind::Other));
@@ -67,6 +70,10 @@ class MemoryReadFile : public File {
     std::size_t n = std::min(size, bytes_.size() - position_);
     std::copy_n(bytes_.data() + position_, n, buffer);
     position_ += n;
+    if (changes_ && !changed_) {
+      changes_();
+      changed_ = true;
+    }
     return static_cast<long>(n);
   }
   FileOutcome write(std::string_view) override {
@@ -76,11 +83,14 @@ class MemoryReadFile : public File {
     closed_ = true;
     return {};
   }
+  bool changed_since_open() override { return changed_; }
 
  private:
   std::string bytes_;
   std::size_t position_ = 0;
   bool closed_ = false;
+  std::function<void()> changes_;
+  bool changed_ = false;
 };
 
 class MemoryWriteFile : public File {
@@ -269,7 +279,16 @@ OpenedFile MemoryFileSystem::open_read(std::string_view path) {
   auto it = files_.find(key);
   if (it == files_.end()) return FileError::of(FileErrorKind::NotFound);
   ++open_counts_[key];
-  return std::make_unique<MemoryReadFile>(it->second.bytes);
+  std::function<void()> changes;
+  if (auto change = changes_while_read_.find(key); change != changes_while_read_.end()) {
+    if (change->second.times > 0) {
+      --change->second.times;
+      changes = [this, key, bytes = change->second.bytes] {
+        if (auto e = files_.find(key); e != files_.end()) e->second.bytes = bytes;
+      };
+    }
+  }
+  return std::make_unique<MemoryReadFile>(it->second.bytes, std::move(changes));
 }
 
 OpenedFile MemoryFileSystem::create(std::string_view path) {
@@ -325,6 +344,54 @@ FileOutcome MemoryFileSystem::replace(std::string_view replacement, std::string_
   to->second.date = from->second.date;
   files_.erase(from);
   return {};
+}
+
+namespace {
+
+// New contents written beside the file under a hidden name, put in its place by commit.
+class MemoryReplacement : public Replacement {
+ public:
+  MemoryReplacement(MemoryFileSystem* fs, std::string temporary, std::string target,
+                    std::unique_ptr<File> file)
+      : fs_(fs), temporary_(std::move(temporary)), target_(std::move(target)), file_(std::move(file)) {}
+  ~MemoryReplacement() override {
+    if (committed_) return;
+    file_->close();
+    fs_->remove(temporary_);
+  }
+  File& file() override { return *file_; }
+  FileOutcome commit() override {
+    if (committed_) return {};
+    if (FileOutcome closed = file_->close(); !closed) return closed;
+    if (FileOutcome replaced = fs_->replace(temporary_, target_); !replaced) return replaced;
+    committed_ = true;
+    return {};
+  }
+
+ private:
+  MemoryFileSystem* fs_;
+  std::string temporary_;
+  std::string target_;
+  std::unique_ptr<File> file_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+OpenedReplacement MemoryFileSystem::create_replacement(std::string_view target) {
+  const std::string key = key_of(target);
+  if (!files_.count(key)) return {nullptr, FileError::of(FileErrorKind::NotFound)};
+  const std::string parent = parent_of(normal_path(target, false));
+  const std::string temporary =
+      (parent.empty() ? "" : parent + "/") + ".orvu-" + std::to_string(next_order_) + ".tmp";
+  OpenedFile file = create(temporary);
+  if (!file) return {nullptr, file.error()};
+  return {std::make_unique<MemoryReplacement>(this, temporary, std::string(target), std::move(file)),
+          {}};
+}
+
+void MemoryFileSystem::change_while_read(std::string_view path, std::string_view bytes, int times) {
+  changes_while_read_[key_of(path)] = {std::string(bytes), times};
 }
 
 void MemoryFileSystem::fail_operation(Operation op, std::uint64_t k, FileErrorKind why) {

@@ -48,6 +48,10 @@ class MemoryFileSystem : public FileSystem {
   void fail_remove(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
   void fail_replace(std::string_view target, FileErrorKind why = FileErrorKind::Denied);
   void make_unreadable_directory(std::string_view dir);
+  // Another program saves `bytes` as the file at `path` while this one reads it: during
+  // each of the next `times` readings of it (just after the reader's first piece), so that the
+  // file then says it changed since it was opened.
+  void change_while_read(std::string_view path, std::string_view bytes, int times = 1);
   // Count of successful open_read calls per path (upper-cased), to see what a job read.
   int open_count(std::string_view path) const;
 
@@ -72,7 +76,10 @@ class MemoryFileSystem : public FileSystem {
   OpenedFile create(std::string_view path) override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
-  FileOutcome replace(std::string_view replacement, std::string_view target) override;
+  OpenedReplacement create_replacement(std::string_view target) override;
+  // Puts the closed file `replacement` in the place of `target` (same directory), as a
+  // replacement's commit does.
+  FileOutcome replace(std::string_view replacement, std::string_view target);
 
   // Internal, used by the memory files.
   struct Entry {
@@ -94,6 +101,11 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, FileErrorKind> fail_create_, fail_open_, fail_remove_, fail_replace_;
   std::set<std::string> unreadable_dirs_;
   std::map<std::string, int> open_counts_;
+  struct ChangeWhileRead {
+    std::string bytes;
+    int times = 0;
+  };
+  std::map<std::string, ChangeWhileRead> changes_while_read_;
   std::uint64_t free_space_ = 100u * 1024 * 1024;
   std::optional<std::uint64_t> write_budget_;
   bool budget_is_free_space_ = false;

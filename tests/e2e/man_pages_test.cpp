@@ -20,10 +20,9 @@ const std::string MAN_DIR = std::string(ORVU_BUILD_DIR) + "/man";
 // What a page shows through a pipe: `man` formats it for 80 columns and leaves out the
 // terminal's bold and underline.
 Captured read_page(const std::string& page) {
-  return run_captured("/usr/bin/man", {"-l", MAN_DIR + "/" + page}, "", "",
-                      {"MANWIDTH=80", "LC_ALL=C.UTF-8", "MANPAGER", "PAGER", "MANOPT",
-                       "MAN_KEEP_FORMATTING"},
-                      60);
+  return run_captured(
+      "/usr/bin/man", {"-l", MAN_DIR + "/" + page}, "", "",
+      {"MANWIDTH=80", "LC_ALL=C.UTF-8", "MANPAGER", "PAGER", "MANOPT", "MAN_KEEP_FORMATTING"}, 60);
 }
 
 // Every run of blanks and line ends as one blank: filling moves words to other lines.
@@ -75,6 +74,8 @@ std::vector<std::string> manual_lines() {
           plain += line[i];
         }
       }
+      // A launch line's tag runs ORVU from the screen; the page shows only what it does.
+      if (plain.starts_with("[X")) plain.erase(0, plain.find(']') + 1);
       if (!words(plain).empty()) lines.push_back(words(plain));
     }
   }
@@ -104,6 +105,16 @@ TEST(ManPages, ManShowsEveryLineOfTheManualOnOneOfTheTwoPages) {
   EXPECT_EQ(orvu.out.find("\nReading this manual on the screen\n"), std::string::npos);
   EXPECT_NE(orvu.out.find("\nStarting ORVU: the command line\n"), std::string::npos);
   EXPECT_EQ(orvuman.out.find("\nStarting ORVU: the command line\n"), std::string::npos);
+
+  // The screen's launch tags, which open their lines, are not on the pages (the prose that
+  // tells of them still shows one).
+  for (const char* page : {"orvu.1", "orvuman.1"}) {
+    const std::string roff = read_file(MAN_DIR + "/" + page);
+    for (std::size_t at = 0; at < roff.size(); at = roff.find('\n', at) + 1) {
+      EXPECT_NE(roff.compare(at, 2, "[X"), 0) << page << ": " << roff.substr(at, 40);
+      if (roff.find('\n', at) == std::string::npos) break;
+    }
+  }
 
   const std::string shown = words(orvu.out) + " " + words(orvuman.out);
   std::size_t missing = 0;

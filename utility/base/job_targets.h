@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class File;
-class FileSystem;
-}  // namespace platform
+#include "platform/file_system.h"
 
 namespace orvu {
 
@@ -24,14 +21,12 @@ class JobTargets {
   JobTargets(const JobTargets&) = delete;
   JobTargets& operator=(const JobTargets&) = delete;
 
-  // Creates `name` in the directory as an empty file open for writing (an existing file of
-  // that name is emptied) and adds it to the targets; nothing when it cannot be created.
-  // The file is on the disk once closed.
-  platform::File* create(const std::string& name);
-  // The same for a name that must be new: a file that is there is never opened. When
-  // another program has made a file of this name since the naming looked, this fails and
-  // clashed() tells so, and the naming can look again. The file reaches the disk with the
-  // run's other new targets, before the run tells that it is done.
+  // Creates `name` in the directory as a new file open for writing, and adds it to the
+  // targets; nothing when it cannot be created. A file that is there is never opened or
+  // replaced: when another program has made a file of this name since the naming looked,
+  // this fails and clashed() tells so, and the naming can look again. The file takes its
+  // name, on the disk, with the run's other new targets, before the run tells that it is
+  // done.
   platform::File* create_new(const std::string& name);
   // The last create_new failed because a file of that name had appeared meanwhile.
   bool clashed() const { return clashed_; }
@@ -42,6 +37,10 @@ class JobTargets {
   const std::string& name(std::size_t k) const { return targets_.at(k).name; }
   platform::File& file(std::size_t k) { return *targets_.at(k).file; }
   const std::string& dir() const { return dir_; }
+
+  // Why the last attempt to create a target, or a target's write or close, failed (nothing
+  // while nothing has failed).
+  platform::FileError failure() const;
 
   // Closes every target; false when one of them could not be committed to the disk.
   bool close_all();
@@ -59,6 +58,7 @@ class JobTargets {
   std::string dir_;
   std::vector<Target> targets_;
   bool clashed_ = false;
+  platform::FileError create_failure_;
 };
 
 }  // namespace orvu

@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/format.h"
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_file.h"
 
@@ -32,20 +32,28 @@ RosterImport refusal(std::vector<std::string> lines) {
 RosterImport import_roster(platform::FileSystem& files, std::string_view source_dir,
                            std::string_view name, Edition edition) {
   const std::string path = std::string(source_dir) + std::string(name);
-  std::unique_ptr<platform::File> file = files.open_read(path);
-  if (!file) return refusal({"Cannot read " + path});
+  // A roster that another program changes while it is read is read again once.
+  for (int reading = 1; reading <= 2; ++reading) {
+    std::unique_ptr<platform::File> file = files.open_read(path);
+    if (!file) return refusal({"Cannot read " + path});
 
-  // Every line is counted to the end of the file; only as many as may be imported are kept.
-  RosterLineReader reader(static_cast<std::size_t>(max_roster_names(edition)));
-  std::string buffer(READ_CHUNK, '\0');
-  while (!reader.ended()) {
-    const long got = file->read(buffer.data(), buffer.size());
-    if (got < 0) return refusal({"Cannot read " + path});
-    if (got == 0) break;
-    reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    // Every line is counted to the end of the file; only as many as may be imported are kept.
+    RosterLineReader reader(static_cast<std::size_t>(max_roster_names(edition)));
+    std::string buffer(READ_CHUNK, '\0');
+    bool failed = false;
+    while (!reader.ended()) {
+      const long got = file->read(buffer.data(), buffer.size());
+      failed = got < 0;
+      if (got <= 0) break;
+      reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    const bool changed = file->changed_since_open();
+    file->close();
+    if (changed) continue;
+    if (failed) return refusal({"Cannot read " + path});
+    return roster_entries(reader.lines(), reader.count(), source_dir, name, edition);
   }
-  file->close();
-  return roster_entries(reader.lines(), reader.count(), source_dir, name, edition);
+  return refusal({"Cannot read " + path + " -- another program changed it while ORVU read it."});
 }
 
 RosterImport roster_entries(const std::vector<std::string>& lines, std::size_t count,

@@ -43,14 +43,9 @@ class ProcessingPass {
 
   bool run() {
     std::unique_ptr<FinalReportSteps> own_report;
-    if (row_.pass == JobPass::Report && !report_ && row_.report) {
+    if (row_.pass == JobPass::Report && !report_) {
       own_report = row_.report(job_run_);
       report_ = own_report.get();
-    }
-    if (!job_available(s_.job, report_)) {
-      Problem problem{ProblemKind::None, {std::string(JOB_NOT_AVAILABLE)}};
-      report_problem(console_, lines_, problem, true, true);
-      finish_run(console_);  // in case the display goes on
     }
     // From here on the run works on the selected files: its end tells how many it completed.
     progress_.processing = true;
@@ -241,6 +236,11 @@ class ProcessingPass {
     }
     if (problem.kind == ProblemKind::WriteFailed) {
       if (problem.lines.empty() && lines_.empty()) problem.lines.push_back("Cannot write file.");
+      // The system's reason, in words of ours.
+      const std::string why = platform::failure_reason(targets.failure());
+      if (!why.empty() && !problem.lines.empty() &&
+          problem.lines.size() < static_cast<std::size_t>(MAX_PROBLEM_LINES))
+        problem.lines.push_back("(" + why + ")");
       const auto free = files_.free_space(s_.source_dir);
       if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
     }
@@ -289,23 +289,24 @@ class ProcessingPass {
 
 }  // namespace
 
-bool job_available(Job job, const FinalReportSteps* report) {
-  const JobRow& row = job_row(job);
-  if (row.pass == JobPass::Report) return report != nullptr || row.available();
-  return row.available();
-}
-
 void commit_targets(RunContext& run) {
-  const std::vector<std::string> lost = run.files.commit_created();
+  const std::vector<platform::UnkeptFile> lost = run.files.commit_created();
   if (lost.empty()) return;
   Console& console = run.console;
   console.end_line();
   console.set_colour(COLOUR_LIGHT_RED);
   // The targets of one course share the name before the suffix.
   std::vector<std::string> courses;
-  for (const std::string& path : lost) {
-    console.print_line("Cannot write " + path + " -- the disk did not keep it; it was deleted.");
-    const std::string course = platform::dos_upper(path.substr(0, path.rfind('.')));
+  for (const platform::UnkeptFile& file : lost) {
+    if (file.name_taken) {
+      console.print_line("Cannot write " + file.path +
+                         " -- another program made a file of that name meanwhile.");
+      console.print_line("(That file was left alone and ORVU's copy deleted.)");
+    } else {
+      console.print_line("Cannot write " + file.path +
+                         " -- the disk did not keep it; it was deleted.");
+    }
+    const std::string course = platform::dos_upper(file.path.substr(0, file.path.rfind('.')));
     if (std::find(courses.begin(), courses.end(), course) == courses.end()) courses.push_back(course);
   }
   console.beep();

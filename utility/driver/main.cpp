@@ -15,12 +15,15 @@ int main(int argc, char** argv) {
   // Output that can no longer be written (a closed pipe) ends the run through the console,
   // so that the terminal is restored and incomplete targets are removed.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file that would grow beyond the user's file-size limit fails to be written, as on a
+  // full disk, and is deleted, instead of ending the run with the file cut short.
+  std::signal(SIGXFSZ, SIG_IGN);
   const auto keys = platform::make_stdin_key_source();
   platform::SystemClock clock;
   // The arguments are UTF-8, as file names on this system are; ORVU sees them in code page
   // 437, as DOS gave them, so that a name typed or expanded by the shell is the name shown.
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(platform::name_from_disk(argv[i]).value_or(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(platform::text_from_system(argv[i]));
   if (const auto option = orvu::program_option(args); option != orvu::ProgramOption::None) {
     // Plain lines on standard output, in a terminal as through a pipe; the keyboard and the
     // screen are left as they are.

@@ -42,6 +42,9 @@ struct CourseReadResult {
 // A refusal leaves `course` empty. A course that is read always has counts on lines 5 to 7
 // that fit its edition (0 up to its slots), a line 9 that fits 32 bits and a line 8 that
 // fits a single real; any other file is refused with "Cannot read " and the reason.
+//
+// A file that another program changes while it is read (saving it, say) is read again once;
+// when it changes again, it is refused with a line that says so.
 CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
                                   std::string_view name, const CourseReading& reading,
                                   CourseData& course, int roster_name_count = 0);
@@ -67,17 +70,12 @@ Problem write_course_file(platform::File& target, const CourseData& course, Edit
 // Writes the course over the existing course file source_dir + target_name as a file of the
 // edition, without ever putting the teacher's file at risk: the new content goes to a
 // temporary file in the same directory, which takes the place of the old file only when it
-// is complete and on the disk. On any failure the old file stays exactly as it was and no
-// temporary file remains; the kind is then ProblemKind::WriteFailed (with "Cannot write "
+// is complete and on the disk (a course file that is a link stays one: the file it names is
+// replaced). On any failure the old file stays exactly as it was and no temporary file
+// remains; the kind is then ProblemKind::WriteFailed (with "Cannot write "
 // and the name when the temporary file could not be made).
 Problem replace_course_file(platform::FileSystem& files, std::string_view source_dir,
                             std::string_view target_name, const CourseData& course,
                             Edition edition);
-
-// The name of the temporary file replace_course_file writes first: the target's base name
-// with the suffix "$$$" (MATH1G1.ORX gives MATH1G1.$$$), or "$$0" to "$$9" when that name is
-// taken. Nothing when all eleven are taken.
-std::optional<std::string> temporary_name(platform::FileSystem& files, std::string_view source_dir,
-                                          std::string_view target_name);
 
 }  // namespace orvu

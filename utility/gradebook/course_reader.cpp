@@ -126,12 +126,12 @@ std::string text_at(std::string_view block, int slot, int width, bool quotes) {
   return text;
 }
 
-}  // namespace
-
-CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
+// One reading of the file; `changed` tells whether another program changed it meanwhile.
+CourseReadResult read_course_once(platform::FileSystem& files, std::string_view source_dir,
                                   std::string_view name, const CourseReading& reading,
-                                  CourseData& course, int roster_name_count) {
+                                  CourseData& course, int roster_name_count, bool& changed) {
   course = CourseData{};
+  changed = false;
   const std::string path = std::string(source_dir) + std::string(name);
   const std::string cannot_read = "Cannot read " + path;
   auto refuse = [&course](std::vector<std::string> lines) {
@@ -143,6 +143,12 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
 
   std::unique_ptr<platform::File> file = files.open_read(path);
   if (!file) return refuse({cannot_read});
+  // Looked at once the reading is over, whichever way it ends.
+  struct ChangeCheck {
+    platform::File& file;
+    bool& changed;
+    ~ChangeCheck() { changed = file.changed_since_open(); }
+  } change_check{*file, changed};
   CourseInput input(*file);
 
   for (std::string& line : course.header_lines) {
@@ -308,6 +314,25 @@ CourseReadResult read_course_file(platform::FileSystem& files, std::string_view 
     for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
     course.marks = Marks(sizes.student_slots, sizes.test_slots, std::move(values));
   }
+  return result;
+}
+
+}  // namespace
+
+CourseReadResult read_course_file(platform::FileSystem& files, std::string_view source_dir,
+                                  std::string_view name, const CourseReading& reading,
+                                  CourseData& course, int roster_name_count) {
+  bool changed = false;
+  for (int reading_number = 1; reading_number <= 2; ++reading_number) {
+    CourseReadResult result =
+        read_course_once(files, source_dir, name, reading, course, roster_name_count, changed);
+    // What was read of a file being saved may mix its old and new contents.
+    if (!changed) return result;
+  }
+  course = CourseData{};
+  CourseReadResult result;
+  result.problem = Problem::skip({"Cannot read " + std::string(source_dir) + std::string(name) +
+                                  " -- another program changed it while ORVU read it."});
   return result;
 }
 

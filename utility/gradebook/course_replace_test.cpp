@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/file_system.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
@@ -45,24 +47,29 @@ TEST_F(ReplaceCourseFile, AFailureAnywhereLeavesTheTemplateAsItWas) {
             ProblemKind::WriteFailed);
   expect_untouched();
 
-  disk.fail_create("GRADES/MATH2G1.$$$");
+  using Op = platform::MemoryFileSystem::Operation;
+  disk.fail_operation(Op::Create, disk.operation_count(Op::Create) + 1);  // no room for it
   const Problem problem =
       replace_course_file(disk, "GRADES/", "MATH2G1.ORX", filled, Edition::Base);
-  EXPECT_EQ(problem.lines, Lines{"Cannot write GRADES/MATH2G1.ORX"});
+  EXPECT_EQ(problem.lines, (Lines{"Cannot write GRADES/MATH2G1.ORX", "(The disk is full: no room for the data or for another file.)"}));
   expect_untouched();
 }
 
-TEST_F(ReplaceCourseFile, NeverUsesAFileThatIsThereAlready) {
-  disk.add_file("GRADES/MATH2G1.$$$", "mine");
-  EXPECT_EQ(temporary_name(disk, "GRADES/", "MATH2G1.ORX"), "MATH2G1.$$0");
+TEST_F(ReplaceCourseFile, FilesOfEveryOtherNameStayAndNeverBlockIt) {
+  // Names an earlier version of the program used for its temporary files, and files of the
+  // teacher's: none of them is this run's to use or remove.
+  Lines others{"GRADES/MATH2G1.$$$", "GRADES/MATH2G1.ORX", "GRADES/OTHER.ORX"};
+  for (int k = 0; k <= 9; ++k) others.push_back("GRADES/MATH2G1.$$" + std::to_string(k));
+  for (const std::string& path : others) {
+    if (!disk.exists(path)) disk.add_file(path, "mine");
+  }
   ASSERT_TRUE(replace_course_file(disk, "GRADES/", "MATH2G1.ORX", filled, Edition::Base).none());
-  EXPECT_EQ(disk.contents("GRADES/MATH2G1.$$$"), "mine");
-  EXPECT_FALSE(disk.exists("GRADES/MATH2G1.$$0"));
-
-  for (int k = 0; k <= 9; ++k) disk.add_file("GRADES/MATH2G1.$$" + std::to_string(k), "x");
-  EXPECT_FALSE(temporary_name(disk, "GRADES/", "MATH2G1.ORX"));
-  EXPECT_EQ(replace_course_file(disk, "GRADES/", "MATH2G1.ORX", filled, Edition::Base).kind,
-            ProblemKind::WriteFailed);
+  EXPECT_EQ(disk.contents("GRADES/MATH2G1.ORX"), course_file_image(filled, Edition::Base));
+  Lines paths = disk.all_paths();
+  std::sort(paths.begin(), paths.end());
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(paths, others);
+  EXPECT_EQ(disk.contents("GRADES/MATH2G1.$$9"), "mine");
 }
 
 }  // namespace

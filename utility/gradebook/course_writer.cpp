@@ -107,39 +107,32 @@ Problem write_course_file(platform::File& target, const CourseData& course, Edit
   return {};
 }
 
-std::optional<std::string> temporary_name(platform::FileSystem& files, std::string_view source_dir,
-                                          std::string_view target_name) {
-  const std::string base(target_name.substr(0, target_name.find('.')));
-  for (int k = -1; k <= 9; ++k) {
-    const std::string name = base + (k < 0 ? ".$$$" : ".$$" + std::to_string(k));
-    if (!files.exists(std::string(source_dir) + name)) return name;
-  }
-  return std::nullopt;
-}
-
 Problem replace_course_file(platform::FileSystem& files, std::string_view source_dir,
                             std::string_view target_name, const CourseData& course,
                             Edition edition) {
-  const std::string dir(source_dir);
-  const std::string target = dir + std::string(target_name);
+  const std::string target = std::string(source_dir) + std::string(target_name);
   if (auto why = course_write_problem(course, edition))
     return Problem::write_failed({"Cannot write " + target, *why});
-  const auto temporary = temporary_name(files, source_dir, target_name);
-  if (!temporary) return Problem::write_failed({"Cannot write " + target});
-  const std::string temporary_path = dir + *temporary;
-
-  std::unique_ptr<platform::File> file = files.create(temporary_path);
-  if (!file) {
-    if (files.exists(temporary_path)) files.remove(temporary_path);  // the name was free: ours
-    return Problem::write_failed({"Cannot write " + target});
+  // The new course is written beside the old one and takes its place only once it is all
+  // on the disk; until then, and after any failure, the file is as it was.
+  platform::OpenedReplacement replacement = files.create_replacement(target);
+  if (!replacement)
+    return Problem::write_failed(
+        {"Cannot write " + target, "(" + platform::failure_reason(replacement.error) + ")"});
+  Problem problem = write_course_file(replacement->file(), course, edition);
+  platform::FileError failure = replacement->file().error();
+  if (problem.none()) {
+    const platform::FileOutcome committed = replacement->commit();
+    if (!committed) {
+      problem = Problem::write_failed();
+      failure = committed.error();
+    }
   }
-  Problem problem = write_course_file(*file, course, edition);
-  // Closing puts the data on the disk; only a file that is all there may replace the old one.
-  const bool closed = static_cast<bool>(file->close());
-  file.reset();
-  if (problem.none() && closed && files.replace(temporary_path, target)) return {};
-  files.remove(temporary_path);
-  if (problem.none()) problem = Problem::write_failed();
+  // The system's reason, after the line that says what could not be written.
+  if (problem.kind == ProblemKind::WriteFailed && failure.kind != platform::FileErrorKind::None) {
+    if (problem.lines.empty()) problem.lines.push_back("Cannot write file.");
+    problem.lines.push_back("(" + platform::failure_reason(failure) + ")");
+  }
   return problem;
 }
 

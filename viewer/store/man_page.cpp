@@ -68,8 +68,15 @@ PrintedLine printed_line(const ManualLine& line, int margin) {
     }
     out.bytes.erase(0, lead);
   } else {
-    out.is_launch = line.text.starts_with(LAUNCH_TAG_START);
-    for (const char c : line.text) {
+    std::string_view text = line.text;
+    // A launch line's tag runs ORVU from the screen; a page only tells what the line does.
+    out.is_launch = text.starts_with(LAUNCH_TAG_START);
+    if (out.is_launch) {
+      const std::size_t close = text.find(']', LAUNCH_TAG_START.size());
+      text.remove_prefix(close == std::string_view::npos ? text.size() : close + 1);
+      while (!text.empty() && (text.front() == ' ' || text.front() == TAB)) text.remove_prefix(1);
+    }
+    for (const char c : text) {
       const auto b = static_cast<std::uint8_t>(c);
       if (b == SOFT_PAGE_BREAK) continue;
       if (b == HARD_PAGE_BREAK) {

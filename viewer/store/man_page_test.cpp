@@ -86,12 +86,12 @@ TEST(ManPage, TopicsBecomeSectionsWithProseFilledAndLayoutKept) {
       // A heading on its own is a subsection.
       ".SS\nExamples\n"
       // Literal paragraphs in a row keep the blank lines between them; screen-only lines are
-      // left out, launch tags stay as in print, page breaks go, and the roff's own characters
-      // are escaped.
+      // left out, and so are launch tags, page breaks go, and the roff's own characters are
+      // escaped.
       ".PP\n.nf\n  Switch  Job\n  \\-\\-\\-\\-\\-\\-  \\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\n"
       ".sp\n.sp\n"
       "    a     export to C\\(rsGRADES\n"
-      "[X:ORVU *.ORX a]   \\[u2022] Export every .ORX file\n"
+      "\\[u2022] Export every .ORX file\n"
       "\\&.5 is written without a zero (\\(gaP\\(aq switch)\n"
       "C\\[u00F4]t\\[u00E9], \\[u00C9]milie        and        more\n"
       // A rule inside a topic stays, drawn from the page's indent.
