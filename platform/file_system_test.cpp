@@ -796,6 +796,8 @@ TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   EXPECT_TRUE(replacement->file().write("filled"));
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "template");  // until the commit
   EXPECT_TRUE(replacement->commit());
+  EXPECT_EQ(bytes_of("Grades/math@.orx"), "template");  // and the new targets' flush
+  EXPECT_TRUE(fs.commit_created().empty());
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
   EXPECT_FALSE(std::filesystem::exists("Grades/MATH@.ORX"));  // no second name beside it
   EXPECT_EQ(std::filesystem::status("Grades/math@.orx").permissions(),
@@ -818,6 +820,7 @@ TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   ASSERT_TRUE(replacement);
   EXPECT_TRUE(replacement->file().write("filled through the link"));
   EXPECT_TRUE(replacement->commit());
+  EXPECT_TRUE(fs.commit_created().empty());
   EXPECT_TRUE(std::filesystem::is_symlink("Grades/linked.orx"));
   EXPECT_EQ(bytes_of("Shared/real.orx"), "filled through the link");
   EXPECT_TRUE(temporary_files("Grades").empty());

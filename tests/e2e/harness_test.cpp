@@ -38,8 +38,8 @@ TEST(RunInterrupted, SignalsAfterATimeOrAtATextOfTheOutput) {
   EXPECT_FALSE(timed.timed_out);
 
   const Captured at_text =
-      run_interrupted("/bin/sh", {"-c", "echo one; echo two; echo two; sleep 30; echo three"}, "",
-                      "", {SIGKILL, 0, "two", 2});
+      run_interrupted("/bin/sh", {"-c", "echo one; echo two; echo two; exec sleep 30"}, "", "",
+                      {SIGKILL, 0, "two", 2});
   EXPECT_TRUE(at_text.interrupted);
   EXPECT_EQ(at_text.status, 128 + SIGKILL);
   EXPECT_EQ(at_text.out, "one\ntwo\ntwo\n");
