@@ -968,8 +968,11 @@ class DiskReplacement : public Replacement {
     if (FileOutcome closed = file_.close(); !closed) return closed;
     // The teacher's file keeps who may read and write it.
     struct stat st {};
-    if (::fstatat(folder_fd_, name_.c_str(), &st, 0) == 0)
-      ::fchmodat(folder_fd_, temporary_.c_str(), st.st_mode & 07777, 0);
+    if (::fstatat(folder_fd_, name_.c_str(), &st, 0) == 0) {
+      // As far as the disk can: one that keeps no such modes (a FAT stick) still takes the file.
+      [[maybe_unused]] const int kept =
+          ::fchmodat(folder_fd_, temporary_.c_str(), st.st_mode & 07777, 0);
+    }
     if (::renameat(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str()) != 0)
       return FileError::from_errno(errno);
     committed_ = true;
