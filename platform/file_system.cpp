@@ -1105,7 +1105,8 @@ OpenedReplacement DiskFileSystem::create_replacement(std::string_view target) {
       if (error.error_number == EEXIST && attempt < 100) continue;
       return {nullptr, error};
     }
-    ::fchmod(fd, st.st_mode & 07777);
+    // As far as the disk can: one that keeps no such modes (a FAT stick) still takes the file.
+    [[maybe_unused]] const int kept = ::fchmod(fd, st.st_mode & 07777);
     state_->folders.added(real_dir, temporary);
     folder.waiting.push_back({std::string(target), real_name, temporary, slot, true});
     return {std::make_unique<DiskReplacement>(*this, real_dir, std::move(temporary), slot, fd), {}};

@@ -323,8 +323,10 @@ class PrivateScheduler {
       std::vector<char*> argv;
       for (std::string& w : words) argv.push_back(w.data());
       argv.push_back(nullptr);
-      ::freopen((dir_ + "/log/cupsd.out").c_str(), "w", stdout);
-      ::freopen((dir_ + "/log/cupsd.out").c_str(), "a", stderr);
+      if (!::freopen((dir_ + "/log/cupsd.out").c_str(), "w", stdout) ||
+          !::freopen((dir_ + "/log/cupsd.out").c_str(), "a", stderr)) {
+        ::_exit(126);
+      }
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
