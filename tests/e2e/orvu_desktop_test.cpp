@@ -181,7 +181,9 @@ TEST(OrvuDesktop, AccentedLettersAtTheTeacherPromptOnATerminal) {
   copy_sample("MATH1G1.ORX", dir + "/MATH1G1.ORX");
   PtySession tty(ORVU, {"MATH1G1.ORX", "a"}, dir, 25, 80, {"TERM=xterm"});
   ASSERT_TRUE(tty.read_until("to leave blank:"));
-  tty.read_for(0.2);
+  // Keys typed before the question waits are type-ahead, dropped as on the PC: type once
+  // its countdown shows.
+  ASSERT_TRUE(tty.read_until("20 ", 10, tty.output().find("to leave blank:")));
   const std::size_t from = tty.output().size();
   ASSERT_TRUE(tty.send("Mme C\xC3\xB4t\xC3\xA9"));
   ASSERT_TRUE(tty.read_until("C\xC3\xB4t\xC3\xA9", 5, from));  // echoed as typed
