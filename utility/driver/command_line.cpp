@@ -92,7 +92,8 @@ bool take_named_files(RunContext& ctx, const std::vector<std::string>& args) {
     if (!args[i].empty() && ctx.files.exists(args[i])) continue;
     // Files named, then one that is none, then a switch: a pattern the shell found no file
     // for (orvu *.ORP *.ROS x in a folder without rosters) sits among the names.
-    if (i > 0 && n >= 3 && is_switch(switch_text_of(args[n - 1])))
+    if (i > 0 && n >= 3 && is_switch(switch_text_of(args[n - 1])) &&
+        !is_switch(switch_text_of(args[i])))
       refuse(ctx, "`" + args[i] + "' names no file here; a list of names (as the shell makes" +
                       " of *.ORX) must name files only.");
     return false;

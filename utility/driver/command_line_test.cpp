@@ -145,6 +145,7 @@ TEST(CommandLine, SaysWhichArgumentWasNotUnderstood) {
       {{"MATH1G1.ORX", "a", "extra"},
        "ORVU takes one switch: `extra' after `a' was not understood."},
       {{"MATH1G1.ORX", "/s", "-a"}, "ORVU takes one switch: `-a' after `/s' was not understood."},
+      {{"A.ORX", "x", "a"}, "ORVU takes one switch: `a' after `x' was not understood."},
       {{"MATH1G1.ORX", "z", "a"},
        "ORVU takes one file pattern, then one switch: `z' was not understood."},
       {{"*.ORP", "*.ROS", "x"},
@@ -152,6 +153,7 @@ TEST(CommandLine, SaysWhichArgumentWasNotUnderstood) {
   };
   for (const auto& c : cases) {
     RunFixture f;
+    f.disk.add_file("A.ORX", "x");
     EXPECT_FALSE(f.ends([&] { parse_command_line(f.ctx, c.args); }));
     EXPECT_EQ(f.ctx.settings.job, Job::None);
     EXPECT_EQ(red_lines(f.console), std::vector<std::string>{c.said});
