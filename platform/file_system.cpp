@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <random>
@@ -180,6 +181,52 @@ FileError FileError::from_errno(int error_number) {
     default:
       return {FileErrorKind::Other, error_number};
   }
+}
+
+std::string failure_reason(const FileError& error) {
+  switch (error.error_number) {
+    case 0:
+      break;
+    case EACCES:
+    case EPERM:
+      return "The folder or the file does not allow it to be written.";
+    case EROFS:
+      return "The disk can only be read.";
+    case ENOSPC:
+      return "The disk is full: no room for the data or for another file.";
+    case EDQUOT:
+      return "Your share of the disk is used up.";
+    case EFBIG:
+      return "The file would be larger than this session or this disk allows.";
+    case EISDIR:
+      return "A folder of that name is in the way.";
+    case EEXIST:
+      return "Something of that name is in the way.";
+    case ENOENT:
+    case ENOTDIR:
+      return "The folder is no longer there.";
+    case EIO:
+      return "The disk reported an error.";
+    case ENAMETOOLONG:
+      return "The name is too long for this disk.";
+    default: {
+      std::string words = std::strerror(error.error_number);
+      return words + ".";
+    }
+  }
+  switch (error.kind) {
+    case FileErrorKind::None:
+      return "";
+    case FileErrorKind::NotFound:
+      return "The folder is no longer there.";
+    case FileErrorKind::Denied:
+      return "The folder or the file does not allow it to be written.";
+    case FileErrorKind::NoSpace:
+      return "The disk is full: no room for the data or for another file.";
+    case FileErrorKind::Other:
+      break;
+  }
+  return "The disk refused it.";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -69,6 +69,11 @@ struct FileError {
   bool operator==(const FileError&) const = default;
 };
 
+// Why a file could not be written, in words for the teacher: "The disk is full.", "The
+// folder does not allow ORVU to write in it.", ... (the system's own words for a cause
+// without words of ours); empty when nothing failed.
+std::string failure_reason(const FileError& error);
+
 // What a file service that gives nothing else returns: true when it succeeded, otherwise
 // false with the cause of the failure.
 class FileOutcome {

@@ -248,9 +248,9 @@ TEST(FinalReport, AFailedWriteLeavesNoIncompleteReportFile) {
   EXPECT_TRUE(r.file(2) == "<none>");
   EXPECT_TRUE(r.file(3) == "<none>");
   const Lines texts = r.console.texts();
-  ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(Lines(texts.end() - 3, texts.end()),
-            (Lines{"", "Aborting -- error writing G/REPORT02.FIN", ""}));
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(Lines(texts.end() - 4, texts.end()),
+            (Lines{"", "Aborting -- error writing G/REPORT02.FIN", "(The disk is full: no room for the data or for another file.)", ""}));
   EXPECT_EQ(r.console.beeps(), 1);
 
   // On a nearly full disk the message says so; a file that cannot be created is named too.
