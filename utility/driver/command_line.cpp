@@ -88,8 +88,16 @@ std::string suffix_of(std::string_view name) {
 bool take_named_files(RunContext& ctx, const std::vector<std::string>& args) {
   const std::size_t n = args.size();
   if (n < 2) return false;
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    if (args[i].empty() || !ctx.files.exists(args[i])) return false;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (!args[i].empty() && ctx.files.exists(args[i])) continue;
+    // Files named, then one that is none, then a switch: a pattern the shell found no file
+    // for (orvu *.ORP *.ROS x in a folder without rosters) sits among the names.
+    if (i > 0 && n >= 3 && is_switch(switch_text_of(args[n - 1])) &&
+        !is_switch(switch_text_of(args[i])))
+      refuse(ctx, "`" + args[i] + "' names no file here; a list of names (as the shell makes" +
+                      " of *.ORX) must name files only.");
+    return false;
+  }
   const std::string last_switch = switch_text_of(args[n - 1]);
   const bool last_is_file = !is_switch(last_switch) && ctx.files.exists(args[n - 1]);
   if (n == 2 && !last_is_file) return false;  // "MATH.ORX a": the ordinary form
@@ -166,6 +174,9 @@ void say_not_understood(RunContext& ctx, const std::vector<std::string>& words) 
   const bool first_is_switch = !words.empty() && is_switch(switch_text_of(words.front()));
   if (first_is_switch && words.size() > 1) {
     console.print_line("ORVU takes one switch: `" + words[1] + "' after `" + words.front() +
+                       "' was not understood.");
+  } else if (words.size() > 1) {
+    console.print_line("ORVU takes one file pattern, then one switch: `" + words.front() +
                        "' was not understood.");
   } else {
     std::string given;

@@ -145,10 +145,15 @@ TEST(CommandLine, SaysWhichArgumentWasNotUnderstood) {
       {{"MATH1G1.ORX", "a", "extra"},
        "ORVU takes one switch: `extra' after `a' was not understood."},
       {{"MATH1G1.ORX", "/s", "-a"}, "ORVU takes one switch: `-a' after `/s' was not understood."},
-      {{"MATH1G1.ORX", "z", "a"}, "ORVU has no switch `z a'; choose one from the menu."},
+      {{"A.ORX", "x", "a"}, "ORVU takes one switch: `a' after `x' was not understood."},
+      {{"MATH1G1.ORX", "z", "a"},
+       "ORVU takes one file pattern, then one switch: `z' was not understood."},
+      {{"*.ORP", "*.ROS", "x"},
+       "ORVU takes one file pattern, then one switch: `*.ROS' was not understood."},
   };
   for (const auto& c : cases) {
     RunFixture f;
+    f.disk.add_file("A.ORX", "x");
     EXPECT_FALSE(f.ends([&] { parse_command_line(f.ctx, c.args); }));
     EXPECT_EQ(f.ctx.settings.job, Job::None);
     EXPECT_EQ(red_lines(f.console), std::vector<std::string>{c.said});
@@ -190,6 +195,17 @@ TEST(CommandLine, TakesShellExpandedFilesAsTheSelection) {
   EXPECT_EQ(t.ends([&] { parse_command_line(t.ctx, {"grades/A.ORX", "grades/C.ORP", "t"}); }), 0);
   EXPECT_TRUE(t.shows("The `T' switch takes one kind of file at a time: A.ORX and C.ORP"));
   EXPECT_TRUE(t.shows("have different suffixes. Name each kind in a run of its own."));
+
+  // A name among them that is no file (a pattern the shell found nothing for) is named.
+  RunFixture unmatched;
+  unmatched.disk = f.disk;
+  EXPECT_EQ(unmatched.ends([&] {
+    parse_command_line(unmatched.ctx, {"grades/A.ORX", "*.ROS", "x"});
+  }),
+            0);
+  EXPECT_TRUE(
+      unmatched.shows("`*.ROS' names no file here; a list of names (as the shell makes of *.ORX) "
+                      "must name files only."));
 
   RunFixture apart;
   apart.disk = f.disk;
