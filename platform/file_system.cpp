@@ -980,15 +980,25 @@ OpenedFile DiskFileSystem::create_new(std::string_view path) {
 }
 
 void DiskFileSystem::name_waiting() {
+  auto has_complete = [](const State::Folder& folder) {
+    return std::any_of(folder.waiting.begin(), folder.waiting.end(),
+                       [](const State::Waiting& w) { return is_new_target_complete(w.slot); });
+  };
+  // One flush of each file system puts every complete file on it on the disk; only then are
+  // they named. When the disk reports a failure, each file is flushed by itself to find the
+  // ones it concerns: they cannot be trusted and are deleted.
+  std::map<dev_t, bool> flushed_devices;
+  for (auto& [dir, folder] : state_->created) {
+    struct stat st {};
+    if (!has_complete(folder) || ::fstat(folder.descriptor, &st) != 0) continue;
+    if (!flushed_devices.count(st.st_dev))
+      flushed_devices[st.st_dev] = ::syncfs(folder.descriptor) == 0;
+  }
   for (auto& [dir, folder] : state_->created) {
     auto& waiting = folder.waiting;
-    if (std::none_of(waiting.begin(), waiting.end(),
-                     [](const State::Waiting& w) { return is_new_target_complete(w.slot); }))
-      continue;
-    // One flush of the folder's file system puts every complete file on the disk; only then
-    // are they named. When the disk reports a failure, each file is flushed by itself to
-    // find the ones it concerns: they cannot be trusted and are deleted.
-    const bool flushed = ::syncfs(folder.descriptor) == 0;
+    if (!has_complete(folder)) continue;
+    struct stat st {};
+    const bool flushed = ::fstat(folder.descriptor, &st) == 0 && flushed_devices[st.st_dev];
     // A name is taken by a file of another program in any case of its letters, as on DOS;
     // the folder is looked at afresh if it changed meanwhile.
     FolderIndex* index = state_->folders.folder(dir);

@@ -248,7 +248,9 @@ bool PtySession::send(std::string_view bytes) {
 bool PtySession::read_some(double timeout_seconds) {
   if (master_ < 0) return false;
   pollfd fd{master_, POLLIN, 0};
-  const int ready = poll(&fd, 1, static_cast<int>(timeout_seconds * 1000));
+  // Never a negative wait, which poll takes for none at all: a time left computed a moment
+  // too late must not make the test wait for ever.
+  const int ready = poll(&fd, 1, std::max(0, static_cast<int>(timeout_seconds * 1000)));
   if (ready <= 0) return ready == 0 || errno == EINTR;
   char buffer[65536];
   const ssize_t r = read(master_, buffer, sizeof buffer);
