@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -128,6 +129,26 @@ TEST(Cp437, TextOfTheSystemKeepsWhatTheCodePageLacks) {
   EXPECT_EQ(cp437_to_utf8(text_from_system("x\x1B[2Jy\xD0\x96")), "x?[2Jy\xD0\x96");
   EXPECT_EQ(name_to_disk(kept), "\xD0\x9C\xD0\xB0");
   EXPECT_EQ(shown_length("[" + kept + "]  \x84"), 7u);
+  // Any part of printable characters, from any script, comes back whole: shown as it is,
+  // and found on the disk by the same bytes.
+  std::uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string part;
+    const int length = 1 + static_cast<int>(next() % 8);
+    for (int k = 0; k < length; ++k) {
+      const char32_t ranges[][2] = {{0x20, 0x7E},      {0xA0, 0x17F},    {0x370, 0x3FF},
+                                    {0x400, 0x4FF},    {0x2500, 0x257F}, {0x4E00, 0x4FFF},
+                                    {0x1F600, 0x1F64F}};
+      const auto& r = ranges[next() % 7];
+      char32_t u = r[0] + next() % (r[1] - r[0] + 1);
+      if (u == '/' || u == '\\') u = '_';
+      part += unicode_to_utf8(u);
+    }
+    const std::string text = text_from_system(part);
+    EXPECT_EQ(cp437_to_utf8(text), part);
+    EXPECT_EQ(name_to_disk(text), part);
+  }
   // A mark that is never closed shows the rest as the system's text.
   EXPECT_EQ(cp437_to_utf8(std::string(SYSTEM_TEXT_BEGIN) + "\xD0\x96"), "\xD0\x96");
 }

@@ -112,14 +112,15 @@ bool take_named_files(RunContext& ctx, const std::vector<std::string>& args) {
 
   RunSettings& s = ctx.settings;
   s.source_dir = platform::dos_upper(directory_part(args[0]));
-  std::string common_suffix = suffix_of(name_part(args[0]));
+  const std::string first_suffix = suffix_of(name_part(args[0]));
+  std::string common_suffix = first_suffix;
   std::string other_kind;  // the first file whose suffix differs from the first file's
   for (std::size_t i = 0; i < file_count; ++i) {
     const std::string name = name_part(args[i]);
     s.named_files.push_back(platform::dos_upper(name));
-    if (suffix_of(name) != suffix_of(name_part(args[0])) && other_kind.empty())
-      other_kind = platform::dos_upper(name);
-    if (suffix_of(name) != common_suffix) common_suffix = "*";
+    if (suffix_of(name) == first_suffix) continue;
+    if (other_kind.empty()) other_kind = s.named_files.back();
+    common_suffix = "*";
   }
   const JobRow* row =
       is_switch(last_switch) && !last_is_file ? job_for_letter(last_switch[0], false) : nullptr;
@@ -179,9 +180,7 @@ void say_not_understood(RunContext& ctx, const std::vector<std::string>& words) 
     console.print_line("ORVU takes one file pattern, then one switch: `" + words.front() +
                        "' was not understood.");
   } else {
-    std::string given;
-    for (const std::string& word : words) given += (given.empty() ? "" : " ") + word;
-    console.print_line("ORVU has no switch `" + given + "'; choose one from the menu.");
+    console.print_line("ORVU has no switch `" + words.front() + "'; choose one from the menu.");
   }
   console.set_colour(COLOUR_NORMAL);
 }
