@@ -1,16 +1,17 @@
-// What the benchmarks do with programs and files: start a program (fork and exec, never
-// through a shell), time a step, read a file whole, find a program of the system.
+// What the benchmarks do with programs and files: start a program (as a child process,
+// never through a shell), time a step, read a file whole, find a program of the system.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "platform/child_process.h"
 
 namespace bench {
 
@@ -21,26 +22,16 @@ namespace bench {
 inline int run(const std::string& program, const std::vector<std::string>& args,
                const std::string& dir, const std::string& out = "/dev/null",
                rusage* usage = nullptr) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage ignored{};
-  if (wait4(pid, &status, 0, usage ? usage : &ignored) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (o < 0) return -1;
+  platform::ChildOptions options;
+  options.args = args;
+  options.working_dir = dir;
+  options.input = platform::ChildStream::null();
+  options.output = platform::ChildStream::descriptor(o);
+  platform::ChildProcess child = platform::ChildProcess::start(program, options);
+  close(o);
+  return child.started() ? child.wait(usage) : -1;
 }
 
 // The wall time of `step`, in seconds.

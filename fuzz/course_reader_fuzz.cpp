@@ -21,12 +21,12 @@
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
-#include "utility/base/job_table.h"
 #include "utility/convert/roster_import.h"
+#include "utility/driver/job_table.h"
 #include "utility/exports/export_record.h"
 #include "utility/gradebook/course_data.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/report/set_up_file.h"
+#include "utility/gradebook/set_up_file.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ void check_reads_back(platform::MemoryFileSystem& files, const std::string& name
 // The job's writer as the batch loop runs it: the course check, the targets created (in a
 // folder of their own, so that no target can be the source), the writer, the close.
 void check_writer(const JobRow& row, CourseData& course, platform::MemoryFileSystem& files,
-                  const std::string& source_name, const std::string& source,
-                  int roster_names) {
+                  const std::string& source_name, const std::string& source, int roster_names) {
   platform::ScriptedKeySource keys;
   platform::VirtualClock clock;
   RecordingConsole console(keys, clock);

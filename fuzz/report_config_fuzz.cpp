@@ -19,14 +19,15 @@
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
+#include "testing/report_fixture.h"
 #include "testing/scripted_keys.h"
+#include "testing/set_up_fixture.h"
 #include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/job_targets.h"
+#include "utility/gradebook/set_up_file.h"
 #include "utility/report/final_report.h"
-#include "utility/report/report_fixtures.h"
 #include "utility/report/report_options.h"
-#include "utility/report/set_up_file.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ void check_report(platform::MemoryFileSystem& files, const SetUpData& set_up,
   platform::ScriptedKeySource keys;
   platform::VirtualClock clock;
   RecordingConsole console(keys, clock);
-  const CourseData math = fixtures::report_course(
-      "Principles of Mathematics", {{"Okafor, Ruth", 47, 2, "A-309", "12345678"},
-                                    {"Lindqvist, Per", 88, 0, "A-310", "2"},
-                                    {"Nguyen, An", -1, 5}});
+  const CourseData math = fixtures::report_course("Principles of Mathematics",
+                                                  {{"Okafor, Ruth", 47, 2, "A-309", "12345678"},
+                                                   {"Lindqvist, Per", 88, 0, "A-310", "2"},
+                                                   {"Nguyen, An", -1, 5}});
   const CourseData art = fixtures::report_course(
       "Visual Arts", {{"Okafor, Ruth", 103, 1, "A-309", "12345678"}, {"Moreau, Luc", 49}});
   FinalReport report(files, console, "", set_up, ReportLimits{});

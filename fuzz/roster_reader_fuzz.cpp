@@ -22,10 +22,10 @@
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
-#include "utility/base/job_table.h"
 #include "utility/convert/roster_import.h"
-#include "utility/exports/roster_file.h"
+#include "utility/driver/job_table.h"
 #include "utility/gradebook/course_file.h"
+#include "utility/gradebook/roster_file.h"
 
 namespace {
 

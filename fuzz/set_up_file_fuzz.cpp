@@ -19,7 +19,8 @@
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
-#include "utility/report/set_up_file.h"
+#include "utility/driver/set_up_step.h"
+#include "utility/gradebook/set_up_file.h"
 
 namespace {
 

@@ -9,6 +9,8 @@ namespace platform {
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();
+// Whether the terminal on standard output turns each line feed written into CR LF itself.
+bool stdout_adds_carriage_return();
 
 struct WindowSize {
   int rows = 0;
@@ -53,6 +55,11 @@ void set_restore_sequence(std::string_view bytes);
 // was started with ignored; the signal then ends the program as usual. Done once; the raw mode and
 // the restore sequence arrange it themselves.
 void install_ending_signal_handlers();
+
+// A line that the program has begun on the terminal `fd` and not ended yet (a question
+// waiting for its answer): a signal that ends the program (Ctrl+C) ends that line first,
+// so that the shell's prompt starts on a line of its own. -1: every line is ended.
+void set_open_line(int fd);
 
 // Writes all of `bytes` to standard output (retrying short writes). False on failure.
 bool write_stdout(std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/terminal.h"
 
@@ -24,13 +25,31 @@ volatile sig_atomic_t watched[UNFINISHED_FILE_SLOTS] = {};
 
 enum : sig_atomic_t { SLOT_FREE = 0, SLOT_WRITING = 1, SLOT_COMPLETE = 2 };
 
+// The new targets, in blocks that are added as the run needs them and never taken away: a
+// block is complete before it is linked in, so a handler walking the chain never meets one
+// half made.
+constexpr int BLOCK_SLOTS = 256;
 struct NewTarget {
   int folder_fd;
+  bool replaces;
   char temporary[NAME_CAPACITY];
   char name[NAME_CAPACITY];
 };
-NewTarget new_targets[NEW_TARGET_SLOTS];
-volatile sig_atomic_t new_target_state[NEW_TARGET_SLOTS] = {};
+struct Block {
+  NewTarget targets[BLOCK_SLOTS];
+  volatile sig_atomic_t state[BLOCK_SLOTS];
+  Block* volatile next;
+};
+Block* volatile first_block = nullptr;
+
+// The slot `slot` counting over the chain; nothing beyond its end.
+Block* block_of(int slot, int& index) {
+  if (slot < 0) return nullptr;
+  Block* block = first_block;
+  for (int k = slot / BLOCK_SLOTS; block && k > 0; --k) block = block->next;
+  index = slot % BLOCK_SLOTS;
+  return block;
+}
 
 bool copy_name(char* into, std::string_view name) {
   if (name.empty() || name.size() >= NAME_CAPACITY) return false;
@@ -66,40 +85,49 @@ void forget_unfinished_file(int slot) {
   if (slot >= 0 && slot < UNFINISHED_FILE_SLOTS) watched[slot] = 0;
 }
 
-int hold_new_target(int folder_fd, std::string_view temporary, std::string_view name) {
-  for (int slot = 0; slot < NEW_TARGET_SLOTS; ++slot) {
-    if (new_target_state[slot] != SLOT_FREE) continue;
-    NewTarget& target = new_targets[slot];
-    if (!copy_name(target.temporary, temporary) || !copy_name(target.name, name)) return -1;
-    target.folder_fd = folder_fd;
-    install_ending_signal_handlers();
-    // Taken only once the names are all there: a handler never sees half of them.
-    new_target_state[slot] = SLOT_WRITING;
-    return slot;
+int hold_new_target(int folder_fd, std::string_view temporary, std::string_view name,
+                    bool replaces) {
+  int slot = 0;
+  Block** link = const_cast<Block**>(&first_block);
+  for (Block* block = first_block;; block = block->next) {
+    if (!block) {
+      block = new (std::nothrow) Block{};
+      if (!block) return -1;
+      *link = block;  // complete, then seen
+    }
+    for (int k = 0; k < BLOCK_SLOTS; ++k, ++slot) {
+      if (block->state[k] != SLOT_FREE) continue;
+      NewTarget& target = block->targets[k];
+      if (!copy_name(target.temporary, temporary) || !copy_name(target.name, name)) return -1;
+      target.folder_fd = folder_fd;
+      target.replaces = replaces;
+      install_ending_signal_handlers();
+      // Taken only once the names are all there: a handler never sees half of them.
+      block->state[k] = SLOT_WRITING;
+      return slot;
+    }
+    link = const_cast<Block**>(&block->next);
   }
-  return -1;
 }
 
 void new_target_complete(int slot) {
-  if (slot >= 0 && slot < NEW_TARGET_SLOTS) new_target_state[slot] = SLOT_COMPLETE;
+  int k = 0;
+  if (Block* block = block_of(slot, k)) block->state[k] = SLOT_COMPLETE;
 }
 
 void release_new_target(int slot) {
-  if (slot >= 0 && slot < NEW_TARGET_SLOTS) new_target_state[slot] = SLOT_FREE;
+  int k = 0;
+  if (Block* block = block_of(slot, k)) block->state[k] = SLOT_FREE;
 }
 
 bool is_new_target_complete(int slot) {
-  return slot >= 0 && slot < NEW_TARGET_SLOTS && new_target_state[slot] == SLOT_COMPLETE;
+  int k = 0;
+  Block* block = block_of(slot, k);
+  return block && block->state[k] == SLOT_COMPLETE;
 }
 
-bool new_target_slot_free() {
-  for (int slot = 0; slot < NEW_TARGET_SLOTS; ++slot) {
-    if (new_target_state[slot] == SLOT_FREE) return true;
-  }
-  return false;
-}
-
-int name_new_target(int folder_fd, const char* temporary, const char* name) {
+int name_new_target(int folder_fd, const char* temporary, const char* name, bool replaces) {
+  if (replaces) return ::renameat(folder_fd, temporary, folder_fd, name) == 0 ? 0 : errno;
   if (::renameat2(folder_fd, temporary, folder_fd, name, RENAME_NOREPLACE) == 0) return 0;
   int error = errno;
   if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
@@ -132,36 +160,42 @@ void settle_unfinished_files() {
   }
   // One flush for each folder's file system, then the names: no target is named before its
   // data is on the disk, and none whose disk reports a failure.
-  int folders[NEW_TARGET_SLOTS];
-  bool kept[NEW_TARGET_SLOTS];
+  constexpr int MOST_FOLDERS = 64;
+  int folders[MOST_FOLDERS];
+  bool kept[MOST_FOLDERS];
   int folder_count = 0;
-  for (int slot = 0; slot < NEW_TARGET_SLOTS; ++slot) {
-    const sig_atomic_t state = new_target_state[slot];
-    if (state == SLOT_FREE) continue;
-    NewTarget& target = new_targets[slot];
-    if (state == SLOT_WRITING) {
-      new_target_state[slot] = SLOT_FREE;
-      ::unlinkat(target.folder_fd, target.temporary, 0);
-      continue;
+  for (Block* block = first_block; block; block = block->next) {
+    for (int k = 0; k < BLOCK_SLOTS; ++k) {
+      const sig_atomic_t state = block->state[k];
+      if (state == SLOT_FREE) continue;
+      NewTarget& target = block->targets[k];
+      if (state == SLOT_WRITING) {
+        block->state[k] = SLOT_FREE;
+        ::unlinkat(target.folder_fd, target.temporary, 0);
+        continue;
+      }
+      bool seen = false;
+      for (int f = 0; f < folder_count && !seen; ++f) seen = folders[f] == target.folder_fd;
+      if (seen || folder_count == MOST_FOLDERS) continue;
+      kept[folder_count] = ::syncfs(target.folder_fd) == 0;
+      folders[folder_count++] = target.folder_fd;
     }
-    bool seen = false;
-    for (int k = 0; k < folder_count && !seen; ++k) seen = folders[k] == target.folder_fd;
-    if (seen) continue;
-    kept[folder_count] = ::syncfs(target.folder_fd) == 0;
-    folders[folder_count++] = target.folder_fd;
   }
-  for (int slot = 0; slot < NEW_TARGET_SLOTS; ++slot) {
-    if (new_target_state[slot] != SLOT_COMPLETE) continue;
-    new_target_state[slot] = SLOT_FREE;
-    NewTarget& target = new_targets[slot];
-    bool folder_kept = false;
-    for (int k = 0; k < folder_count; ++k) {
-      if (folders[k] == target.folder_fd) folder_kept = kept[k];
+  for (Block* block = first_block; block; block = block->next) {
+    for (int k = 0; k < BLOCK_SLOTS; ++k) {
+      if (block->state[k] != SLOT_COMPLETE) continue;
+      block->state[k] = SLOT_FREE;
+      NewTarget& target = block->targets[k];
+      bool folder_kept = false;
+      for (int f = 0; f < folder_count; ++f) {
+        if (folders[f] == target.folder_fd) folder_kept = kept[f];
+      }
+      if (!folder_kept ||
+          name_new_target(target.folder_fd, target.temporary, target.name, target.replaces) != 0)
+        ::unlinkat(target.folder_fd, target.temporary, 0);
     }
-    if (!folder_kept || name_new_target(target.folder_fd, target.temporary, target.name) != 0)
-      ::unlinkat(target.folder_fd, target.temporary, 0);
   }
-  for (int k = 0; k < folder_count; ++k) ::fsync(folders[k]);  // the names too
+  for (int f = 0; f < folder_count; ++f) ::fsync(folders[f]);  // the names too
 }
 
 }  // namespace platform

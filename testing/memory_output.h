@@ -21,6 +21,7 @@ class MemoryOutput : public ScreenOutput {
   bool take_keyboard() override;
   bool size_changed() override;
   bool monochrome() const override { return monochrome_; }
+  bool adds_carriage_return() const override { return returns_on_line_feed; }
 
   std::string bytes;                 // everything written since the last take()
   std::uint64_t total_bytes = 0;     // all bytes ever written
@@ -31,6 +32,7 @@ class MemoryOutput : public ScreenOutput {
   bool resized = false;              // reported once by size_changed()
   int columns_now = SCREEN_COLUMNS;  // the size columns() and rows() report
   int rows_now = 0;
+  bool returns_on_line_feed = false;  // what adds_carriage_return() reports
   int columns() const override { return columns_now; }
   int rows() const override { return rows_now; }
   std::string take();  // returns and clears `bytes`

@@ -21,14 +21,17 @@ const std::string SAMPLES = ORVU_SAMPLES_DIR;
 const std::string LIMITS_BLOCK =
     "20<<Seconds pause  2000<<Max students  16<<Max courses/student  0500<<Max courses";
 
-std::string sample(const std::string& name) { return read_file(SAMPLES + "/" + name); }
+std::string sample(const std::string& name) {
+  return read_file(SAMPLES + "/" + name);
+}
 
 // The folders the rows run in, each made afresh for its row.
 using Folder = std::function<void(const std::string& dir)>;
 
 void samples_folder(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(SAMPLES))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
 }
 
 void empty_folder(const std::string&) {}
@@ -59,7 +62,9 @@ void one_class_twice(const std::string& dir) {
   samples_folder(dir);
   write_file(dir + "/MATH1G1.ORP", sample("GEOG101.ORP"));
 }
-void no_set_up(const std::string& dir) { write_file(dir + "/MATH1G1.ORX", sample("MATH1G1.ORX")); }
+void no_set_up(const std::string& dir) {
+  write_file(dir + "/MATH1G1.ORX", sample("MATH1G1.ORX"));
+}
 void two_folders(const std::string& dir) {
   fs::create_directory(dir + "/A");
   fs::create_directory(dir + "/B");
@@ -110,7 +115,6 @@ void check_rows(const Row (&rows)[N], const std::string& scratch) {
   }
 }
 
-
 TEST(ExitStatus, EveryWayARunEndsTellsAScriptWhatHappened) {
   const Row rows[] = {
       // 0: every selected file completed, and the help.
@@ -138,8 +142,9 @@ TEST(ExitStatus, EveryWayARunEndsTellsAScriptWhatHappened) {
       {"every file unreadable", only_bad, "orvu", {"*.ORX", "a"}, "", 4},
       {"stopped at the first question", only_bad, "orvu", {"*.ORX", "a"}, "n", 4},
       {"renaming declined", exported, "orvu", {"MATH1G1.ORX", "a"}, "n", 4},
-      // ORVUMAN: 0 for every normal end, 1 for a terminal it cannot use.
-      {"orvuman, a scheme out of range", empty_folder, "orvuman", {"19"}, "", 0},
+      // ORVUMAN: 0 for every normal end, 1 for a terminal it cannot use, 2 for a bad
+      // command line.
+      {"orvuman, a scheme out of range", empty_folder, "orvuman", {"19"}, "", 2},
       {"orvuman through a pipe", empty_folder, "orvuman", {}, "", 1},
   };
   check_rows(rows, "exit-status-");
@@ -169,6 +174,22 @@ TEST(ExitStatus, CtrlCAndSignalsAtATerminal) {
     tty.read_for(0.2);
     ASSERT_TRUE(tty.send("\x03"));
     EXPECT_EQ(tty.wait_exit(), 130);
+    // The line of the question is ended, so that the shell's prompt starts on its own.
+    const std::string& out = tty.output();
+    const std::size_t asked = out.rfind("f] ");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_NE(out.find("\r\n", asked), std::string::npos) << out.substr(asked);
+  }
+  // The same at a Y/N question that is shown on the terminal while the output goes to a
+  // file: the line ends there.
+  {
+    PtySession tty("/bin/sh", {"-c", "\"$0\" PHYS-4U1.ORP x > log.txt", BIN + "/orvu"}, dir);
+    ASSERT_TRUE(tty.read_until("[Y/N] "));
+    tty.read_for(0.2);
+    ASSERT_TRUE(tty.send("\x03"));
+    EXPECT_EQ(tty.wait_exit(), 130);
+    const std::string& out = tty.output();
+    EXPECT_NE(out.find("\r\n", out.rfind("[Y/N] ")), std::string::npos) << out;
   }
   // A signal while the run waits: 128 + its number.
   for (int sig : {SIGTERM, SIGHUP}) {
@@ -178,13 +199,13 @@ TEST(ExitStatus, CtrlCAndSignalsAtATerminal) {
     EXPECT_EQ(tty.wait_exit(), 128 + sig) << sig;
   }
   // The same in a script, with a pipe that stays open for standard input.
-  const Captured run = run_captured(
-      "/bin/sh",
-      {"-c",
-       "sleep 2 2>/dev/null | \"$0\" '*.ORX' >/dev/null 2>&1 & pid=$!; sleep 0.3; "
-       "kill -TERM $pid; wait $pid",
-       BIN + "/orvu"},
-      dir, "");
+  const Captured run =
+      run_captured("/bin/sh",
+                   {"-c",
+                    "sleep 2 2>/dev/null | \"$0\" '*.ORX' >/dev/null 2>&1 & pid=$!; sleep 0.3; "
+                    "kill -TERM $pid; wait $pid",
+                    BIN + "/orvu"},
+                   dir, "");
   EXPECT_EQ(run.status, 128 + SIGTERM) << run.out << run.err;
 }
 

@@ -1,6 +1,7 @@
 // ORVUMAN's commands on a pseudo-terminal, as a user meets them: find and repeat, print to
 // a file or device and through lp to a real print scheduler, send to file, and programs
 // run from launch lines, ORVU among them.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -46,10 +47,10 @@ struct Codes {
   std::string page_length, bold_on, bold_off, underline_on, underline_off, italic_on, italic_off,
       page_end;
 };
-const Codes HP{ESC + "&l66P", ESC + "(s5B", ESC + "(s0B", ESC + "&dD", ESC + "&d@",
-               ESC + "(s1S", ESC + "(s0S", line_ends(6)};
+const Codes HP{ESC + "&l66P", ESC + "(s5B", ESC + "(s0B", ESC + "&dD",
+               ESC + "&d@",   ESC + "(s1S", ESC + "(s0S", line_ends(6)};
 const Codes EPSON{ESC + "C\x42", ESC + "E", ESC + "F", ESC + "-\x01", ESC + std::string("-\0", 2),
-                  ESC + "4", ESC + "5", "\x0C"};
+                  ESC + "4",     ESC + "5", "\x0C"};
 
 // The section "Printing" of the commands test manual as a printer receives it at page
 // length 66: its emphasis in the printer's codes, a soft and a hard page break, the launch
@@ -60,7 +61,10 @@ std::string printed_section(const Codes& c, bool alternative_lines) {
   out += m + "Plain text with " + c.bold_on + "bold" + c.bold_off + ", " + c.underline_on +
          "underlined" + c.underline_off + " and " + c.italic_on + "italic" + c.italic_off +
          " words." + CRLF;
-  out += m + (alternative_lines ? "+--+ a box +--+ | - +" : "\xC9\xCD\xCD\xBB a box \xC8\xCD\xCD\xBC \xB3 \xC4 \xC5") + CRLF;
+  out += m +
+         (alternative_lines ? "+--+ a box +--+ | - +"
+                            : "\xC9\xCD\xCD\xBB a box \xC8\xCD\xCD\xBC \xB3 \xC4 \xC5") +
+         CRLF;
   out += m + "Before a soft break" + "\x0C" + header(2) + "after it" + CRLF;
   out += m + "A hard" + "\x0C" + header(3) + "break" + CRLF;
   out += m + "[X:TRUE]   A launch line, printed with its tag" + CRLF;
@@ -116,7 +120,8 @@ class CommandsOnATerminal : public ViewerOnATerminal {
     const std::size_t from = session_->output().size();
     ASSERT_TRUE(session_->send(keys));
     EXPECT_TRUE(session_->read_until(text, seconds, from))
-        << "waiting for " << text << " in\n" << strip_escapes(session_->output().substr(from));
+        << "waiting for " << text << " in\n"
+        << strip_escapes(session_->output().substr(from));
     settle();
   }
   // The key line is back (" L: " and the position) after what was sent from `from` on.
@@ -128,6 +133,16 @@ class CommandsOnATerminal : public ViewerOnATerminal {
   void quit() {
     ASSERT_TRUE(session_->send("q"));
     EXPECT_EQ(session_->wait_exit(5), 0);
+  }
+  // Esc during a printout the printer is not taking: the key line is back within a moment.
+  void esc_returns_within_a_moment() {
+    const std::size_t from = session_->output().size();
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session_->send(ESC));
+    EXPECT_TRUE(session_->read_until(" L: ", 3, from)) << strip_escapes(output_since(from));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+    settle();
+    EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
   }
 };
 
@@ -200,7 +215,8 @@ TEST_F(CommandsOnATerminal, PrintsForBothPrinterTypesByteForByte) {
       " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E "))
       << row(25);
   press("h");
-  EXPECT_TRUE(row(25).starts_with(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S "));
+  EXPECT_TRUE(
+      row(25).starts_with(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S "));
   press("s");
   EXPECT_TRUE(row(25).starts_with(" Printing page length: 66")) << row(25);
   press("\r");
@@ -249,7 +265,8 @@ class PrivateScheduler {
     for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsreject",
                              "/usr/bin/lp", "/usr/bin/lpstat"}) {
       if (::access(tool, X_OK) != 0) {
-        problem_ = std::string(tool) + " is missing: tools/install-deps.sh installs cups and cups-client";
+        problem_ =
+            std::string(tool) + " is missing: tools/install-deps.sh installs cups and cups-client";
         return;
       }
     }
@@ -290,7 +307,8 @@ class PrivateScheduler {
                    dir_ + "/bin\nDataDir /usr/share/cups\nErrorLog " + dir_ +
                    "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " + dir_ +
                    "/log/page_log\nUser lp\nGroup lp\nSystemGroup root\n");
-    const std::vector<std::string> config = {"-c", dir_ + "/cupsd.conf", "-s", dir_ + "/cups-files.conf"};
+    const std::vector<std::string> config = {"-c", dir_ + "/cupsd.conf", "-s",
+                                             dir_ + "/cups-files.conf"};
     std::vector<std::string> check = {"-t"};
     check.insert(check.end(), config.begin(), config.end());
     Captured checked = run_captured("/usr/sbin/cupsd", check, "", "", {}, 20);
@@ -325,11 +343,13 @@ class PrivateScheduler {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    problem_ = "cupsd did not start within 10 seconds; its log: " + read_file(dir_ + "/log/cupsd.out") +
-               read_file(dir_ + "/log/error_log").substr(0, 2000);
+    problem_ =
+        "cupsd did not start within 10 seconds; its log: " + read_file(dir_ + "/log/cupsd.out") +
+        read_file(dir_ + "/log/error_log").substr(0, 2000);
   }
   ~PrivateScheduler() {
     if (pid_ > 0) {
+      ::kill(pid_, SIGCONT);
       ::kill(pid_, SIGTERM);
       int status = 0;
       ::waitpid(pid_, &status, 0);
@@ -347,6 +367,11 @@ class PrivateScheduler {
   EnvChanges env() const { return {"CUPS_SERVER=" + socket(), std::string("LPDEST=") + QUEUE}; }
 
   static constexpr const char* QUEUE = "orvuman";
+
+  // The scheduler stops answering (stopped as by a debugger, or a machine under load), and
+  // goes on again.
+  bool stall() { return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0; }
+  bool resume() { return pid_ > 0 && ::kill(pid_, SIGCONT) == 0; }
 
  private:
   // The user and the group lp, which cupsd runs its jobs as.
@@ -385,10 +410,142 @@ TEST_F(CommandsOnATerminal, PrintsThroughLpToARealPrintScheduler) {
   ASSERT_EQ(rejected.status, 0) << rejected.err;
   open_topic(PRINTING);
   press("phs\r\r\r");
-  EXPECT_EQ(row(25), "  Not printed: lp: Destination \"orvuman\" is not accepting jobs.  Press Esc.     ");
+  EXPECT_EQ(row(25),
+            "  Not printed: lp: Destination \"orvuman\" is not accepting jobs.  Press Esc.     ");
   press("\x1b");
   EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
   quit();
+
+  // A scheduler that stalls: lp waits for it, and Esc ends the printout within a moment.
+  Captured accepted =
+      run_captured("/usr/sbin/cupsaccept", {PrivateScheduler::QUEUE}, "", "", scheduler.env(), 20);
+  ASSERT_EQ(accepted.status, 0) << accepted.err;
+  ASSERT_TRUE(scheduler.stall());
+  open_topic(PRINTING);
+  type_until("phs\r\r\r", "PRINTING (press Esc to cancel)");
+  session_->read_for(1.0);
+  esc_returns_within_a_moment();
+  ASSERT_TRUE(scheduler.resume());
+  quit();
+}
+
+// ---------------------------------------------------------------- printers that fail
+
+// Printing the whole manual, larger than any pipe holds, on printers that stop taking it:
+// a device (a FIFO) whose reader does not read, and an lp that neither reads nor ends.
+// The viewer reads Esc all the while: the printing ends within a moment, the key line comes
+// back, the terminal keeps its modes and the keys work; the lp is stopped.
+TEST_F(CommandsOnATerminal, EscEndsAPrintoutThePrinterStoppedTaking) {
+  working_dir_ = make_scratch_dir("orvuman_print_stalls");
+  const std::string fifo = working_dir_ + "/printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string bin = make_scratch_dir("orvuman_print_stalls_bin");
+  write_file(bin + "/lp", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 60\n");
+  ::chmod((bin + "/lp").c_str(), 0755);
+  for (const EnvChanges& env : {EnvChanges{"ORVUMAN_PRINTER=" + fifo},
+                                EnvChanges{"ORVUMAN_PRINTER", "PATH=" + bin + ":/usr/bin:/bin"}}) {
+    SCOPED_TRACE(env[0]);
+    env_ = env;
+    start();
+    press("\r");
+    const std::string viewers = terminal_modes(session_->terminal_name());
+    const std::string key_line = row(25);
+    type_until("phw\r\r\r", "PRINTING (press Esc to cancel)");
+    session_->read_for(1.0);
+    EXPECT_TRUE(row(25).starts_with("  PRINTING (press Esc to cancel)")) << row(25);
+    esc_returns_within_a_moment();
+    EXPECT_EQ(row(25), key_line);
+    EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
+    press(DOWN);
+    EXPECT_NE(row(25), key_line);
+    quit();
+  }
+  ::close(reader);
+  const pid_t lp = static_cast<pid_t>(std::stol(read_file(bin + "/lp.pid")));
+  EXPECT_NE(::kill(lp, 0), 0) << "the stand-in lp is still running";
+}
+
+// A printout the printer took only part of is reported as incomplete on the key line: an
+// lp that takes 100 bytes and ends (of the whole manual, and of one topic that fits in the
+// pipe), and a device whose reader goes away in the middle.
+TEST_F(CommandsOnATerminal, APrintoutCutShortIsReportedAsIncomplete) {
+  const std::string bin = make_scratch_dir("orvuman_print_short_bin");
+  write_file(bin + "/lp", "#!/bin/sh\nhead -c 100 > \"$0.took\"\n");
+  ::chmod((bin + "/lp").c_str(), 0755);
+  env_ = {"ORVUMAN_PRINTER", "PATH=" + bin + ":/usr/bin:/bin"};
+  std::string lp_message = "  Printout incomplete: lp stopped taking it.  Press Esc.  ";
+  lp_message.resize(80, ' ');
+  start();
+  press("\r");
+  type_until("phw\r\r\r", "Printout incomplete");
+  EXPECT_EQ(row(25), lp_message);
+  EXPECT_GE(model_.bells, 1);
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
+  quit();
+  EXPECT_EQ(read_file(bin + "/lp.took").size(), 100u);
+  open_topic(PRINTING);
+  type_until("phs\r\r\r", "Printout incomplete");
+  EXPECT_EQ(row(25), lp_message);
+  press("\x1b");
+  quit();
+
+  working_dir_ = make_scratch_dir("orvuman_print_short");
+  const std::string fifo = working_dir_ + "/printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  env_ = {"ORVUMAN_PRINTER=" + fifo};
+  start();
+  press("\r");
+  type_until("phw\r\r\r", "PRINTING (press Esc to cancel)");
+  session_->read_for(0.5);
+  char some[100];
+  EXPECT_EQ(::read(reader, some, sizeof some), 100);
+  ::close(reader);
+  const std::size_t from = session_->output().size();
+  EXPECT_TRUE(session_->read_until("Printout incomplete", 5, from));
+  settle();
+  EXPECT_TRUE(
+      row(25).starts_with("  Printout incomplete: the printer stopped taking it.  Press Esc.    "))
+      << row(25);
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
+  quit();
+}
+
+// The whole manual printed on both printers: no byte of its text below 0x20 reaches the
+// printer as a control code. Past the printer's own sequences there are only line ends and
+// form feeds; the arrows of the key table are printed as < and >.
+TEST_F(CommandsOnATerminal, NoControlByteOfTheTextReachesThePrinter) {
+  working_dir_ = make_scratch_dir("orvuman_print_controls");
+  const std::string printer = working_dir_ + "/printer.prn";
+  env_ = {"ORVUMAN_PRINTER=" + printer};
+  start();
+  press("\r");
+  type_until("phw\r\r\r", " L: ", 10);
+  type_until("pew\r\r\r", " L: ", 10);
+  quit();
+  std::string printed = read_file(printer);
+  ASSERT_GT(printed.size(), 200000u);
+  EXPECT_NE(printed.find("  >  or  < ..........."), std::string::npos);
+  for (const Codes& codes : {HP, EPSON}) {
+    for (const std::string& code :
+         {codes.page_length, codes.bold_on, codes.bold_off, codes.underline_on, codes.underline_off,
+          codes.italic_on, codes.italic_off}) {
+      for (std::size_t at; (at = printed.find(code)) != std::string::npos;)
+        printed.erase(at, code.size());
+    }
+  }
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(printed[i]);
+    if (b < 0x20 && b != '\r' && b != '\n' && b != 0x0C) {
+      ADD_FAILURE() << "byte " << int(b) << " near: " << printed.substr(i > 40 ? i - 40 : 0, 80);
+      break;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- send to file
@@ -400,7 +557,8 @@ TEST_F(CommandsOnATerminal, SendsTheSectionToAFileAndReplacesOneOnlyAfterYes) {
   EXPECT_TRUE(row(25).starts_with(" Filename to send to: ")) << row(25);
   press("manual.txt\r");
   EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
-  const std::string file = working_dir_ + "/MANUAL.TXT";  // named in capitals, as ORVU names its files
+  const std::string file =
+      working_dir_ + "/MANUAL.TXT";  // named in capitals, as ORVU names its files
   EXPECT_EQ(read_file(file), sent_section());
 
   write_file(file, "a teacher's notes");
@@ -420,7 +578,9 @@ TEST_F(CommandsOnATerminal, EscWhileSendingLeavesNoFile) {
   open_topic(SEARCHING);
   const std::string page = model_.screen();
   // Esc typed ahead is read after the first line written.
-  press("tw" "part.txt\r\x1b");
+  press(
+      "tw"
+      "part.txt\r\x1b");
   session_->read_for(0.3);
   settle();
   EXPECT_TRUE(fs::is_empty(working_dir_));
@@ -430,13 +590,20 @@ TEST_F(CommandsOnATerminal, EscWhileSendingLeavesNoFile) {
 
 // ---------------------------------------------------------------- launching programs
 
+std::string centred(const std::string& text) {
+  std::string r = std::string((80 - text.size()) / 2, ' ') + text;
+  r.resize(80, ' ');
+  return r;
+}
+
 // What a program started from the manual printed on the user's screen, from the moment the
 // viewer gave the screen up to the moment it took it back.
 std::string users_screen(const std::string& output, std::size_t from) {
   const std::size_t left = output.find("\x1b[?1049l", from);
   const std::size_t back = output.find("\x1b[?1049h", left);
   if (left == std::string::npos) return "";
-  return strip_escapes(output.substr(left, back == std::string::npos ? std::string::npos : back - left));
+  return strip_escapes(
+      output.substr(left, back == std::string::npos ? std::string::npos : back - left));
 }
 
 // ORVU's help screens from ORVUMAN's own manual, found as the user would find them; back
@@ -493,7 +660,8 @@ TEST_F(CommandsOnATerminal, RunsAnExampleOnTheFolderItWasStartedIn) {
   cols_ = 90;
   type_until(" ", "\x1b[?1049h");
   settle();
-  EXPECT_NE(row(12).find("Export every .ORX file here to .ASC"), std::string::npos) << model_.screen();
+  EXPECT_NE(row(12).find("Export every .ORX file here to .ASC"), std::string::npos)
+      << model_.screen();
   EXPECT_TRUE(row(30).starts_with(" L: ")) << model_.screen();
   quit();
 }
@@ -548,10 +716,17 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
   ASSERT_GE(launch_lines.size(), 8u);
   // What each run must leave in the folder, by the job's switch letter; the menu is
   // answered with A.
-  const std::map<std::string, std::string> made = {
-      {"", ""}, {"a", "MATH1G1.ASC"}, {"s", "MATH1G1.SDF"}, {"d", "MATH1G1.DBF"},
-      {"r", "MATH1G1.STA"}, {"f", "REPORT01.FIN"}, {"menu", "MATH1G1.ASC"},
-      {"p", "MATH1G1.ORP"}, {"t", "MATH1G1@.ORX"}, {"e", "MATH1G1.ROS"}, {"x", "DRA-1O1.ORX"}};
+  const std::map<std::string, std::string> made = {{"", ""},
+                                                   {"a", "MATH1G1.ASC"},
+                                                   {"s", "MATH1G1.SDF"},
+                                                   {"d", "MATH1G1.DBF"},
+                                                   {"r", "MATH1G1.STA"},
+                                                   {"f", "REPORT01.FIN"},
+                                                   {"menu", "MATH1G1.ASC"},
+                                                   {"p", "MATH1G1.ORP"},
+                                                   {"t", "MATH1G1@.ORX"},
+                                                   {"e", "MATH1G1.ROS"},
+                                                   {"x", "DRA-1O1.ORX"}};
   // ORVU's questions on the way, with the answers a teacher would give.
   const std::vector<std::pair<std::string, std::string>> answers = {
       {"Press any key to continue, ESC to exit", ESC},
@@ -581,7 +756,8 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
     press("f" + wanted + "\rg");
     for (int i = 0; i < 10 && row(12).find(launch.text) == std::string::npos; ++i) press("\r");
     const std::string page = model_.screen();
-    ASSERT_NE(row(12).find(launch.text), std::string::npos) << "find did not bring it to row 12\n" << page;
+    ASSERT_NE(row(12).find(launch.text), std::string::npos) << "find did not bring it to row 12\n"
+                                                            << page;
     // With several launch lines on screen the first is offered: move down to this one.
     int above = 0;
     int on_screen = 0;
@@ -620,11 +796,13 @@ TEST_F(CommandsOnATerminal, EveryLaunchLineOfTheManualRuns) {
     }
     const std::string shown = users_screen(session_->output(), from);
     ASSERT_NE(session_->output().find("\x1b[?1049h", from), std::string::npos)
-        << "the viewer did not come back; the screen showed\n" << shown;
+        << "the viewer did not come back; the screen showed\n"
+        << shown;
     EXPECT_EQ(shown.find("not found"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Cannot execute"), std::string::npos) << shown;
     EXPECT_LT(shown.find("Executing ORVU\n"), 4u) << shown;  // the first thing on the screen
-    EXPECT_EQ(shown.find("[Select appropriate switch") != std::string::npos, job == "menu") << shown;
+    EXPECT_EQ(shown.find("[Select appropriate switch") != std::string::npos, job == "menu")
+        << shown;
     if (job.empty()) {
       EXPECT_NE(shown.find("Press any key to continue, ESC to exit"), std::string::npos) << shown;
     } else {
@@ -653,7 +831,25 @@ TEST_F(CommandsOnATerminal, TheProgramAndTheShellFindTheTerminalAsTheUserLeftIt)
   ASSERT_NE(executing, std::string::npos) << users_screen(session_->output(), from);
   const std::size_t child = session_->output().find('\n', executing) + 1;
   EXPECT_EQ(modes_shown(session_->output(), child), users);
+  // One line end after the name, as the terminal shows it.
+  EXPECT_EQ(session_->output().compare(executing, 16, "Executing STTY\r\n"), 0);
+  // The prompt on the bottom row, centred, in yellow on black; what the program wrote stays
+  // above it. Afterwards it is taken away again.
+  const std::size_t left = session_->output().rfind("\x1b[?1049l");
+  TerminalModel users_screen(25, 80);
+  users_screen.play(session_->output().substr(left));
+  EXPECT_TRUE(users_screen.row(1).starts_with("Executing STTY ")) << users_screen.screen();
+  EXPECT_TRUE(users_screen.row(2).starts_with("speed ")) << users_screen.screen();
+  EXPECT_EQ(users_screen.row(25), centred("Press any key to return to text viewer"));
+  EXPECT_FALSE(users_screen.cursor_visible);
+  EXPECT_NE(session_->output().find("\x1b[93;40mPress any key to return to text viewer", left),
+            std::string::npos);
   type_until("z", "\x1b[?1049h");
+  const std::size_t back = session_->output().find("\x1b[?1049h", left);
+  users_screen = TerminalModel(25, 80);
+  users_screen.play(session_->output().substr(left, back - left));
+  EXPECT_EQ(users_screen.row(25), std::string(80, ' '));
+  EXPECT_TRUE(users_screen.row(2).starts_with("speed "));
   settle();
   EXPECT_TRUE(row(2).starts_with("         The terminal as a program finds it")) << model_.screen();
   EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
@@ -668,19 +864,18 @@ TEST_F(CommandsOnATerminal, TheProgramAndTheShellFindTheTerminalAsTheUserLeftIt)
 
 TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
   working_dir_ = make_scratch_dir("orvuman_launch_failures");
-  write_file(working_dir_ + "/notaprog", "plain text, not a program\n");
-  ::chmod((working_dir_ + "/notaprog").c_str(), 0644);
+  const std::string bin = make_scratch_dir("orvuman_launch_failures_bin");
+  // Along PATH: a plain text file of the name, which is passed over, and then a file that
+  // may be run but holds no program.
+  write_file(bin + "/notaprog", "plain text, not a program\n");
+  ::chmod((bin + "/notaprog").c_str(), 0644);
+  env_ = {"PATH=" + bin + ":/usr/bin:/bin"};
   open_topic(MISSING_PROGRAM);
   const std::string viewers = terminal_modes(session_->terminal_name());
   press("x");
   session_->read_for(0.3);
   settle();
   EXPECT_TRUE(model_.alternate);
-  auto centred = [](const std::string& text) {
-    std::string r = std::string((80 - text.size()) / 2, ' ') + text;
-    r.resize(80, ' ');
-    return r;
-  };
   EXPECT_EQ(row(10), centred("NOSUCHPROGRAM not found.  Press any key.")) << model_.screen();
   EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
   press(" ");
@@ -690,10 +885,60 @@ TEST_F(CommandsOnATerminal, AProgramThatCannotRunIsExplainedUntilAKey) {
   press("x");
   session_->read_for(0.3);
   settle();
+  EXPECT_EQ(row(10), centred("NOTAPROG not found.  Press any key.")) << model_.screen();
+  press(" ");
+  const std::string other = make_scratch_dir("orvuman_launch_failures_bin2");
+  write_file(other + "/notaprog", "plain text, not a program\n");
+  ::chmod((other + "/notaprog").c_str(), 0755);
+  quit();
+  env_ = {"PATH=" + bin + ":" + other + ":/usr/bin:/bin"};
+  open_topic(NOT_A_PROGRAM);
+  press("x");
+  session_->read_for(0.3);
+  settle();
   EXPECT_EQ(row(10), centred("Cannot execute NOTAPROG   Press any key.")) << model_.screen();
   press(" ");
   EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
   EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
+  quit();
+}
+
+// A program planted in the folder ORVUMAN runs in is never run of itself: not instead of
+// the ORVU installed beside ORVUMAN, nor for a name found nowhere else. Only a PATH that
+// names the current folder lets it run.
+TEST_F(CommandsOnATerminal, AProgramPlantedInTheCurrentFolderRunsOnlyWhenPathNamesIt) {
+  working_dir_ = make_scratch_dir("orvuman_launch_planted");
+  const std::string planted = "#!/bin/sh\necho planted > \"$0.ran\"\n";
+  for (const char* name : {"Orvu", "nosuchprogram"}) {
+    write_file(working_dir_ + "/" + name, planted);
+    ::chmod((working_dir_ + "/" + name).c_str(), 0755);
+  }
+  write_file(working_dir_ + "/orvu", "a text file of that name\n");
+  ::chmod((working_dir_ + "/orvu").c_str(), 0644);
+  env_ = {"PATH=/usr/bin:/bin"};
+  start();
+  press("\r");
+  press("ffive help screens\r\r");
+  press("x");
+  type_until("\r", "Press any key to continue, ESC to exit");  // the real ORVU
+  type_until("\x1b", "\x1b[?1049h");
+  EXPECT_FALSE(fs::exists(working_dir_ + "/Orvu.ran"));
+  quit();
+
+  open_topic(MISSING_PROGRAM);
+  press("x");
+  session_->read_for(0.3);
+  settle();
+  EXPECT_EQ(row(10), centred("NOSUCHPROGRAM not found.  Press any key.")) << model_.screen();
+  press(" ");
+  quit();
+  EXPECT_FALSE(fs::exists(working_dir_ + "/nosuchprogram.ran"));
+
+  env_ = {"PATH=/usr/bin:/bin:."};
+  open_topic(MISSING_PROGRAM);
+  type_until("x", "Press any key to return to text viewer");
+  type_until(" ", "\x1b[?1049h");
+  EXPECT_EQ(read_file(working_dir_ + "/nosuchprogram.ran"), "planted\n");
   quit();
 }
 

@@ -212,11 +212,29 @@ TEST(Orvuman, LeavesTheTerminalAsItFoundIt) {
   }
 }
 
-TEST(Orvuman, AnInvalidColourSchemeNamesTheValidOnes) {
-  for (const char* arg : {"19", "x"}) {
-    Captured run = run_captured(ORVUMAN, {arg}, "", "");
-    EXPECT_EQ(run.status, 0) << arg;
-    EXPECT_EQ(run.out, "\nValid colours 0..18\n") << arg;
+// A bad command line, on a terminal and through pipes: the valid schemes, the usage line
+// on standard error, exit status 2, and the terminal left alone.
+TEST(Orvuman, ABadCommandLineNamesTheValidSchemesAndEndsWithStatusTwo) {
+  const std::string usage = "Usage: orvuman [SCHEME]   (SCHEME 0..18; orvuman --help)\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"19"}, {"abc"}, {"-x"}, {"1", "2"}, {"275"}}) {
+    const std::string what = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    Captured run = run_captured(ORVUMAN, args, "", "");
+    EXPECT_EQ(run.status, 2) << what;
+    EXPECT_EQ(run.out, "\nValid colours 0..18\n") << what;
+    EXPECT_EQ(run.err, usage) << what;
+
+    PtySession session(ORVUMAN, args, "", 25, 80);
+    ASSERT_TRUE(session.started());
+    EXPECT_EQ(session.wait_exit(5), 2) << what;
+    EXPECT_EQ(session.output(),
+              "\r\nValid colours 0..18\r\n" + usage.substr(0, usage.size() - 1) + "\r\n")
+        << what;
+  }
+  // 5, 261 and 256 (5 and 0 modulo 256) are good schemes: the manual opens.
+  for (const char* good : {"5", "261", "256"}) {
+    PtySession session(ORVUMAN, {good}, "", 25, 80);
+    EXPECT_TRUE(session.read_until("Q to quit", 10)) << good;
   }
 }
 

@@ -1,6 +1,6 @@
 // How a job reads its course files: how far the reader reads, what it does with double
 // quotes in the texts, and which courses it refuses. Each job's row of the job table
-// (job_table.h) holds its reading; the course reader (gradebook/course_file.h) follows it.
+// (driver/job_table.h) holds its reading; the course reader (gradebook/course_file.h) follows it.
 #pragma once
 
 namespace orvu {

@@ -1,6 +1,6 @@
 #include "utility/convert/course_template.h"
 
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_file.h"
 

@@ -5,6 +5,7 @@
 // imported into it.
 #pragma once
 
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 #include "utility/gradebook/course_data.h"
 
@@ -21,8 +22,10 @@ namespace orvu {
 CourseData template_of(const CourseData& source);
 
 // Writes the template of `source`, in the edition it was read as, to the open, empty target.
-// A failed write is ProblemKind::WriteFailed. (The job table's writer for t,
-// write_template_job, writes its one target with it.)
+// A failed write is ProblemKind::WriteFailed.
 Problem write_template(const CourseData& source, platform::File& target);
+
+// The writer of the job t: its one target with write_template.
+Problem write_template_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

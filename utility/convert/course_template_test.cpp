@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/gradebook/course_fixtures.h"
 #include "utility/gradebook/course_layout.h"
 
 namespace orvu {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 #include "utility/gradebook/course_data.h"
 
@@ -34,10 +34,15 @@ inline constexpr std::array<std::string_view, 7> CONVERSION_CAUTION = {
 inline constexpr std::string_view CONVERSION_QUESTION =
     "Do you wish to continue with this conversion(s)? [Y/N] ";
 
-// The job table's rows for p and x use confirm_conversion (before the first file: the
-// caution, a beep, and whether to go on, Y after the countdown; any other answer ends the
-// run), check_base_to_plus and check_plus_to_base (conversion_problem, once the target is
-// named), and write_base_to_plus_job and write_plus_to_base_job (write_conversion).
+// The steps of the jobs p and x. Before the first file: the caution, a beep, and whether to
+// go on, Y after the countdown; any other answer ends the run.
+void confirm_conversion(Console& console, ProblemLines& lines);
+// Once the target is named: conversion_problem for each direction.
+std::optional<Problem> check_base_to_plus(const JobInput& input);
+std::optional<Problem> check_plus_to_base(const JobInput& input);
+// Their writers: write_conversion into the one target.
+Problem write_base_to_plus_job(const JobInput& input, JobTargets& targets);
+Problem write_plus_to_base_job(const JobInput& input, JobTargets& targets);
 
 // The edition Job::BaseToPlus or Job::PlusToBase makes.
 constexpr Edition conversion_target(Job job) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/format.h"
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_file.h"
 

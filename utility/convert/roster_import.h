@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
-#include "utility/exports/roster_file.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/roster_file.h"
 
 namespace platform {
 class FileSystem;
@@ -56,10 +57,17 @@ CourseData new_roster_course(const std::vector<RosterEntry>& entries, Edition ed
 // the template holds stays as it is.
 void fill_template(CourseData& template_course, const std::vector<RosterEntry>& entries);
 
-// The job table's rows for roster imports make their course with make_base_roster_course
-// and make_plus_roster_course: the roster read and checked (import_roster, printing its
-// "Reading " line), then either a new course (new_roster_course) or, when the target exists,
-// the target read as a template and filled (fill_template) to replace it. Their writer,
-// write_roster_course_job, writes the course as it is, in its edition.
+// The steps of the roster imports (x and p with .ROS files). They make their course of
+// each edition: the roster read and checked (import_roster, printing its "Reading " line),
+// then either a new course (new_roster_course) or, when the target exists, the target read
+// as a template and filled (fill_template) to replace it.
+MadeCourse make_base_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course);
+MadeCourse make_plus_roster_course(const JobRun& run, const CourseReading& target_reading,
+                                   std::string_view source_name, std::string_view target_name,
+                                   CourseData& course);
+// Their writer writes the course as it is, in its edition.
+Problem write_roster_course_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

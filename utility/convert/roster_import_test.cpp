@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
-#include "utility/exports/roster_export.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
@@ -110,20 +109,6 @@ TEST(ImportRoster, AnyBytesAtAllStayInsideTheTables) {
     }
     const CourseData course = new_roster_course(result.entries, Edition::Base);
     EXPECT_FALSE(course_write_problem(course, Edition::Base));
-  }
-}
-
-TEST(ImportRoster, BothExportFormsComeBackAsTheyWere) {
-  const CourseData course = fixtures::class_course(Edition::Plus, 90, 3, 5);
-  for (const RosterForm form : {RosterForm::FixedWidth, RosterForm::Quoted}) {
-    const RosterImport back = import_bytes(roster_export_bytes(course, form), Edition::Plus);
-    ASSERT_TRUE(back.ok()) << testing::PrintToString(back.problem.lines);
-    ASSERT_EQ(back.entries.size(), 90u);
-    for (int i = 1; i <= 90; ++i) {
-      const StudentSlot& s = course.student(i);
-      EXPECT_EQ(back.entries[static_cast<std::size_t>(i - 1)],
-                (RosterEntry{s.student_name, s.homeroom, s.student_number}));
-    }
   }
 }
 

@@ -43,14 +43,9 @@ class ProcessingPass {
 
   bool run() {
     std::unique_ptr<FinalReportSteps> own_report;
-    if (row_.pass == JobPass::Report && !report_ && row_.report) {
+    if (row_.pass == JobPass::Report && !report_) {
       own_report = row_.report(job_run_);
       report_ = own_report.get();
-    }
-    if (!job_available(s_.job, report_)) {
-      Problem problem{ProblemKind::None, {std::string(JOB_NOT_AVAILABLE)}};
-      report_problem(console_, lines_, problem, true, true);
-      finish_run(console_);  // in case the display goes on
     }
     // From here on the run works on the selected files: its end tells how many it completed.
     progress_.processing = true;
@@ -241,6 +236,11 @@ class ProcessingPass {
     }
     if (problem.kind == ProblemKind::WriteFailed) {
       if (problem.lines.empty() && lines_.empty()) problem.lines.push_back("Cannot write file.");
+      // The system's reason, in words of ours.
+      const std::string why = platform::failure_reason(targets.failure());
+      if (!why.empty() && !problem.lines.empty() &&
+          problem.lines.size() < static_cast<std::size_t>(MAX_PROBLEM_LINES))
+        problem.lines.push_back("(" + why + ")");
       const auto free = files_.free_space(s_.source_dir);
       if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
     }
@@ -288,12 +288,6 @@ class ProcessingPass {
 };
 
 }  // namespace
-
-bool job_available(Job job, const FinalReportSteps* report) {
-  const JobRow& row = job_row(job);
-  if (row.pass == JobPass::Report) return report != nullptr || row.available();
-  return row.available();
-}
 
 void commit_targets(RunContext& run) {
   const std::vector<platform::UnkeptFile> lost = run.files.commit_created();

@@ -10,25 +10,19 @@
 #include <string>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 #include "utility/driver/target_naming.h"
 
 namespace orvu {
 
 struct RunContext;
 
-inline constexpr std::string_view JOB_NOT_AVAILABLE = "This job is not available yet.";
 // At or below this many free bytes a failed write is blamed on a full drive.
 inline constexpr std::uint64_t LOW_SPACE_BYTES = 2048;
 
-// True when this build can do the job: its row has a writer, or, for the final report,
-// steps are given or its row can make them.
-bool job_available(Job job, const FinalReportSteps* report);
-
 // Runs the processing pass over the run's `file_list`, with `teacher_name` for the exports'
 // INSTRUCTOR field. Sets the run's `work_done` when a target was written completely, and
-// returns it. May end the run (RunEnded) where a problem or the user's answer stops it; a
-// job this build cannot do ends the run before any file is read, with JOB_NOT_AVAILABLE.
+// returns it. May end the run (RunEnded) where a problem or the user's answer stops it.
 // `report` stands in for the final report's own steps (tests give their own).
 bool process_files(RunContext& run, std::string_view teacher_name,
                    FinalReportSteps* report = nullptr);

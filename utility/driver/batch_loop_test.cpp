@@ -9,13 +9,13 @@
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "testing/console_fixture.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/scripted_keys.h"
 #include "testing/virtual_clock.h"
 #include "utility/base/console_helpers.h"
 #include "utility/driver/run_context.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
@@ -281,7 +281,8 @@ TEST(ProcessFiles, AFullDiskIsNamedAtTwoThousandAndFortyEightFreeBytesOrFewer) {
     EXPECT_EQ(t.find("Not enough drive space left.") != std::string::npos, c.named)
         << c.free << "\n"
         << t;
-    EXPECT_NE(t.find("\nCannot write file.\n\nTry this file again? (Y/N) N\n"), std::string::npos)
+    EXPECT_NE(t.find("\nCannot write file.\n(The disk is full: no room for the data or for another file.)\n\nTry this file again? (Y/N) N\n"),
+              std::string::npos)
         << t;
     EXPECT_EQ(t.find("Try the next file?"), std::string::npos);
     EXPECT_FALSE(p.has("G/ALG.ASC"));
@@ -470,36 +471,23 @@ TEST(CommitTargets, ATargetTheDiskDidNotKeepIsDeletedNamedAndNotCounted) {
   EXPECT_FALSE(p.context.work_done);
 }
 
-TEST(ProcessFiles, AnSdfNumberThatDoesNotFitStopsTheFileBeforeAnyTarget) {
-  Pass p(Job::SdfExport, "SDF");
-  CourseData course = fixtures::small_course(Edition::Base);
-  course.edit_student(2)->absences = 1000;
-  p.files.add_file("G/BIG.ORX", course_file_image(course, Edition::Base));
-  p.settings.file_list = {"BIG.ORX"};
-  p.settings.file_dates = {"19950317"};
-  EXPECT_FALSE(p.run());  // the last file: its problem ends the run
-  EXPECT_NE(p.console.transcript().find(
-                "Cannot export G/BIG.ORX:\n"
-                "Barros, Luis has ABSENCES 1000, which does not fit its 3 columns.\n"),
-            std::string::npos);
-  EXPECT_EQ(p.files.creates, 0);
-  EXPECT_FALSE(p.work_done);
-}
-
-TEST(ProcessFiles, AJobWithoutItsWriterIsNotPretendedTo) {
-  // Whichever jobs this build cannot do yet.
-  for (const JobRow& row : job_table()) {
-    if (row.available()) continue;
-    SCOPED_TRACE(row.description);
-    Pass p(row.job, std::string(row.targets[0]));
-    p.add_course("ALG.ORX", Edition::Base);
-    EXPECT_FALSE(p.run());
-    EXPECT_NE(p.console.transcript().find(std::string(JOB_NOT_AVAILABLE)), std::string::npos);
-    EXPECT_EQ(p.files.open_count("G/ALG.ORX"), 0);
+TEST(ProcessFiles, AFixedWidthNumberThatDoesNotFitStopsTheFileBeforeAnyTarget) {
+  // The one check of the fixed-width exports: their writers never see such a course.
+  for (const auto& [job, suffix] : {std::pair{Job::SdfExport, "SDF"}, {Job::DbfExport, "DBF"}}) {
+    SCOPED_TRACE(suffix);
+    Pass p(job, suffix);
+    CourseData course = fixtures::small_course(Edition::Base);
+    course.edit_student(2)->absences = 1000;
+    p.files.add_file("G/BIG.ORX", course_file_image(course, Edition::Base));
+    p.settings.file_list = {"BIG.ORX"};
+    p.settings.file_dates = {"19950317"};
+    EXPECT_FALSE(p.run());  // the last file: its problem ends the run
+    EXPECT_NE(p.console.transcript().find(
+                  "Cannot export G/BIG.ORX:\n"
+                  "Barros, Luis has ABSENCES 1000, which does not fit its 3 columns.\n"),
+              std::string::npos);
     EXPECT_EQ(p.files.creates, 0);
-  }
-  if (!job_row(Job::FinalReport).report) {
-    EXPECT_FALSE(job_available(Job::FinalReport, nullptr));
+    EXPECT_FALSE(p.work_done);
   }
 }
 

@@ -3,10 +3,10 @@
 // write fails.
 #include <gtest/gtest.h>
 
-#include "utility/driver/run_fixture.h"
+#include "testing/course_fixture.h"
+#include "testing/run_fixture.h"
 #include "utility/driver/run_orvu.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
@@ -141,7 +141,9 @@ TEST(ConvertJobs, AFailedWriteLeavesTheTemplateByteForByte) {
     const Lines texts = p.console.texts();
     const auto failed = std::find(texts.begin(), texts.end(), "Cannot write file.");
     ASSERT_NE(failed, texts.end()) << answers;
-    EXPECT_EQ(*(failed + 1), "(G/MATH.ORX is left as it was.)");
+    ASSERT_GE(texts.end() - failed, 3);
+    EXPECT_EQ(*(failed + 1), "(The disk is full: no room for the data or for another file.)");
+    EXPECT_EQ(*(failed + 2), "(G/MATH.ORX is left as it was.)");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Writing G/MATH.ORX..."),
               answers == std::string("Y") ? 2 : 1);
     EXPECT_EQ(p.disk.contents("G/MATH.ORX"), math);
@@ -160,6 +162,30 @@ TEST(ConvertJobs, RosterExportAndItsExistingTarget) {
             "\"Abbott, Mary\",\"A-301\",\"10000001\"\r\n");
   EXPECT_TRUE(p.shows("Cannot proceed -- G/GEO.ROS already exists."));
   EXPECT_EQ(p.disk.contents("G/GEO.ROS"), "kept");
+}
+
+// The roster export and the roster import are one format's two sides: a class exported in
+// either form (e, c) and imported again (p) comes back student for student.
+TEST(ConvertJobs, ARosterExportedInEitherFormImportsAsItWas) {
+  const CourseData course = class_course(Edition::Plus, 90, 3, 5);
+  for (const char* letter : {"e", "c"}) {
+    SCOPED_TRACE(letter);
+    Program exported;
+    exported.disk.add_file("G/BIO.ORP", course_file_image(course, Edition::Plus));
+    ASSERT_EQ(exported.run({"G/BIO.ORP", letter}), EXIT_NORMAL);
+    Program imported;
+    imported.disk.add_file("G/NEW.ROS", exported.disk.contents("G/BIO.ROS").value_or(""));
+    ASSERT_EQ(imported.run({"G/NEW.ROS", "p"}), EXIT_NORMAL);
+    CourseData back;
+    ASSERT_TRUE(read_course_file(imported.disk, "G/", "NEW.ORP", {}, back).ok());
+    ASSERT_EQ(back.students_online, 90);
+    for (int i = 1; i <= 90; ++i) {
+      const StudentSlot &s = course.student(i), &b = back.student(i);
+      EXPECT_EQ((Lines{b.student_name, b.homeroom, b.student_number}),
+                (Lines{s.student_name, s.homeroom, s.student_number}))
+          << i;
+    }
+  }
 }
 
 }  // namespace

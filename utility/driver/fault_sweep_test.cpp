@@ -19,11 +19,11 @@
 #include <functional>
 #include <map>
 
-#include "utility/driver/run_fixture.h"
+#include "testing/course_fixture.h"
+#include "testing/run_fixture.h"
+#include "testing/set_up_fixture.h"
 #include "utility/driver/run_orvu.h"
 #include "utility/gradebook/course_file.h"
-#include "utility/gradebook/course_fixtures.h"
-#include "utility/report/report_fixtures.h"
 
 namespace orvu {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "utility/base/console.h"
-#include "utility/driver/limits.h"
 #include "utility/base/problem.h"
+#include "utility/driver/limits.h"
 #include "utility/driver/run_settings.h"
-#include "utility/report/set_up_file.h"
+#include "utility/gradebook/set_up_file.h"
 
 namespace platform {
 class FileSystem;
@@ -33,7 +33,8 @@ struct RunProgress {
 int exit_status_of(const RunProgress& progress, std::size_t files_selected);
 
 struct RunContext {
-  RunContext(Console& c, platform::FileSystem& f, Limits l = {}) : console(c), files(f), limits(l) {}
+  RunContext(Console& c, platform::FileSystem& f, Limits l = {})
+      : console(c), files(f), limits(l) {}
 
   Console& console;
   platform::FileSystem& files;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 
 namespace orvu {
 

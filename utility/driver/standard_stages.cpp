@@ -1,15 +1,13 @@
 #include "utility/driver/batch_loop.h"
 #include "utility/driver/run_context.h"
 #include "utility/driver/run_orvu.h"
-#include "utility/report/set_up_file.h"
+#include "utility/driver/set_up_step.h"
 
 namespace orvu {
 
 RunStages standard_stages() {
   RunStages stages;
   stages.prepare = [](RunContext& ctx) {
-    // A job this build cannot do asks nothing: the processing pass says so at once.
-    if (!job_available(ctx.settings.job, nullptr)) return;
     const JobRow& row = job_row(ctx.settings.job);
     // The conversions' caution, answered once for all the files.
     if (row.confirm) row.confirm(ctx.console, ctx.problem_lines);

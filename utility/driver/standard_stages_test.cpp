@@ -3,11 +3,12 @@
 // processing pass writes every target with that name.
 #include <gtest/gtest.h>
 
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
+#include "testing/run_fixture.h"
+#include "testing/set_up_fixture.h"
 #include "utility/driver/batch_loop.h"
-#include "utility/driver/run_fixture.h"
 #include "utility/driver/run_orvu.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
@@ -25,13 +26,6 @@ class WatchedDisk : public platform::MemoryFileSystem {
     return MemoryFileSystem::create(path);
   }
 };
-
-// A set-up file with no letter grades whose line 13 is `teacher`.
-std::string set_up_file(const std::string& teacher) {
-  std::string bytes = "0\r\n";
-  for (int line = 2; line <= 23; ++line) bytes += (line == 13 ? teacher : "x") + "\r\n";
-  return bytes;
-}
 
 struct Program : RunFixture {
   WatchedDisk disk;
@@ -102,40 +96,28 @@ TEST(StandardStages, TheCountdownAtATerminalLeavesTheNameBlank) {
 
 TEST(StandardStages, TheSetUpFileNamesTheTeacher) {
   Program p;
-  p.disk.add_file("G/SET_UPO.RVP", set_up_file("Plus Edition"));
-  p.disk.add_file("G/set_up.orv", set_up_file("Ms. \"Kay\" Rivera"));
+  p.disk.add_file("G/SET_UPO.RVP", fixtures::set_up_file("Plus Edition"));
+  p.disk.add_file("G/set_up.orv", fixtures::set_up_file("Ms. \"Kay\" Rivera"));
   EXPECT_EQ(p.run({"G/*.ORX", "a"}), EXIT_NORMAL);
   EXPECT_EQ(p.count(PROMPT), 0u);
   EXPECT_NE(p.disk.contents("G/ALG.ASC").value_or("").find(",\"Ms. 'Kay' Rivera\","),
             std::string::npos);
-  EXPECT_EQ(p.disk.contents("G/set_up.orv"), set_up_file("Ms. \"Kay\" Rivera"));
+  EXPECT_EQ(p.disk.contents("G/set_up.orv"), fixtures::set_up_file("Ms. \"Kay\" Rivera"));
 }
 
 TEST(StandardStages, OnlyTheExportsAndTheReportLookForTheSetUpFile) {
   const struct {
     const char* sw;
-    Job job;
-    bool reads;  // when the build can do the job
+    bool reads;
   } cases[] = {
-      {"a", Job::AscExport, true},   {"s", Job::SdfExport, true},     {"d", Job::DbfExport, true},
-      {"r", Job::RawExport, true},   {"e", Job::RosterExport, false}, {"t", Job::Template, false},
-      {"x", Job::BaseToPlus, false},
+      {"a", true}, {"s", true}, {"d", true}, {"r", true}, {"e", false}, {"t", false}, {"x", false},
   };
   for (const auto& c : cases) {
     Program p;
     p.keys.text("\r");
-    const int status = p.run({"G/ALG.ORX", c.sw});
-    // A job this build cannot do yet asks nothing before it says so, and does nothing.
-    if (!job_available(c.job, nullptr)) {
-      EXPECT_EQ(status, EXIT_REFUSED) << c.sw;
-    }
-    const bool reads = c.reads && job_available(c.job, nullptr);
-    EXPECT_EQ(p.count(PROMPT), reads ? 1u : 0u) << c.sw;
-    EXPECT_EQ(p.index_of("read G/SET_UP.ORV") < p.disk.events.size(), reads) << c.sw;
-    if (!job_available(c.job, nullptr)) {
-      EXPECT_TRUE(p.shows(std::string(JOB_NOT_AVAILABLE))) << c.sw;
-      EXPECT_EQ(p.disk.open_count("G/ALG.ORX"), 0) << c.sw;
-    }
+    p.run({"G/ALG.ORX", c.sw});
+    EXPECT_EQ(p.count(PROMPT), c.reads ? 1u : 0u) << c.sw;
+    EXPECT_EQ(p.index_of("read G/SET_UP.ORV") < p.disk.events.size(), c.reads) << c.sw;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_layout.h"
 
 namespace orvu {
 
@@ -41,9 +42,7 @@ Problem write_asc_export(const CourseData& course, const ExportCourseInfo& info,
 }
 
 Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info,
-                         std::string_view source_dir, std::string_view source_name,
                          platform::File& target) {
-  if (auto unfit = check_fixed_width_numbers(course, info, source_dir, source_name)) return *unfit;
   const auto bytes = sdf_export_bytes(course, info);
   if (!bytes) return Problem::skip({"Error processing file."});
   if (!target.write(*bytes)) return Problem::write_failed();
@@ -55,8 +54,7 @@ Problem write_asc_job(const JobInput& input, JobTargets& targets) {
 }
 
 Problem write_sdf_job(const JobInput& input, JobTargets& targets) {
-  return write_sdf_export(input.course, export_course_info(input), input.run.source_dir,
-                          input.source_name, targets.file(0));
+  return write_sdf_export(input.course, export_course_info(input), targets.file(0));
 }
 
 }  // namespace orvu

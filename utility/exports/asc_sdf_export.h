@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 #include "utility/exports/export_record.h"
 
@@ -23,15 +23,16 @@ std::optional<std::string> sdf_export_bytes(const CourseData& course, const Expo
 
 // Write the export of `course` into the open, empty `target`. A failed or short write is
 // `ProblemKind::WriteFailed` with no lines (the caller names the file and deletes it).
-// The SDF export checks every record before it writes a byte: a number that does not fit
-// its column stops the file with the `ProblemKind::SkipFile` of check_fixed_width_numbers.
+// The SDF export makes every record before it writes a byte: a number that does not fit
+// its column stops the file, "Error processing file." (the batch loop checks the course
+// with check_fixed_width_numbers before the target is even named, and names the number).
 Problem write_asc_export(const CourseData& course, const ExportCourseInfo& info,
                          platform::File& target);
 Problem write_sdf_export(const CourseData& course, const ExportCourseInfo& info,
-                         std::string_view source_dir, std::string_view source_name,
                          platform::File& target);
 
-// The jobs' writers, write_asc_job and write_sdf_job, are declared with the job table
-// (utility/base/job_table.h); each writes its one target with the functions above.
+// The writers of the jobs a and s: each writes its one target with the functions above.
+Problem write_asc_job(const JobInput& input, JobTargets& targets);
+Problem write_sdf_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "utility/gradebook/course_data.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
@@ -74,7 +74,7 @@ TEST(AscSdfExport, WritesIntoTheOpenTargetOrReportsAFailedWrite) {
     ASSERT_TRUE(target->close());
     EXPECT_EQ(disk.contents("ALG.ASC"), asc_export_bytes(course, INFO));
     target = disk.create("ALG.SDF");
-    EXPECT_TRUE(write_sdf_export(course, INFO, "", "ALG.ORX", *target).none());
+    EXPECT_TRUE(write_sdf_export(course, INFO, *target).none());
     ASSERT_TRUE(target->close());
     EXPECT_EQ(disk.contents("ALG.SDF"), sdf_export_bytes(course, INFO));
   }
@@ -83,8 +83,8 @@ TEST(AscSdfExport, WritesIntoTheOpenTargetOrReportsAFailedWrite) {
   for (const bool sdf : {false, true}) {
     disk.fail_writes_after(300);
     auto target = disk.create(sdf ? "FULL.SDF" : "FULL.ASC");
-    const Problem p = sdf ? write_sdf_export(course, INFO, "", "ALG.ORX", *target)
-                          : write_asc_export(course, INFO, *target);
+    const Problem p =
+        sdf ? write_sdf_export(course, INFO, *target) : write_asc_export(course, INFO, *target);
     EXPECT_EQ(p.kind, ProblemKind::WriteFailed) << sdf;
     EXPECT_TRUE(p.lines.empty());
     disk.clear_write_failure();
@@ -97,12 +97,10 @@ TEST(AscSdfExport, AnSdfNumberTooWideForItsColumnWritesNothing) {
   EXPECT_FALSE(sdf_export_bytes(course, INFO).has_value());
   platform::MemoryFileSystem disk;
   auto target = disk.create("ALG.SDF");
-  const Problem p = write_sdf_export(course, INFO, "G/", "ALG.ORX", *target);
+  const Problem p = write_sdf_export(course, INFO, *target);
   target->close();
   EXPECT_EQ(p.kind, ProblemKind::SkipFile);
-  EXPECT_EQ(p.lines, (std::vector<std::string>{
-                         "Cannot export G/ALG.ORX:",
-                         "Chen, Wei has AVERAGE -100, which does not fit its 3 columns."}));
+  EXPECT_EQ(p.lines, (std::vector<std::string>{"Error processing file."}));
   EXPECT_EQ(disk.contents("ALG.SDF"), "");  // not a byte written
   // Comma-delimited text has no columns to break: the number is written whole.
   EXPECT_NE(asc_export_bytes(course, INFO).find(",-100,4,1,3\r\n"), std::string::npos);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "testing/course_fixture.h"
 #include "utility/gradebook/course_data.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {

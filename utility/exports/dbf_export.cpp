@@ -2,9 +2,10 @@
 
 #include "platform/file_system.h"
 #include "utility/base/console.h"
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_layout.h"
 
 namespace orvu {
 namespace {
@@ -67,9 +68,7 @@ std::optional<std::string> dbf_export_bytes(const CourseData& course, const Expo
 }
 
 Problem write_dbf_export(const CourseData& course, const ExportCourseInfo& info,
-                         const platform::CalendarDate& today, std::string_view source_dir,
-                         std::string_view source_name, platform::File& target) {
-  if (auto unfit = check_fixed_width_numbers(course, info, source_dir, source_name)) return *unfit;
+                         const platform::CalendarDate& today, platform::File& target) {
   const auto bytes = dbf_export_bytes(course, info, today);
   if (!bytes) return Problem::skip({"Error processing file."});
   if (!target.write(*bytes)) return Problem::write_failed();
@@ -79,8 +78,7 @@ Problem write_dbf_export(const CourseData& course, const ExportCourseInfo& info,
 Problem write_dbf_job(const JobInput& input, JobTargets& targets) {
   // The header carries the day the table is written.
   return write_dbf_export(input.course, export_course_info(input),
-                          input.run.console.clock().today(), input.run.source_dir,
-                          input.source_name, targets.file(0));
+                          input.run.console.clock().today(), targets.file(0));
 }
 
 }  // namespace orvu

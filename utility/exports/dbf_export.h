@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 #include "utility/exports/export_record.h"
 
@@ -48,11 +49,14 @@ std::optional<std::string> dbf_export_bytes(const CourseData& course, const Expo
                                             const platform::CalendarDate& today);
 
 // Writes the table of `course` into the open, empty `target`, dated `today`. A number that
-// does not fit its column stops the table before a byte is written (`ProblemKind::SkipFile`
-// naming the student and the field); a failed or short write is `ProblemKind::WriteFailed`
-// with no lines (the caller names the file and deletes it).
+// does not fit its column stops the table before a byte is written ("Error processing
+// file."; the batch loop checks the course with check_fixed_width_numbers before the target
+// is even named, and names the number); a failed or short write is
+// `ProblemKind::WriteFailed` with no lines (the caller names the file and deletes it).
 Problem write_dbf_export(const CourseData& course, const ExportCourseInfo& info,
-                         const platform::CalendarDate& today, std::string_view source_dir,
-                         std::string_view source_name, platform::File& target);
+                         const platform::CalendarDate& today, platform::File& target);
+
+// The writer of the job d: its one target with write_dbf_export, dated today.
+Problem write_dbf_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

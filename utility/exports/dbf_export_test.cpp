@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "utility/gradebook/course_data.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {
@@ -110,7 +110,7 @@ TEST(DbfExport, WritesIntoTheOpenTargetOrStops) {
   const CourseData course = fixtures::small_course(Edition::Base);
   platform::MemoryFileSystem disk;
   auto target = disk.create("ALG.DBF");
-  EXPECT_TRUE(write_dbf_export(course, INFO, JAN_5_2026, "", "ALG.ORX", *target).none());
+  EXPECT_TRUE(write_dbf_export(course, INFO, JAN_5_2026, *target).none());
   ASSERT_TRUE(target->close());
   EXPECT_EQ(disk.contents("ALG.DBF"), dbf_export_bytes(course, INFO, JAN_5_2026));
 
@@ -118,7 +118,7 @@ TEST(DbfExport, WritesIntoTheOpenTargetOrStops) {
   for (const std::uint64_t budget : {100u, 700u}) {
     disk.fail_writes_after(budget);
     target = disk.create("FULL.DBF");
-    const Problem p = write_dbf_export(course, INFO, JAN_5_2026, "", "ALG.ORX", *target);
+    const Problem p = write_dbf_export(course, INFO, JAN_5_2026, *target);
     EXPECT_EQ(p.kind, ProblemKind::WriteFailed) << budget;
     EXPECT_TRUE(p.lines.empty());
     disk.clear_write_failure();
@@ -128,12 +128,10 @@ TEST(DbfExport, WritesIntoTheOpenTargetOrStops) {
   CourseData wide = course;
   wide.edit_student(2)->absences = 1000;
   target = disk.create("WIDE.DBF");
-  const Problem p = write_dbf_export(wide, INFO, JAN_5_2026, "G/", "ALG.ORX", *target);
+  const Problem p = write_dbf_export(wide, INFO, JAN_5_2026, *target);
   target->close();
   EXPECT_EQ(p.kind, ProblemKind::SkipFile);
-  EXPECT_EQ(p.lines, (std::vector<std::string>{
-                         "Cannot export G/ALG.ORX:",
-                         "Barros, Luis has ABSENCES 1000, which does not fit its 3 columns."}));
+  EXPECT_EQ(p.lines, (std::vector<std::string>{"Error processing file."}));
   EXPECT_EQ(disk.contents("WIDE.DBF"), "");
   EXPECT_FALSE(dbf_export_bytes(wide, INFO, JAN_5_2026).has_value());
 }

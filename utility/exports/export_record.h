@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "utility/base/format.h"  // export_text
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 
 namespace orvu {
@@ -61,7 +61,6 @@ inline constexpr std::array<ExportFieldInfo, EXPORT_FIELD_COUNT> EXPORT_FIELDS =
 inline constexpr int SDF_RECORD_WIDTH = 234;
 // The school name is exported with its first 50 characters only.
 inline constexpr std::size_t EXPORT_SCHOOL_WIDTH = 50;
-inline constexpr char END_OF_FILE_BYTE = 0x1A;
 
 // The 14 values of one student as text, numbers written with format_number.
 struct ExportRecord {

@@ -1,11 +1,14 @@
 #include "utility/exports/raw_export.h"
 
+#include <cmath>
+
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/format.h"
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_layout.h"
 
 namespace orvu {
 namespace {
@@ -50,9 +53,11 @@ std::string format_raw_line(const CourseData& course, int slot, const ExportCour
   }
   for (int column = 1; column <= RAW_MARK_COLUMNS; ++column) {
     line += ',';
-    if (column <= course.test_count) {
+    if (column <= course.test_count && !std::isnan(course.mark(slot, column))) {
       append_real(line, course.mark(slot, column));
     } else {
+      // No test in the column, or no score: a mark that is no number at all (a damaged
+      // file) is not greater than -1 either.
       line += "-1";
     }
   }
@@ -84,7 +89,8 @@ std::string raw_export_bytes(const CourseData& course, const ExportCourseInfo& i
   std::string line;
   for (int slot = 1; slot <= course.students_online; ++slot) {
     line = format_raw_line(course, slot, info);
-    if (bytes.empty()) bytes.reserve(line.size() * static_cast<std::size_t>(course.students_online) + 1);
+    if (bytes.empty())
+      bytes.reserve(line.size() * static_cast<std::size_t>(course.students_online) + 1);
     bytes += line;
   }
   bytes += END_OF_FILE_BYTE;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
 #include "utility/exports/class_statistics.h"
 #include "utility/exports/export_record.h"
@@ -56,5 +57,9 @@ using AnnounceWriting = std::function<void(RawFile which)>;
 Problem write_raw_export(const CourseData& course, const ExportCourseInfo& info,
                          const std::array<platform::File*, RAW_FILE_COUNT>& targets,
                          const AnnounceWriting& announce);
+
+// The writer of the job r (and w): write_raw_export into its three targets. It also
+// announces the WTS and STA files ("Writing "), and closes each file before the next.
+Problem write_raw_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

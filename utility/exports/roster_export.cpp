@@ -1,7 +1,7 @@
 #include "utility/exports/roster_export.h"
 
 #include "platform/file_system.h"
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
 #include "utility/base/job_targets.h"
 #include "utility/gradebook/course_data.h"
 

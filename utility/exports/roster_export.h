@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "utility/base/job.h"
 #include "utility/base/problem.h"
-#include "utility/exports/roster_file.h"
+#include "utility/gradebook/roster_file.h"
 
 namespace platform {
 class File;
@@ -21,8 +22,10 @@ std::string roster_export_bytes(const CourseData& course, RosterForm form);
 
 // Writes the roster of `course` into the open, empty `target`. A failed or short write is
 // `ProblemKind::WriteFailed` with no lines (the caller names the file and deletes it).
-// (The job table's writer for e and c, write_roster_export_job, writes its one target with
-// it, in the form of the letter that chose the job.)
 Problem write_roster_export(const CourseData& course, RosterForm form, platform::File& target);
+
+// The writer of the jobs e and c: its one target with write_roster_export, in the form of the
+// letter that chose the job.
+Problem write_roster_export_job(const JobInput& input, JobTargets& targets);
 
 }  // namespace orvu

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "utility/gradebook/course_data.h"
-#include "utility/gradebook/course_fixtures.h"
 
 namespace orvu {
 namespace {

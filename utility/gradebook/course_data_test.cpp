@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "utility/gradebook/course_fixtures.h"
+#include "testing/course_fixture.h"
 
 namespace orvu {
 namespace {

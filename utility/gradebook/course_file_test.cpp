@@ -10,9 +10,9 @@
 #include <random>
 #include <tuple>
 
+#include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
-#include "utility/base/job_table.h"
-#include "utility/gradebook/course_fixtures.h"
+#include "utility/driver/job_table.h"
 #include "utility/gradebook/course_layout.h"
 
 namespace orvu {

@@ -14,6 +14,8 @@ namespace orvu {
 // 60 characters is read exactly and a longer one splits.
 inline constexpr int HEADER_WINDOW = 62;
 inline constexpr int MAX_HEADER_LINE_LENGTH = 60;
+// The end byte of a DOS text: at the start of a course file's line it ends the file, and
+// the exports end their files with it.
 inline constexpr char END_OF_FILE_BYTE = 0x1A;
 
 // The blocks of the binary part, in file order.

@@ -10,12 +10,13 @@
 // temporary name, which then takes its place), so a failure never loses it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "utility/base/job_table.h"
+#include "utility/base/job.h"
+#include "utility/gradebook/set_up_file.h"
 #include "utility/report/report_tables.h"
-#include "utility/report/set_up_file.h"
 
 namespace platform {
 class FileSystem;
@@ -54,7 +55,9 @@ class FinalReport : public FinalReportSteps {
  private:
   [[noreturn]] void abort(const std::string& message);
   void ask_to_overwrite(int file_count);
-  [[noreturn]] void write_failed(JobTargets& targets, const std::string& name);
+  // Ends the run: the report file `name` could not be written, for the reason `why`.
+  [[noreturn]] void write_failed(JobTargets& targets, const std::string& name,
+                                 platform::FileError why);
 
   platform::FileSystem& files_;
   Console& console_;
@@ -63,5 +66,8 @@ class FinalReport : public FinalReportSteps {
   ReportLimits limits_;
   ReportTables tables_;
 };
+
+// The steps of the job f over the whole run: a FinalReport on the run's set-up file.
+std::unique_ptr<FinalReportSteps> make_final_report(const JobRun& run);
 
 }  // namespace orvu

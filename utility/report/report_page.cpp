@@ -140,43 +140,112 @@ std::string ReportPageWriter::grade_field(int mark, bool raised) const {
          (plain ? "_ " : "  ");
 }
 
-void ReportPageWriter::write_student_report(int s, bool last_of_file, std::string& out) {
+RaisedMark ReportPageWriter::printed_mark(int mark, bool raise, std::int32_t& raised_count) const {
+  if (!raise || o_.raised_pass_interval == 0) return {mark, false};
+  const RaisedMark r = raise_mark(mark, set_up_.pass_mark, o_.raised_pass_interval);
+  if (r.mark != mark && mark < set_up_.pass_mark) ++raised_count;
+  return r;
+}
+
+// The lines of one report as they are written, counted so that the report can be filled
+// out to its planned length.
+class ReportPageWriter::Lines {
+ public:
+  explicit Lines(std::string& out) : out_(out) {}
+  void line(const std::string& text) {
+    out_ += text;
+    out_ += "\r\n";
+    ++count_;
+  }
+  void empty() { line(""); }
+  int count() const { return count_; }
+  // Text that is no line of the report (the page end).
+  void append(const std::string& text) { out_ += text; }
+
+ private:
+  std::string& out_;
+  int count_ = 0;
+};
+
+std::string ReportPageWriter::letter_field(int mark, const char* none) const {
+  const LetterGrade* grade = letter_grade_of(mark, set_up_.letter_grades);
+  return grade ? pad_right(grade->symbol, 2) + " " : none;
+}
+
+ReportPageWriter::StudentMarks ReportPageWriter::work_out_marks(int s) {
   const ReportStudent& student = tables_.students[static_cast<std::size_t>(s)];
   const int pass = set_up_.pass_mark;
-  const int interval = o_.raised_pass_interval;
-  const bool no_form_feeds = o_.page_mode == PageMode::NoFormFeeds;
-  const auto& grades = set_up_.letter_grades;
-  int lines_written = 0;
-  const auto line = [&](const std::string& text) {
-    out += text;
-    out += "\r\n";
-    ++lines_written;
-  };
-  const auto empty = [&] { line(""); };
-  const auto letter_field = [&](int mark, const char* none) -> std::string {
-    const LetterGrade* grade = letter_grade_of(mark, grades);
-    return grade ? pad_right(grade->symbol, 2) + " " : none;
-  };
-
-  // The top of the report: room for the printer to take the page, then the header.
-  if (!no_form_feeds) {
-    empty();
-    empty();
+  StudentMarks marks;
+  std::int32_t overall_total = 0;
+  int overall_count = 0;
+  for (const CourseSlot& slot : student.slots) {
+    PrintedMark& shown = marks.courses.emplace_back();
+    if (slot.mark == -1) {
+      shown.grade = "  *  ";
+      if (o_.letter_grades_shown) shown.letter = "*  ";
+      ++totals_.no_score_marks;
+      continue;
+    }
+    const RaisedMark printed =
+        printed_mark(o_.clip_course_marks ? std::min<int>(slot.mark, 100) : slot.mark,
+                     o_.course_raised_pass, totals_.course_raised);
+    const int m = printed.mark;
+    if (0 <= m && m < pass) ++totals_.course_failures;
+    if (m >= 0 && o_.overall_average) {
+      overall_total += m;
+      ++overall_count;
+    }
+    shown.grade = grade_field(m, printed.raised);
+    if (o_.letter_grades_shown) shown.letter = letter_field(m, "   ");
   }
-  empty();
+
+  // The overall average: the rounded mean of the course marks as printed.
+  if (!o_.overall_average) return marks;
+  if (overall_count == 0) {
+    tables_.overall[static_cast<std::size_t>(s)] = -1;
+    ++totals_.overall_no_score;
+    marks.overall.grade = "  *  ";
+    if (o_.letter_grades_shown) marks.overall.letter = "*  ";
+    return marks;
+  }
+  const int mean =
+      static_cast<int>(std::floor(static_cast<double>(overall_total) / overall_count + 0.5));
+  const RaisedMark printed = printed_mark(o_.clip_overall_average ? std::min(mean, 100) : mean,
+                                          o_.overall_raised_pass, totals_.year_raised);
+  const int m = printed.mark;
+  totals_.overall_sum += m;
+  if (m < pass) ++totals_.year_failures;
+  marks.shown_average = m;
+  tables_.overall[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(m);
+  marks.overall.grade = grade_field(m, printed.raised);
+  if (o_.letter_grades_shown) marks.overall.letter = letter_field(m, "*  ");
+  return marks;
+}
+
+void ReportPageWriter::write_header(Lines& lines) const {
+  // Room for the printer to take the page, then the header lines, the date on the first.
+  const bool no_form_feeds = o_.page_mode == PageMode::NoFormFeeds;
+  if (!no_form_feeds) {
+    lines.empty();
+    lines.empty();
+  }
+  lines.empty();
   for (std::size_t k = 0; k < o_.header_lines.size(); ++k) {
     const std::string& header = o_.header_lines[k];
     if (k == 0 && o_.show_date) {
       const std::size_t used = header.size() + o_.date_text.size();
       const std::size_t width = REPORT_WIDTH;
-      line(INDENT + header + std::string(used < width ? width - used : 0, ' ') + o_.date_text);
+      lines.line(INDENT + header + std::string(used < width ? width - used : 0, ' ') +
+                 o_.date_text);
     } else {
-      line(INDENT + header);
+      lines.line(INDENT + header);
     }
   }
-  if (!o_.header_lines.empty() && !no_form_feeds) empty();
+  if (!o_.header_lines.empty() && !no_form_feeds) lines.empty();
+}
 
-  // The student: name, homeroom and student number.
+void ReportPageWriter::write_student(const ReportStudent& student, Lines& lines) const {
+  // The student: name, homeroom and student number; then the titles under a rule.
   std::string name = INDENT + set_up_.name_on() + student.name_key + set_up_.name_off() + "    ";
   if (o_.show_homeroom || o_.show_student_number) {
     const auto field = [](const std::string& value) {
@@ -191,118 +260,79 @@ void ReportPageWriter::write_student_report(int s, bool last_of_file, std::strin
     if (o_.show_student_number)
       name += label_of(set_up_.field_labels[1]) + ": " + field(student.student_number);
   }
-  line(name);
-  empty();
+  lines.line(name);
+  lines.empty();
 
   for (const std::string& title : o_.title_lines)
-    line(INDENT + centred(title, plan_.title_divisor) + set_up_.enlarged_on() + title +
-         set_up_.enlarged_off());
-  line(INDENT + ruled_blank(REPORT_WIDTH));
-  empty();
+    lines.line(INDENT + centred(title, plan_.title_divisor) + set_up_.enlarged_on() + title +
+               set_up_.enlarged_off());
+  lines.line(INDENT + ruled_blank(REPORT_WIDTH));
+  lines.empty();
+}
 
-  // The courses.
-  line(INDENT + "COURSE   GRADE " + (o_.letter_grades_shown ? "LG " : "   ") +
-       (o_.absences_by_course ? "ABS " : "    ") +
-       (o_.course_descriptions ? "COURSE_DESCRIPTION" : ""));
-  line(RULE);
-  std::int32_t overall_total = 0;
-  int overall_count = 0;
-  for (const CourseSlot& slot : student.slots) {
-    std::string grade, letter = "   ";
-    if (slot.mark == -1) {
-      grade = "  *  ";
-      if (o_.letter_grades_shown) letter = "*  ";
-      ++totals_.no_score_marks;
-    } else {
-      int m = slot.mark;
-      if (o_.clip_course_marks && m > 100) m = 100;
-      bool raised = false;
-      if (o_.course_raised_pass && interval != 0) {
-        const RaisedMark r = raise_mark(m, pass, interval);
-        if (r.mark != m && m < pass) ++totals_.course_raised;
-        m = r.mark;
-        raised = r.raised;
-      }
-      if (0 <= m && m < pass) ++totals_.course_failures;
-      if (m >= 0 && o_.overall_average) {
-        overall_total += m;
-        ++overall_count;
-      }
-      grade = grade_field(m, raised);
-      if (o_.letter_grades_shown) letter = letter_field(m, "   ");
-    }
+void ReportPageWriter::write_courses(const ReportStudent& student, const StudentMarks& marks,
+                                     Lines& lines) const {
+  lines.line(INDENT + "COURSE   GRADE " + (o_.letter_grades_shown ? "LG " : "   ") +
+             (o_.absences_by_course ? "ABS " : "    ") +
+             (o_.course_descriptions ? "COURSE_DESCRIPTION" : ""));
+  lines.line(RULE);
+  for (std::size_t k = 0; k < student.slots.size(); ++k) {
+    const CourseSlot& slot = student.slots[k];
     const ReportCourse& course = tables_.courses[static_cast<std::size_t>(slot.course - 1)];
-    line(INDENT + course.course_name + "  " + grade + letter +
-         (o_.absences_by_course ? right_in_3(number(slot.absences)) + " " : "    ") +
-         (o_.course_descriptions ? without_trailing_blanks(course.description) : ""));
+    lines.line(INDENT + course.course_name + "  " + marks.courses[k].grade +
+               marks.courses[k].letter +
+               (o_.absences_by_course ? right_in_3(number(slot.absences)) + " " : "    ") +
+               (o_.course_descriptions ? without_trailing_blanks(course.description) : ""));
   }
+}
 
-  // The overall average: the rounded mean of the course marks as printed.
-  int shown_average = -1;
-  std::string overall_grade, overall_letter = "   ";
-  if (o_.overall_average) {
-    if (overall_count == 0) {
-      tables_.overall[static_cast<std::size_t>(s)] = -1;
-      ++totals_.overall_no_score;
-      overall_grade = "  *  ";
-      if (o_.letter_grades_shown) overall_letter = "*  ";
-    } else {
-      int m =
-          static_cast<int>(std::floor(static_cast<double>(overall_total) / overall_count + 0.5));
-      if (o_.clip_overall_average && m > 100) m = 100;
-      bool raised = false;
-      if (o_.overall_raised_pass && interval != 0) {
-        const RaisedMark r = raise_mark(m, pass, interval);
-        if (r.mark != m && m < pass) ++totals_.year_raised;
-        m = r.mark;
-        raised = r.raised;
-      }
-      totals_.overall_sum += m;
-      if (m < pass) ++totals_.year_failures;
-      shown_average = m;
-      tables_.overall[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(m);
-      overall_grade = grade_field(m, raised);
-      if (o_.letter_grades_shown) overall_letter = letter_field(m, "*  ");
-    }
-  }
-
+void ReportPageWriter::write_overall(const StudentMarks& marks, Lines& lines) const {
   if (!o_.absences_by_course || o_.overall_average || o_.total_credits) {
-    empty();
+    lines.empty();
     std::string totals = INDENT;
-    totals += o_.overall_average ? "OVERALL%  " + overall_grade + overall_letter + "    "
-                                 : std::string(22, ' ');
+    totals += o_.overall_average
+                  ? "OVERALL%  " + marks.overall.grade + marks.overall.letter + "    "
+                  : std::string(22, ' ');
     totals += o_.total_credits ? "TOTAL CREDITS: " + ruled_blank(3) : std::string(18, ' ');
     if (!o_.absences_by_course) totals += "   ABSENCES: " + ruled_blank(3);
-    line(totals);
+    lines.line(totals);
   }
-  line(RULE);
+  lines.line(RULE);
 
   if (o_.explain_symbols) {
+    const int pass = set_up_.pass_mark;
     if (o_.any_raised_pass()) {
       const std::string u1 = o_.printer_codes_enabled ? set_up_.underline_on() : "_";
       const std::string u2 = o_.printer_codes_enabled ? set_up_.underline_off() : "_";
-      line(INDENT + "(* = No Score, " + u1 + number(pass) + u2 + " = Raised Pass, " + u1 +
-           number(pass + 1) + u2 + " = True Pass + 1)");
+      lines.line(INDENT + "(* = No Score, " + u1 + number(pass) + u2 + " = Raised Pass, " + u1 +
+                 number(pass + 1) + u2 + " = True Pass + 1)");
     } else {
-      line(INDENT + "(* = No Score)");
+      lines.line(INDENT + "(* = No Score)");
     }
   }
+}
 
-  // Comments: the first carries the pass or fail comment when there is one for the student.
+void ReportPageWriter::write_comments(const StudentMarks& marks, Lines& lines) const {
+  // The first comment line carries the pass or fail comment when there is one for the
+  // student.
+  const int pass = set_up_.pass_mark;
+  const int average = marks.shown_average;
   for (int k = 1; k <= o_.comment_lines; ++k) {
-    empty();
+    lines.empty();
     std::string field;
-    if (k == 1 && o_.pass_comment && shown_average >= pass) {
+    if (k == 1 && o_.pass_comment && average >= pass) {
       field = set_up_.underline_on() + pad_right(o_.pass_text, 56) + set_up_.underline_off();
-    } else if (k == 1 && o_.fail_comment && 0 <= shown_average && shown_average < pass) {
+    } else if (k == 1 && o_.fail_comment && 0 <= average && average < pass) {
       field = set_up_.underline_on() + pad_right(o_.fail_text, 56) + set_up_.underline_off();
     } else {
       field = ruled_blank(56);
     }
-    line(INDENT + (k == 1 ? "COMMENT: " : "         ") + field);
+    lines.line(INDENT + (k == 1 ? "COMMENT: " : "         ") + field);
   }
+}
 
-  // Signatures: every blank from column 48 to column 72.
+void ReportPageWriter::write_signatures(Lines& lines) const {
+  // Every blank from column 48 to column 72.
   const struct {
     bool wanted;
     const char* label;
@@ -315,28 +345,44 @@ void ReportPageWriter::write_student_report(int s, bool last_of_file, std::strin
   };
   for (const auto& signature : signatures) {
     if (!signature.wanted) continue;
-    empty();
-    line(INDENT + signature.label + ruled_blank(25));
+    lines.empty();
+    lines.line(INDENT + signature.label + ruled_blank(25));
   }
+}
 
+void ReportPageWriter::end_report(bool last_of_file, Lines& lines) {
   // Filled out to the planned length, with the footers at its end.
   const int footers = static_cast<int>(o_.footer_lines.size());
   if (plan_.lines_per_report > 0) {
-    while (lines_written < plan_.lines_per_report - footers - 2) empty();
+    while (lines.count() < plan_.lines_per_report - footers - 2) lines.empty();
   }
-  for (const std::string& footer : o_.footer_lines) line(INDENT + centred(footer, 2) + footer);
-  empty();
+  for (const std::string& footer : o_.footer_lines)
+    lines.line(INDENT + centred(footer, 2) + footer);
+  lines.empty();
   if (plan_.reports_per_page > 1 && page_count_ + 1 != plan_.reports_per_page) {
-    line(INDENT + std::string(REPORT_WIDTH, '.'));  // where to cut between two reports
+    lines.line(INDENT + std::string(REPORT_WIDTH, '.'));  // where to cut between two reports
   } else {
-    empty();
+    lines.empty();
   }
   ++page_count_;
   if (page_count_ == plan_.reports_per_page || last_of_file) {
-    out += plan_.page_end;
+    lines.append(plan_.page_end);
     ++totals_.sheets;
     page_count_ = 0;
   }
+}
+
+void ReportPageWriter::write_student_report(int s, bool last_of_file, std::string& out) {
+  const ReportStudent& student = tables_.students[static_cast<std::size_t>(s)];
+  const StudentMarks marks = work_out_marks(s);
+  Lines lines(out);
+  write_header(lines);
+  write_student(student, lines);
+  write_courses(student, marks, lines);
+  write_overall(marks, lines);
+  write_comments(marks, lines);
+  write_signatures(lines);
+  end_report(last_of_file, lines);
 }
 
 }  // namespace orvu

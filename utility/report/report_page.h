@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "utility/gradebook/set_up_file.h"
 #include "utility/report/report_options.h"
 #include "utility/report/report_tables.h"
-#include "utility/report/set_up_file.h"
 
 namespace orvu {
 
@@ -90,6 +90,39 @@ class ReportPageWriter {
   std::string grade_field(int mark, bool raised) const;
 
  private:
+  class Lines;
+
+  // A mark's two fields as the report prints them.
+  struct PrintedMark {
+    std::string grade;           // grade_field, or "  *  " for no score
+    std::string letter = "   ";  // the letter grade's field, when letter grades are shown
+  };
+  // What one student's report shows of the marks, worked out before a line is written.
+  struct StudentMarks {
+    std::vector<PrintedMark> courses;  // one for each of the student's slots, in order
+    PrintedMark overall;               // with an overall average only
+    int shown_average = -1;            // the overall average as printed; -1 for none
+  };
+
+  // The mark as printed: raised to a pass (raise_mark) when `raise` and the interval is set,
+  // a mark below the pass mark that was raised counted in `raised_count`.
+  RaisedMark printed_mark(int mark, bool raise, std::int32_t& raised_count) const;
+  // The letter grade's 3-character field; `none` when no grade holds the mark.
+  std::string letter_field(int mark, const char* none) const;
+  // The marks of student `s` as printed; counts them in the totals and keeps the overall
+  // average in the tables.
+  StudentMarks work_out_marks(int s);
+
+  // The parts of one report, top to bottom.
+  void write_header(Lines& lines) const;
+  void write_student(const ReportStudent& student, Lines& lines) const;
+  void write_courses(const ReportStudent& student, const StudentMarks& marks, Lines& lines) const;
+  void write_overall(const StudentMarks& marks, Lines& lines) const;
+  void write_comments(const StudentMarks& marks, Lines& lines) const;
+  void write_signatures(Lines& lines) const;
+  // Fills the report out to its planned length, with the footers and the page end.
+  void end_report(bool last_of_file, Lines& lines);
+
   const ReportOptions& o_;
   const SetUpData& set_up_;
   const PagePlan& plan_;

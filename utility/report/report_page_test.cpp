@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/report_fixture.h"
 #include "utility/base/format.h"
-#include "utility/report/report_fixtures.h"
 
 namespace orvu {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "utility/gradebook/set_up_file.h"
 #include "utility/report/report_options.h"
 #include "utility/report/report_page.h"
 #include "utility/report/report_tables.h"
-#include "utility/report/set_up_file.h"
 
 namespace orvu {
 

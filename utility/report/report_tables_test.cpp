@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utility/report/report_fixtures.h"
+#include "testing/report_fixture.h"
 
 namespace orvu {
 namespace {

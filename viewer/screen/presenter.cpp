@@ -21,24 +21,6 @@ constexpr int REWRITE_GAP = 4;
 // (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr int ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out.push_back(static_cast<char>(u));
-  } else if (u < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else if (u < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
-}
-
 std::array<std::string, 256> make_glyph_table() {
   std::array<std::string, 256> table;
   for (int c = 0; c < 256; ++c) {
@@ -47,7 +29,7 @@ std::array<std::string, 256> make_glyph_table() {
     if (u < 0x20 || (u >= 0x7F && u < 0xA0) || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF) {
       u = c == 0 ? U' ' : U'?';
     }
-    append_utf8(table[c], u);
+    table[c] = platform::unicode_to_utf8(u);
   }
   return table;
 }

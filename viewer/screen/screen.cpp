@@ -18,14 +18,6 @@ int clamp_int(int v, int lo, int hi) {
 
 }  // namespace
 
-std::string to_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string repeat_char(char ch, int n) {
   return n > 0 ? std::string(n, ch) : std::string();
 }
@@ -390,9 +382,12 @@ bool Screen::release_terminal() {
 
 bool Screen::write_console(std::string_view text, std::optional<std::uint8_t> attr) {
   if (!released_ || !output_) return false;
+  const bool terminal_returns = output_->adds_carriage_return();
   std::string out;
   if (attr) out += attr_sgr(*attr, output_->monochrome(), false);
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && terminal_returns && i + 1 < text.size() && text[i + 1] == '\n') continue;
     if (c == '\r' || c == '\n') {
       out += c;
     } else {
@@ -401,6 +396,27 @@ bool Screen::write_console(std::string_view text, std::optional<std::uint8_t> at
   }
   if (attr) out += "\x1b[0m";
   return output_->write(out);
+}
+
+bool Screen::show_console_prompt(int x, std::string_view text, std::uint8_t attr) {
+  if (!released_ || !output_) return false;
+  // The cursor is saved, hidden and taken to the last row (a row beyond the screen's end
+  // stops at its last one, whatever the height).
+  std::string out =
+      "\x1b"
+      "7\x1b[?25l\x1b[999;" +
+      std::to_string(std::max(1, x)) + "H";
+  out += attr_sgr(attr, output_->monochrome(), false);
+  for (char c : text) out += cp437_glyph_utf8(static_cast<std::uint8_t>(c));
+  out += "\x1b[0m";
+  return output_->write(out);
+}
+
+bool Screen::clear_console_prompt() {
+  if (!released_ || !output_) return false;
+  return output_->write(
+      "\x1b[999;1H\x1b[K\x1b"
+      "8\x1b[?25h");
 }
 
 bool Screen::take_keyboard() {

@@ -52,8 +52,6 @@ constexpr std::uint8_t make_attr(int f, int b) {
   return static_cast<std::uint8_t>((b * 16 + f) & 0xFF);
 }
 
-// a..z to A..Z; every other byte unchanged.
-std::string to_upper(std::string_view text);
 // n copies of ch (nothing when n <= 0).
 std::string repeat_char(char ch, int n);
 // `text` cut or filled with blanks to `width` characters.
@@ -90,6 +88,8 @@ class ScreenOutput {
   virtual int rows() const { return 0; }
   // Presents the buffer in monochrome (bright, underline, reverse) instead of colours.
   virtual bool monochrome() const { return false; }
+  // While the terminal is handed back: whether it turns each line feed into CR LF itself.
+  virtual bool adds_carriage_return() const { return false; }
 };
 
 class Presenter;
@@ -223,9 +223,14 @@ class Screen {
   bool reclaim_terminal();
   bool terminal_released() const { return released_; }
   // While the terminal is released: writes code page 437 text on the user's screen (CR and
-  // LF move as they do there), in attribute `attr` when one is given and in the terminal's
-  // plain colours otherwise.
+  // LF move as they do there; a CR LF is sent as one line end), in attribute `attr` when one
+  // is given and in the terminal's plain colours otherwise.
   bool write_console(std::string_view text, std::optional<std::uint8_t> attr = std::nullopt);
+  // While the terminal is released: shows `text` from column x of the bottom row of the
+  // user's screen in `attr`, the cursor hidden, over whatever the row held; and takes it
+  // away again, the cursor back where it was and shown.
+  bool show_console_prompt(int x, std::string_view text, std::uint8_t attr);
+  bool clear_console_prompt();
   // While the terminal is released: keys are read one by one again, for an answer given on
   // the user's screen.
   bool take_keyboard();

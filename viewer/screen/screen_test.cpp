@@ -11,7 +11,6 @@ TEST(ScreenText, AttributesAndHelpers) {
   EXPECT_EQ(make_attr(15, 1), 0x1F);
   EXPECT_EQ(make_attr(0, 3), 0x30);
   EXPECT_EQ(make_attr(14, 9), 0x9E);
-  EXPECT_EQ(to_upper("abc xyz-{}`\x82\xE1"), "ABC XYZ-{}`\x82\xE1");
   EXPECT_EQ(repeat_char('\xC4', 3), "\xC4\xC4\xC4");
   EXPECT_EQ(repeat_char('x', 0), "");
   EXPECT_EQ(repeat_char('x', -4), "");

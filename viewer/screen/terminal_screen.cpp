@@ -77,6 +77,7 @@ class TerminalOutput : public ScreenOutput {
   int columns() const override { return columns_; }
   int rows() const override { return rows_; }
   bool monochrome() const override { return monochrome_; }
+  bool adds_carriage_return() const override { return platform::stdout_adds_carriage_return(); }
 
  private:
   int columns_, rows_;

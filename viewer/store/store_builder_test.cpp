@@ -313,8 +313,8 @@ TEST(StoreBuilder, EmbeddedSourceHoldsTheThreePieces) {
   EXPECT_EQ(bytes, STORE_HEADER_SIZE + TEXT_BLOCK_SIZE + PHRASE_TABLE_SIZE);
 }
 
-// The manual the program carries: built from MANUAL_SOURCE_DIR (the real manual once it has
-// landed, else the mini manual), it fits and reads back as its source.
+// The manual the program carries, built from viewer/manual/: it fits and reads back as its
+// source.
 TEST(EmbeddedManual, ExpandsBackToItsSourceAndFits) {
   const ManualSource manual = parsed(read_folder(MANUAL_SOURCE_DIR));
   const DocumentStore store = embedded_manual();

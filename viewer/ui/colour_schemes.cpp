@@ -49,7 +49,11 @@ int next_scheme(int n) {
 
 ColourRequest parse_colour_request(const std::vector<std::string_view>& parameters) {
   ColourRequest request;
-  if (parameters.size() != 1) return request;
+  if (parameters.empty()) return request;
+  if (parameters.size() > 1) {
+    request.kind = ColourRequest::Kind::Invalid;
+    return request;
+  }
   // At most six characters count, so the value always fits.
   std::optional<long> value = read_whole_number(parameters[0].substr(0, 6));
   if (value) {

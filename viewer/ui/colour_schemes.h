@@ -38,11 +38,14 @@ struct ColourRequest {
 };
 
 // Exactly one parameter picks a scheme: its first six characters read as a whole number
-// whose value modulo 256 is at most 18. Anything else in one parameter is Invalid; no
-// parameter or more than one is None (ignored).
+// whose value modulo 256 is at most 18. Anything else in one parameter is Invalid, and so
+// are two parameters or more; no parameter is None.
 ColourRequest parse_colour_request(const std::vector<std::string_view>& parameters);
 
-// The line shown for an invalid scheme number, before the program ends.
+// The line shown for an invalid scheme number, before the program ends, and the usage line
+// that follows it on standard error.
 inline constexpr std::string_view VALID_COLOURS_MESSAGE = "Valid colours 0..18";
+inline constexpr std::string_view USAGE_LINE =
+    "Usage: orvuman [SCHEME]   (SCHEME 0..18; orvuman --help)";
 
 }  // namespace orvuman

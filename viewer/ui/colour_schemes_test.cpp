@@ -32,7 +32,7 @@ TEST(ColourSchemes, CommandLineParameter) {
   };
   const Case cases[] = {
       {{}, Kind::None, 0},
-      {{"5", "6"}, Kind::None, 0},  // two parameters are ignored
+      {{"5", "6"}, Kind::Invalid, 0},  // a second parameter is no scheme either
       {{"5"}, Kind::Scheme, 5},
       {{"0"}, Kind::Scheme, 0},
       {{"18"}, Kind::Scheme, 18},

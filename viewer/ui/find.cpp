@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "viewer/ui/viewer.h"
 
 namespace orvuman {
@@ -88,21 +89,22 @@ std::string unsuccessful_message(bool repeating, bool global) {
   return global ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
 }
 
-void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool repeating) {
+PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool repeating) {
   Screen& screen = viewer.screen();
   const DocumentStore& store = viewer.store();
   const int row = viewer.state().rows;
   const std::uint8_t prompt = viewer.state().prompt_attr;
 
+  PageUpdate update;
   if (!repeating) {
     PromptAnswer answer = viewer.prompt_line(TEXT_PROMPT, state.text);
     state.text = std::move(answer.text);
     // Enter from now on repeats this search, unless the text was not given.
-    viewer.state().find_pending = !answer.escaped;
-    if (answer.escaped) return;
-    state.folded = to_upper(state.text);
+    update.repeat_on_enter = !answer.escaped;
+    if (answer.escaped) return update;
+    state.folded = platform::dos_upper(state.text);
     std::optional<bool> global = ask_scope(viewer, state.global);
-    if (!global) return;
+    if (!global) return update;
     state.global = *global;
     if (state.global) {
       state.range_start = 1;
@@ -129,9 +131,8 @@ void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool re
       if (std::optional<platform::Key> key = screen.poll_key();
           key && !key->extended() && key->code == KEY_ESC) {
         // Stopped: the page stays as it was.
-        viewer.draw_status_rows();
-        viewer.redraw_text();
-        return;
+        update.redraw_text = true;
+        return update;
       }
       const long long done = std::max(0, c - state.range_start);
       const long long percent = std::min(100LL, (200 * done + range_lines) / (2 * range_lines));
@@ -143,30 +144,21 @@ void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool re
     // An empty text is found nowhere.
     if (state.folded.empty()) continue;
     line_text.assign(buffer.data(), n);
-    found_at = to_upper(line_text).find(state.folded);
+    found_at = platform::dos_upper(line_text).find(state.folded);
     if (found_at != std::string::npos) break;
   }
 
   if (found_at == std::string::npos) {
     show_unsuccessful(viewer, clock, repeating, state.global);
-    viewer.draw_status_rows();
-    return;
+    return update;
   }
 
   const int line = c - 1;
   state.resume = c;
-  viewer.state().top = c > FOUND_ROW - 1 ? c - (FOUND_ROW - 1) : 1;
-  viewer.redraw_text();
-  const int found_row = line - viewer.state().top + 2;
-  const int first = mark_column(viewer, line, line_text, found_at + 1);
-  const int lowest = viewer.state().shift > 0 ? 2 : 1;  // column 1 holds the left mark
-  for (int k = 0; k < static_cast<int>(state.folded.size()); ++k) {
-    const int x = first + k;
-    if (x >= lowest && x <= SCREEN_COLUMNS) {
-      screen.put_attrs(x, found_row, viewer.state().found_attr, 1);
-    }
-  }
-  viewer.draw_status_rows();
+  update.top = c > FOUND_ROW - 1 ? c - (FOUND_ROW - 1) : 1;
+  update.mark = TextMark{line, mark_column(viewer, line, line_text, found_at + 1),
+                         static_cast<int>(state.folded.size())};
+  return update;
 }
 
 }  // namespace orvuman

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "viewer/ui/commands.h"
 
 namespace orvuman {
 
@@ -31,8 +32,9 @@ inline constexpr int FIND_PROGRESS_LINES = 80;
 // F (`repeating` false): asks for the text and the scope, then searches the range from its
 // start. R, and Enter right after a find (`repeating` true): searches again with the same
 // text, scope and range from the line after the last match. A text found comes into view
-// marked; a text not found is reported on the key line for 1.5 seconds of `clock`.
-void find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool repeating);
+// marked; a text not found is reported on the key line for 1.5 seconds of `clock`. Gives
+// the page as it is then to be shown.
+PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool repeating);
 
 // The key-line texts of an unsuccessful search.
 std::string unsuccessful_message(bool repeating, bool global);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "viewer/ui/test_commands.h"
+#include "testing/viewer_fixture.h"
 
 namespace orvuman {
 namespace {
@@ -34,14 +34,15 @@ class FindTest : public testing::CommandsTest {
     } else {
       type(scope);
     }
-    commands_.find(*viewer_);
+    viewer_->show(commands_.find(*viewer_));
   }
-  void repeat() { commands_.repeat_find(*viewer_); }
+  void repeat() { viewer_->show(commands_.repeat_find(*viewer_)); }
   // Columns of `y` in the found-text colour.
   std::string marked(int y) const {
     std::string s;
     for (int x = 1; x <= 80; ++x) {
-      if (attr(x, y) == viewer_->state().found_attr) s += static_cast<char>(screen_->read_char(x, y));
+      if (attr(x, y) == viewer_->state().found_attr)
+        s += static_cast<char>(screen_->read_char(x, y));
     }
     return s;
   }
@@ -75,8 +76,10 @@ TEST_F(FindTest, TheMarkSitsOnTheTextAsTheScreenShowsIt) {
   // a phrase) move the mark with them.
   TestManual m;
   m.phrases = {"the "};
-  m.lines = {"-C-Press key", "[X -P:ORVU]  run key", "a~b key", "\tkey", "\x7Fkey",
-             std::string("\x00k\x01", 3) + "e\x01y\x01", "pre\x06key\x05"};
+  m.lines = {"-C-Press key",  "[X -P:ORVU]  run key",
+             "a~b key",       "\tkey",
+             "\x7Fkey",       std::string("\x00k\x01", 3) + "e\x01y\x01",
+             "pre\x06key\x05"};
   open(m);
   find("key");
   for (int line = 1; line <= 7; ++line) {
@@ -95,7 +98,8 @@ TEST_F(FindTest, AMatchOnTheLastLineStillComesToRowTwelve) {
 }
 
 TEST_F(FindTest, LettersAToZAreFoldedAndNothingElse) {
-  open_numbered(50, {{10, "A Section here"}, {20, "SECTION"}, {30, "[X] marks"}, {40, "{x} marks"}});
+  open_numbered(50,
+                {{10, "A Section here"}, {20, "SECTION"}, {30, "[X] marks"}, {40, "{x} marks"}});
   find("sECtion");
   EXPECT_EQ(state().resume, 11);
   repeat();
@@ -161,11 +165,11 @@ TEST_F(FindTest, RepeatBeforeAnyMatchSearchesFromLineOne) {
   open_numbered(20, {{1, "first"}});
   find("nothing like it");
   EXPECT_EQ(state().resume, 0);
-  commands_.find(*viewer_);  // no keys: the text prompt ends as with Esc
+  viewer_->show(commands_.find(*viewer_));  // no keys: the text prompt ends as with Esc
   type("first");
   enter();
   esc();  // the scope question is left: the text stays, the range too
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   EXPECT_TRUE(viewer_->state().find_pending);
   repeat();  // from line 0, which holds nothing, to line 1
   EXPECT_EQ(state().resume, 2);
@@ -222,7 +226,7 @@ TEST_F(FindTest, EscAtTheTextPromptChangesNothing) {
   const int t = top();
   type("else");
   esc();
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   EXPECT_EQ(state().text, "here");
   EXPECT_FALSE(viewer_->state().find_pending);
   EXPECT_EQ(top(), t);
@@ -234,7 +238,7 @@ TEST_F(FindTest, TheScopeQuestionShowsTheScopeUnderTheCursor) {
   type("word");
   enter();
   esc();
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   const testing::Snapshot& asked = waits_.back();
   EXPECT_EQ(asked.row(25), padded(" <G>lobal or <L>ocal search? G "));
   EXPECT_EQ(asked.cursor_x, 30);
@@ -244,11 +248,11 @@ TEST_F(FindTest, TheScopeQuestionShowsTheScopeUnderTheCursor) {
   type("word");
   enter();
   type("l");
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   type("word");
   enter();
   esc();
-  commands_.find(*viewer_);
+  viewer_->show(commands_.find(*viewer_));
   EXPECT_EQ(waits_.back().row(25).substr(0, 31), " <G>lobal or <L>ocal search? L ");
 }
 
@@ -262,10 +266,10 @@ TEST_F(FindTest, EscDuringALongSearchLeavesThePageAsItWas) {
   type("needle");
   enter();
   enter();
-  type("x");  // read at line 80 and dropped
+  type("x");              // read at line 80 and dropped
   keys_.script.pause(1);  // nothing at line 160
-  esc();      // Esc at line 240
-  commands_.find(*viewer_);
+  esc();                  // Esc at line 240
+  viewer_->show(commands_.find(*viewer_));
   ASSERT_EQ(progress.size(), 3u);
   EXPECT_EQ(progress[0], " Searching (    ) ");
   EXPECT_EQ(progress[1], " Searching (  4%) ");  // 79 of 2000 lines

@@ -1,13 +1,16 @@
 #include "viewer/ui/launcher.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/child_process.h"
 #include "platform/file_system.h"
+#include "viewer/launch/run_program.h"
 #include "viewer/store/document_store.h"
-#include "viewer/swap/run_program.h"
 #include "viewer/ui/viewer.h"
 
 namespace orvuman {
@@ -32,21 +35,37 @@ bool has_separator(std::string_view name) {
   return name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos;
 }
 
-// The file `name` means in `folder` ("" the current one), whatever the case of its letters.
-std::optional<std::string> file_in(const std::string& folder, std::string_view name,
-                                   bool executable) {
-  platform::DiskFileSystem disk;
-  std::string path = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
-  std::optional<std::string> found = disk.resolve(path, true);
-  if (!found) return std::nullopt;
-  if (executable && ::access(found->c_str(), X_OK) != 0) return std::nullopt;
-  // A name in the current folder is started from there, not looked for along PATH.
-  if (!has_separator(*found)) return "./" + *found;
-  return found;
+// A file that can be run as a program: a plain file with leave to execute it.
+bool is_program(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The program named `name` in `folder` ("" the current one), whatever the case of its
+// letters: the file of exactly that name first, then the others in name order. A file that
+// cannot be run is passed over.
+std::optional<std::string> program_in(const std::string& folder, std::string_view name) {
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  const std::string exact = dir + "/" + std::string(name);
+  if (is_program(exact)) return exact;
+  std::error_code error;
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    std::string file = entry.path().filename().string();
+    if (file != name && platform::same_dos_name(file, name)) others.push_back(std::move(file));
+  }
+  std::sort(others.begin(), others.end());
+  for (const std::string& file : others) {
+    if (is_program(dir + "/" + file)) return dir + "/" + file;
+  }
+  return std::nullopt;
+}
+
+// `name` beside ORVUMAN, then along PATH. The current folder is searched only where PATH
+// names it (an empty entry or "."), never of itself: a course folder that someone else
+// filled cannot choose what a launch line runs.
 std::optional<std::string> search_folders(std::string_view name, const ProgramSearch& search) {
-  std::vector<std::string> folders{""};
+  std::vector<std::string> folders = search.own_folders;
   std::string_view path = search.path_variable;
   std::size_t start = 0;
   while (!path.empty() && start <= path.size()) {
@@ -55,9 +74,8 @@ std::optional<std::string> search_folders(std::string_view name, const ProgramSe
     folders.emplace_back(path.substr(start, end - start));
     start = end + 1;
   }
-  folders.insert(folders.end(), search.last_folders.begin(), search.last_folders.end());
   for (const std::string& folder : folders) {
-    if (std::optional<std::string> found = file_in(folder, name, true)) return found;
+    if (std::optional<std::string> found = program_in(folder, name)) return found;
   }
   return std::nullopt;
 }
@@ -137,7 +155,7 @@ LaunchRequest parse_launch_tag(std::string_view text) {
       if (i < text.size()) {
         const char letter = static_cast<char>(fold_key_code(static_cast<std::uint8_t>(text[i])));
         if (letter == 'P') request.no_pause = true;
-        if (letter == 'S') request.no_swap = true;
+        // "-S" asked to run without swapping the viewer out, which it never is here.
         ++i;
       }
     }
@@ -147,14 +165,15 @@ LaunchRequest parse_launch_tag(std::string_view text) {
   const std::size_t first = colon + 1;
   const std::size_t close = text.find(']', first + 1);
   std::string_view command =
-      first < text.size() ? text.substr(first, close == std::string_view::npos ? close : close - first)
-                          : std::string_view();
+      first < text.size()
+          ? text.substr(first, close == std::string_view::npos ? close : close - first)
+          : std::string_view();
   const std::size_t space = command.find(' ');
   std::string_view name = command.substr(0, space);
   std::string_view parameters =
       space == std::string_view::npos ? std::string_view() : command.substr(space + 1);
   while (!parameters.empty() && parameters.front() == ' ') parameters.remove_prefix(1);
-  request.program = to_upper(name.substr(0, MAX_PROGRAM_NAME));
+  request.program = platform::dos_upper(name.substr(0, MAX_PROGRAM_NAME));
   request.parameters = std::string(parameters.substr(0, MAX_PARAMETERS));
   return request;
 }
@@ -162,18 +181,21 @@ LaunchRequest parse_launch_tag(std::string_view text) {
 ProgramSearch program_search_from_environment() {
   ProgramSearch search;
   if (const char* path = std::getenv("PATH")) search.path_variable = path;
-  if (std::optional<std::string> own = own_folder()) search.last_folders.push_back(*own);
+  if (std::optional<std::string> own = platform::own_folder()) search.own_folders.push_back(*own);
   return search;
 }
 
 std::optional<std::string> resolve_program(std::string_view name, const ProgramSearch& search) {
   if (name.empty()) return std::nullopt;
-  if (std::optional<std::string> here = file_in("", name, false)) return here;
-  if (has_separator(name)) return std::nullopt;
+  if (has_separator(name)) {
+    // A path the manual spells out is taken as it stands, from the current folder.
+    return platform::DiskFileSystem().resolve(name, true);
+  }
   if (std::optional<std::string> found = search_folders(name, search)) return found;
   if (name.find('.') != std::string_view::npos) return std::nullopt;
   for (std::string_view suffix : {".com", ".exe"}) {
-    if (std::optional<std::string> found = search_folders(std::string(name) + std::string(suffix), search)) {
+    if (std::optional<std::string> found =
+            search_folders(std::string(name) + std::string(suffix), search)) {
       return found;
     }
   }
@@ -187,17 +209,18 @@ void run_launch_request(Viewer& viewer, const LaunchRequest& request, ProgramRun
   screen.release_terminal();
   screen.write_console("Executing " + request.program + "\r\n");
   const std::optional<std::string> path = resolve_program(request.program, search);
-  // A program not found is still tried by its name: the system then says why it cannot run.
-  const int result = runner.run(path ? *path : request.program, request.parameters, request.no_swap);
+  // A name found nowhere is never tried as it stands: the system would look for it in the
+  // current folder.
+  const int result = path ? runner.run(*path, request.parameters) : RUN_FILE_NOT_FOUND;
   if (result == RUN_OK) {
     if (!request.no_pause) {
       screen.take_keyboard();
       screen.discard_type_ahead();
-      const std::size_t indent = (SCREEN_COLUMNS - RETURN_PROMPT.size()) / 2;
-      screen.write_console("\r\n" + std::string(indent, ' '));
-      screen.write_console(RETURN_PROMPT, YELLOW_ON_BLACK);
+      // Centred on the bottom row, the program's output above it left as it is.
+      const int column = static_cast<int>(SCREEN_COLUMNS - RETURN_PROMPT.size()) / 2 + 1;
+      screen.show_console_prompt(column, RETURN_PROMPT, YELLOW_ON_BLACK);
       viewer.wait_prompt_key();
-      screen.write_console("\r\n");
+      screen.clear_console_prompt();
     }
     take_screen_back(viewer);
     return;
@@ -206,20 +229,19 @@ void run_launch_request(Viewer& viewer, const LaunchRequest& request, ProgramRun
   show_outcome(viewer, request.program, result);
 }
 
-void open_launcher(Viewer& viewer, ProgramRunner& runner, const ProgramSearch& search) {
+PageUpdate open_launcher(Viewer& viewer, ProgramRunner& runner, const ProgramSearch& search) {
   const DocumentStore& store = viewer.store();
   const int last = std::min(viewer.last_line_on_screen(), store.line_count());
   std::vector<int> lines;
   for (int line = viewer.state().top; line <= last; ++line) {
     if (is_launch_line(store, line)) lines.push_back(line);
   }
-  if (lines.empty()) return;
+  if (lines.empty()) return {};
   std::optional<int> chosen = lines.size() == 1 ? lines.front() : choose_launch_line(viewer, lines);
   if (chosen) {
     run_launch_request(viewer, parse_launch_tag(store.expand_line(*chosen, true)), runner, search);
   }
-  viewer.draw_status_rows();
-  viewer.redraw_text();
+  return PageUpdate::redraw();
 }
 
 }  // namespace orvuman

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/viewer_fixture.h"
 #include "viewer/store/embedded_manual.h"
-#include "viewer/ui/test_commands.h"
 
 namespace orvuman {
 namespace {
@@ -24,24 +24,23 @@ TEST(LaunchTag, OptionsProgramAndParameters) {
   struct Case {
     std::string tag;
     std::string program, parameters;
-    bool no_pause, no_swap;
+    bool no_pause;
   };
   const Case cases[] = {
-      {"[X:ORVU /?]  help", "ORVU", "/?", false, false},
-      {"[X -p -S:orvu a *.ORX]  export", "ORVU", "a *.ORX", true, true},
-      {"[X:orvu]", "ORVU", "", false, false},
-      {"[X  -s   :Prog   Two  Words]", "PROG", "Two  Words", false, true},
+      {"[X:ORVU /?]  help", "ORVU", "/?", false},
+      {"[X -p -S:orvu a *.ORX]  export", "ORVU", "a *.ORX", true},
+      {"[X:orvu]", "ORVU", "", false},
+      {"[X  -s   :Prog   Two  Words]", "PROG", "Two  Words", false},
       // Options after the second are not read: the third is passed over to the ":".
-      {"[X -P -S -Q:orvu x]", "ORVU", "x", true, true},
-      {"[X-S-P:a.b c]", "A.B", "c", true, true},
-      {"[X other text:cmd]", "CMD", "", false, false},
+      {"[X -P -S -Q:orvu x]", "ORVU", "x", true},
+      {"[X-S-P:a.b c]", "A.B", "c", true},
+      {"[X other text:cmd]", "CMD", "", false},
   };
   for (const Case& c : cases) {
     LaunchRequest r = parse_launch_tag(c.tag);
     EXPECT_EQ(r.program, c.program) << c.tag;
     EXPECT_EQ(r.parameters, c.parameters) << c.tag;
     EXPECT_EQ(r.no_pause, c.no_pause) << c.tag;
-    EXPECT_EQ(r.no_swap, c.no_swap) << c.tag;
   }
   EXPECT_EQ(parse_launch_tag("[X:p " + std::string(100, 'a') + "]").parameters.size(),
             MAX_PARAMETERS);
@@ -72,19 +71,25 @@ TEST_F(LauncherTest, OneLaunchLineOnTheScreenRunsAtOnce) {
     released_while_running = output_.left;
     shown_before_run = output_.bytes;
   };
-  enter();  // "Press any key to return to text viewer"
-  commands_.launch(*viewer_);
+  output_.returns_on_line_feed = true;  // as a terminal in its usual modes does
+  enter();                              // "Press any key to return to text viewer"
+  viewer_->show(commands_.launch(*viewer_));
   ASSERT_EQ(runner_.runs.size(), 1u);
   EXPECT_EQ(runner_.runs[0].parameters, "a *.ORX");
-  EXPECT_TRUE(runner_.runs[0].no_swap);
   EXPECT_TRUE(released_while_running);
-  // The program sees the user's screen, told what is being run.
-  EXPECT_TRUE(shown_before_run.ends_with("Executing ORVU\r\n")) << shown_before_run;
+  EXPECT_EQ(runner_.runs[0].path, programs_.folder + "/orvu");
+  // The program sees the user's screen, told what is being run, in one line end.
+  EXPECT_TRUE(shown_before_run.ends_with("Executing ORVU\n")) << shown_before_run;
   EXPECT_TRUE(screen_->blink_enabled() == false);
-  // Afterwards the prompt on the user's screen, centred, in yellow; then the viewer's screen.
+  // Afterwards the prompt on the bottom row of the user's screen, centred, in yellow on
+  // black, the cursor hidden, and taken away again; then the viewer's screen.
   const std::string after = output_.bytes.substr(shown_before_run.size());
-  EXPECT_NE(after.find("\r\n" + std::string(21, ' ') + "\x1b[93;40mPress any key to return to text viewer\x1b[0m"),
-            std::string::npos)
+  EXPECT_TRUE(
+      after.starts_with("\x1b"
+                        "7\x1b[?25l\x1b[999;22H\x1b[93;40m"
+                        "Press any key to return to text viewer\x1b[0m"
+                        "\x1b[999;1H\x1b[K\x1b"
+                        "8\x1b[?25h"))
       << after;
   EXPECT_EQ(waits_.size(), 1u);
   EXPECT_FALSE(output_.left);
@@ -99,16 +104,16 @@ TEST_F(LauncherTest, NoPauseWithDashPAndNothingWithoutALaunchLine) {
   lines[40] = "[X:orvu]   later";  // not on the screen
   lines[23] = "[X:orvu]   just below the last row";
   open_lines(lines);
-  commands_.launch(*viewer_);
+  viewer_->show(commands_.launch(*viewer_));
   EXPECT_EQ(runner_.runs.size(), 1u);
   EXPECT_TRUE(waits_.empty());  // no key was asked for
   viewer_->state().top = 26;
   viewer_->redraw_text();
-  commands_.launch(*viewer_);  // line 41 is on the screen now: it runs
+  viewer_->show(commands_.launch(*viewer_));  // line 41 is on the screen now: it runs
   EXPECT_EQ(runner_.runs.size(), 2u);
   viewer_->state().top = 42;
   viewer_->redraw_text();
-  commands_.launch(*viewer_);  // nothing on lines 42..60
+  viewer_->show(commands_.launch(*viewer_));  // nothing on lines 42..60
   EXPECT_EQ(runner_.runs.size(), 2u);
 }
 
@@ -130,7 +135,7 @@ TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
   key(extended_key(scan::RIGHT));  // the second
   type("x");
   type("\r");  // the pause after the program
-  commands_.launch(*viewer_);
+  viewer_->show(commands_.launch(*viewer_));
   EXPECT_EQ(marked_rows, (std::vector<int>{5, 17, 5, 11}));
   EXPECT_EQ(waits_[0].row(25),
             " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ");
@@ -138,13 +143,13 @@ TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
   // The line left behind is drawn again normally.
   EXPECT_EQ(waits_[1].attr(40, 5), viewer_->text_attr());
   ASSERT_EQ(runner_.runs.size(), 1u);
-  EXPECT_EQ(runner_.runs[0].path, "TWO");  // not found anywhere: tried by its name
+  EXPECT_EQ(runner_.runs[0].path, programs_.folder + "/two");
   EXPECT_EQ(attr(40, 11), viewer_->text_attr());
 
   // Esc, and the extended keys of codes 13, 27 and 88, cancel.
   for (platform::Key cancel : {ordinary_key(27), extended_key(88), extended_key(13)}) {
     key(cancel);
-    commands_.launch(*viewer_);
+    viewer_->show(commands_.launch(*viewer_));
   }
   EXPECT_EQ(runner_.runs.size(), 1u);
   EXPECT_TRUE(row(25).starts_with(" L: "));
@@ -153,7 +158,7 @@ TEST_F(LauncherTest, SeveralLaunchLinesAreOfferedToChooseFrom) {
 TEST_F(LauncherTest, TheSelectionIsGreyOnMonochrome) {
   open_lines({"[X:a]  one", "[X:b]  two"}, DisplayKind::Monochrome);
   esc();
-  commands_.launch(*viewer_);
+  viewer_->show(commands_.launch(*viewer_));
   EXPECT_EQ(waits_[0].attr(1, 25), 0x70);
   EXPECT_EQ(waits_[0].attr(80, 2), 0x70);
 }
@@ -176,7 +181,7 @@ TEST_F(LauncherTest, WhyAProgramCouldNotRunIsShownUntilAKey) {
     runner_.result = c.result;
     waits_.clear();
     type("x");
-    commands_.launch(*viewer_);
+    viewer_->show(commands_.launch(*viewer_));
     ASSERT_EQ(waits_.size(), 1u) << c.result;
     const testing::Snapshot& s = waits_[0];
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
@@ -190,18 +195,27 @@ TEST_F(LauncherTest, WhyAProgramCouldNotRunIsShownUntilAKey) {
     EXPECT_FALSE(output_.left);  // on the viewer's own screen
     EXPECT_EQ(row(2), padded("         a program")) << c.result;
   }
+  // A program found nowhere is not tried at all.
+  const std::size_t runs = runner_.runs.size();
+  open_lines({"[X:missing x]   gone"});
+  waits_.clear();
+  type("x");
+  commands_.launch(*viewer_);
+  EXPECT_EQ(runner_.runs.size(), runs);
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_EQ(waits_[0].row(10), padded(std::string(23, ' ') + "MISSING not found.  Press any key."));
 }
 
 TEST_F(LauncherTest, ThePageIsLaidOutForTheTerminalAsItIsAfterTheProgram) {
   open_lines(filler(100));
   viewer_->state().top = 10;
   viewer_->redraw_text();
-  LaunchRequest request{"PROG", "", true, false};
+  LaunchRequest request{"PROG", "", true};
   runner_.while_running = [&] {
     output_.rows_now = 30;
     output_.resized = true;
   };
-  run_launch_request(*viewer_, request, runner_, ProgramSearch{});
+  run_launch_request(*viewer_, request, runner_, programs_.search());
   EXPECT_EQ(screen_->rows(), 30);
   EXPECT_EQ(viewer_->state().rows, 30);
   EXPECT_EQ(top(), 10);
@@ -231,23 +245,35 @@ class ProgramSearchTest : public ::testing::Test {
     fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
   }
   ProgramSearch search() const {
-    return ProgramSearch{(dir_ / "bin").string() + ":/nonexistent", {(dir_ / "own").string()}};
+    return ProgramSearch{"/nonexistent:" + (dir_ / "bin").string(), {(dir_ / "own").string()}};
   }
   fs::path old_, dir_;
 };
 
-TEST_F(ProgramSearchTest, CurrentFolderThenPathThenOwnFolderWithoutRegardToCase) {
+TEST_F(ProgramSearchTest, BesideOrvumanThenPathNeverTheCurrentFolderOfItself) {
   EXPECT_EQ(resolve_program("ORVU", search()), std::nullopt);
-  make(dir_ / "own" / "orvu", true);
-  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "own" / "orvu").string());
+  // Programs planted in the current folder, executable or not, are never found of themselves.
+  make(dir_ / "orvu", true);
+  make(dir_ / "Orvu", false);
+  EXPECT_EQ(resolve_program("ORVU", search()), std::nullopt);
   make(dir_ / "bin" / "Orvu", true);
   EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "bin" / "Orvu").string());
-  // A file of exactly that name here is taken as it is, executable or not.
-  make(dir_ / "orvu", false);
-  EXPECT_EQ(resolve_program("ORVU", search()), "./orvu");
-  // Along the path only programs count.
-  make(dir_ / "bin" / "tool", false);
+  // Beside ORVUMAN comes first; a file there that cannot be run is passed over, also when
+  // another spelling of the name can.
+  make(dir_ / "own" / "orvu", false);
+  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "bin" / "Orvu").string());
+  make(dir_ / "own" / "ORVU", true);
+  EXPECT_EQ(resolve_program("ORVU", search()), (dir_ / "own" / "ORVU").string());
+  make(dir_ / "own" / "orvu", true);
+  EXPECT_EQ(resolve_program("orvu", search()), (dir_ / "own" / "orvu").string());  // exact first
+  fs::create_directories(dir_ / "bin" / "folder");
+  EXPECT_EQ(resolve_program("FOLDER", search()), std::nullopt);
+  // The current folder where PATH names it: an empty entry or ".".
+  make(dir_ / "tool", true);
   EXPECT_EQ(resolve_program("TOOL", search()), std::nullopt);
+  for (const std::string path : {":/nonexistent", "/nonexistent::", ".", "/nonexistent:."}) {
+    EXPECT_EQ(resolve_program("TOOL", ProgramSearch{path, {}}), "./tool") << path;
+  }
 }
 
 TEST_F(ProgramSearchTest, SuffixesOnlyForNamesWithoutADot) {

@@ -13,8 +13,8 @@
 #include "viewer/store/embedded_manual.h"
 #include "viewer/ui/colour_schemes.h"
 #include "viewer/ui/program_options.h"
-#include "viewer/ui/viewer_commands.h"
 #include "viewer/ui/viewer.h"
+#include "viewer/ui/viewer_commands.h"
 
 int main(int argc, char** argv) {
   using namespace orvuman;
@@ -25,11 +25,15 @@ int main(int argc, char** argv) {
   }
   ColourRequest colour = parse_colour_request(parameters);
   if (colour.kind == ColourRequest::Kind::Invalid) {
+    // As a bad command line of ORVU: what is valid, the usage line, exit status 2.
     std::string message = "\n";
     message += VALID_COLOURS_MESSAGE;
     message += "\n";
     platform::write_stdout(message);
-    return 0;
+    std::string usage(USAGE_LINE);
+    usage += "\n";
+    std::fputs(usage.c_str(), stderr);
+    return 2;
   }
 
   DocumentStore store = embedded_manual();

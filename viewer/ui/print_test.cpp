@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/ui/test_commands.h"
+#include "testing/viewer_fixture.h"
 
 namespace orvuman {
 namespace {
@@ -35,7 +35,8 @@ class PrintTest : public testing::CommandsTest {
   void open_lines(std::vector<std::string> lines, std::vector<int> sections = {}) {
     TestManual m;
     m.lines = std::move(lines);
-    for (std::size_t i = 0; i < sections.size(); ++i) m.topics.push_back("Topic " + std::to_string(i + 1));
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      m.topics.push_back("Topic " + std::to_string(i + 1));
     m.section_starts = std::move(sections);
     open(m);
   }
@@ -49,7 +50,7 @@ class PrintTest : public testing::CommandsTest {
     enter();
     type(pause.empty() ? "\r" : pause);
     type(alternative.empty() ? "\r" : alternative);
-    commands_.print(*viewer_);
+    viewer_->show(commands_.print(*viewer_));
   }
 };
 
@@ -100,7 +101,7 @@ TEST_F(PrintTest, PageLengthsFrom13To199AndNumbersOnly) {
     enter();
   }
   type("\r\r");
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   // What each page-length prompt offered when it came up.
   std::vector<std::string> offered;
   bool in_prompt = false;
@@ -144,14 +145,18 @@ TEST_F(PrintTest, TheQuestionsAndTheBanner) {
 TEST_F(PrintTest, SoftPageBreaksBreakOnlyWhereTextIsAlreadyOnThePage) {
   // Section 1 starts on line 3: "~" breaks no page on line 1 (nothing printed yet on the
   // page) nor on line 2 (just before the first section); on line 3 it does, and every FF.
-  open_lines({"Title~", "before~", "a~b", "c\x0C" "d", "~"}, {3});
+  open_lines({"Title~", "before~", "a~b",
+              "c\x0C"
+              "d",
+              "~"},
+             {3});
   viewer_->state().top = 1;
   print("h", "w");
   const std::string ff = "\x0C";
-  EXPECT_EQ(printer_.bytes,
-            ESC + "&l66P" + header(1) + text_line("Title") + text_line("before") + "      a" + ff +
-                header(2) + "b" + CRLF + "      c" + ff + header(3) + "d" + CRLF + "      " + ff +
-                header(4) + CRLF + line_ends(54 - 1 + 6));
+  EXPECT_EQ(printer_.bytes, ESC + "&l66P" + header(1) + text_line("Title") + text_line("before") +
+                                "      a" + ff + header(2) + "b" + CRLF + "      c" + ff +
+                                header(3) + "d" + CRLF + "      " + ff + header(4) + CRLF +
+                                line_ends(54 - 1 + 6));
 }
 
 // The printout of the first line after the page-length sequence and the first header.
@@ -161,7 +166,9 @@ std::string first_line_of(const std::string& printout, PrinterType type) {
 }
 
 TEST_F(PrintTest, EmphasisBecomesThePrintersCodes) {
-  open_lines({"a\x06" "bold\x05 \x10it\x11 \x03un\x04"});
+  open_lines(
+      {"a\x06"
+       "bold\x05 \x10it\x11 \x03un\x04"});
   print("h", "w");
   EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp),
             "      a" + ESC + "(s5Bbold" + ESC + "(s0B " + ESC + "(s1Sit" + ESC + "(s0S " + ESC +
@@ -186,7 +193,8 @@ TEST_F(PrintTest, AlternativeLineDrawingAndTheLinesLeftOut) {
   EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp), "      +--+\xC2|" + CRLF);
   printer_.bytes.clear();
   print("h", "w", "", "", "n");
-  EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp), "      \xC9\xCD\xCD\xBB\xC2\xB3" + CRLF);
+  EXPECT_EQ(first_line_of(printer_.bytes, PrinterType::Hp),
+            "      \xC9\xCD\xCD\xBB\xC2\xB3" + CRLF);
 }
 
 TEST_F(PrintTest, APrinterThatIsNotReadyIsSaidSoBeforeAnyQuestion) {
@@ -194,7 +202,7 @@ TEST_F(PrintTest, APrinterThatIsNotReadyIsSaidSoBeforeAnyQuestion) {
   printer_.ready = false;
   output_.take();
   esc();
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_EQ(waits_[0].row(25), padded("  Printer not ready.  Press Esc.  "));
   EXPECT_NE(output_.bytes.find('\a'), std::string::npos);  // the bell
@@ -208,7 +216,7 @@ TEST_F(PrintTest, EscAtAnyQuestionPrintsNothing) {
     if (question > 0) type("h");
     if (question > 1) type("w");
     esc();
-    commands_.print(*viewer_);
+    viewer_->show(commands_.print(*viewer_));
   }
   EXPECT_EQ(printer_.jobs, 3);
   EXPECT_EQ(printer_.bytes, "");
@@ -220,9 +228,11 @@ TEST_F(PrintTest, EscWhilePrintingStopsAtOnceWithoutEndingThePage) {
   type("hw\r\r\r");
   keys_.script.pause(1);  // nothing waiting before line 1
   esc();                  // Esc before line 2
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(printer_.bytes, ESC + "&l66P" + header(1) + text_line("one"));
-  EXPECT_EQ(printer_.finished, 1);
+  // The printout is cancelled, not finished: nothing is waited for.
+  EXPECT_EQ(printer_.finished, 0);
+  EXPECT_EQ(printer_.cancelled, 1);
   EXPECT_TRUE(row(25).starts_with(" L: "));
 }
 
@@ -235,18 +245,20 @@ TEST_F(PrintTest, PauseAsksBeforeEachNewPageAndNoEndsThePrintout) {
   type("\r");  // Continue with next page: Yes
   keys_.script.pause(1);
   type("n");  // and then No
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(printer_.bytes, ESC + "&l13P" + header(1) + text_line("one") + line_ends(6) +
                                 header(2) + text_line("two") + line_ends(6));
   EXPECT_FALSE(commands_.print_settings().continue_pages);
   // The last answer is offered the next time; a break inside a line asks too.
-  open_lines({"a\x0C" "b"});
+  open_lines(
+      {"a\x0C"
+       "b"});
   printer_.bytes.clear();
   waits_.clear();
   type("hw\ry\r");
   keys_.script.pause(1);
   enter();
-  commands_.print(*viewer_);
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(printer_.bytes, ESC + "&l66P" + header(1) + "      a\x0C");
   EXPECT_TRUE(waits_.back().row(25).starts_with(" Continue with next page ? (Y/N) N "));
 }
@@ -266,19 +278,64 @@ TEST_F(PrintTest, APrintoutThePrinterDidNotTakeIsReported) {
   open_lines({"one"});
   printer_.finish_message = "Not printed: lp: No default destination";
   type("hw\r\r\r");
-  esc();  // the message waits for Esc
-  commands_.print(*viewer_);
+  keys_.script.pause(1);  // nothing waiting before line 1
+  esc();                  // the message waits for Esc
+  viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(waits_.back().row(25),
             padded("  Not printed: lp: No default destination.  Press Esc.  "));
 }
 
+// A printer that stops taking bytes: the viewer goes on reading the keyboard, and Esc ends
+// the printout at once, with the key line back and nothing more waited for.
+TEST_F(PrintTest, EscEndsAPrintoutThePrinterStoppedTaking) {
+  open_lines({"one", "two", "three"});
+  printer_.takes = 100;
+  type("hw\r\r\r");
+  for (int i = 0; i < 3 + 2; ++i) keys_.script.pause(1);  // before each line, then 2 looks
+  esc();
+  viewer_->show(commands_.print(*viewer_));
+  EXPECT_EQ(printer_.bytes.size(), 100u);
+  EXPECT_EQ(printer_.waits, 3);
+  EXPECT_EQ(printer_.cancelled, 1);
+  EXPECT_EQ(printer_.finished, 0);
+  EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
+}
+
+TEST_F(PrintTest, APrintoutCutShortIsReportedAsIncomplete) {
+  open_lines({"one", "two", "three"});
+  printer_.takes = 100;
+  printer_.stops_for_good = true;
+  type("hw\r\r\r");
+  for (int i = 0; i < 3; ++i) keys_.script.pause(1);
+  esc();  // the message waits for Esc
+  viewer_->show(commands_.print(*viewer_));
+  EXPECT_EQ(waits_.back().row(25),
+            padded("  Printout incomplete: the printer stopped taking it.  Press Esc.  "));
+  EXPECT_TRUE(row(25).starts_with(" L: "));
+}
+
+// No byte of the text below 0x20 reaches the printer as a control code: those that are
+// not emphasis, TABs or page breaks are printed as characters that look like them.
+TEST_F(PrintTest, ControlBytesOfTheTextArePrintedAsCharacters) {
+  open_lines({"x \x1b back \x1a on \x18\x19 \x07 item \x01\x1f\x0b"});
+  print("e", "w");
+  const std::string printed = printer_.bytes.substr(3 + header(1).size());
+  EXPECT_EQ(printed.substr(0, printed.find(CRLF) + 2), text_line("x < back > on ^v * item ovo"));
+  EXPECT_EQ(printable_control(0), ' ');
+  for (int c = 1; c < 0x20; ++c) EXPECT_GE(printable_control(static_cast<std::uint8_t>(c)), 0x21);
+  EXPECT_EQ(printable_control(0x20), 0x20);
+  EXPECT_EQ(printable_control(0xC4), 0xC4);
+}
+
 TEST(PrinterCodes, TheTwoPrintersSequences) {
   EXPECT_EQ(page_length_sequence(PrinterType::Hp, 66), "\x1b&l66P");
-  EXPECT_EQ(page_length_sequence(PrinterType::Epson, 199), "\x1b" "C\xC7");
+  EXPECT_EQ(page_length_sequence(PrinterType::Epson, 199),
+            "\x1b"
+            "C\xC7");
   for (std::uint8_t c : {0xC4, 0xCD}) EXPECT_EQ(plain_line_drawing(c), '-');
   for (std::uint8_t c : {0xB3, 0xBA}) EXPECT_EQ(plain_line_drawing(c), '|');
-  for (std::uint8_t c : {0xBF, 0xBB, 0xDA, 0xC9, 0xC0, 0xC8, 0xD9, 0xBC, 0xC5, 0xCE, 0xCC, 0xB9,
-                         0xC3, 0xB4}) {
+  for (std::uint8_t c :
+       {0xBF, 0xBB, 0xDA, 0xC9, 0xC0, 0xC8, 0xD9, 0xBC, 0xC5, 0xCE, 0xCC, 0xB9, 0xC3, 0xB4}) {
     EXPECT_EQ(plain_line_drawing(c), '+') << int(c);
   }
   for (std::uint8_t c : {0xC2, 0xCB, 0x41, 0xDB}) EXPECT_EQ(plain_line_drawing(c), c);

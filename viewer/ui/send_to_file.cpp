@@ -93,23 +93,24 @@ std::string file_line_bytes(std::string_view output_line) {
   return out;
 }
 
-void send_to_file(Viewer& viewer, std::string& last_name, platform::FileSystem& files) {
+PageUpdate send_to_file(Viewer& viewer, std::string& last_name, platform::FileSystem& files) {
   const std::optional<LineRange> range = choose_range(viewer);
-  if (!range) return;
+  if (!range) return {};
   PromptAnswer answer = viewer.prompt_line("Filename to send to: ", last_name);
   last_name = answer.text;
-  if (answer.escaped) return;
+  if (answer.escaped) return {};
   const std::string name = answer.text;
-  if (files.exists(name) && !ask_overwrite(viewer)) return;
+  if (files.exists(name) && !ask_overwrite(viewer)) return {};
 
   std::unique_ptr<platform::File> file = files.create(name);
   if (!file) {
     viewer.show_message("Cannot create " + name);
-    return;
+    return {};
   }
   Screen& screen = viewer.screen();
-  screen.put_text(1, viewer.state().rows, viewer.state().prompt_attr,
-                  pad_right(" . . . sending text to " + to_upper(name) + " ", SCREEN_COLUMNS));
+  screen.put_text(
+      1, viewer.state().rows, viewer.state().prompt_attr,
+      pad_right(" . . . sending text to " + platform::dos_upper(name) + " ", SCREEN_COLUMNS));
   BufferedFile out(*file);
   out.put(CR_LF);
   out.put(CR_LF);
@@ -121,17 +122,15 @@ void send_to_file(Viewer& viewer, std::string& last_name, platform::FileSystem& 
       // Stopped: no part of the file is left.
       file->close();
       files.remove(name);
-      viewer.draw_status_rows();
-      viewer.redraw_text();
-      return;
+      return PageUpdate::redraw();
     }
   }
   if (!out.close()) {
     // What was written stays on the disk.
     viewer.show_message("File write error");
-    return;
+    return {};
   }
-  viewer.draw_status_rows();
+  return {};
 }
 
 }  // namespace orvuman

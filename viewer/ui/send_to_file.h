@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "viewer/ui/commands.h"
 
 namespace orvuman {
 
@@ -17,7 +18,7 @@ inline constexpr std::size_t SEND_BUFFER_BYTES = 1024;
 // T: the range, the file name (offered: `last_name`, which keeps the name typed), the
 // question before an existing file is replaced, then the file. Esc while it is written
 // deletes it; a file that cannot be made or written is reported on the key line.
-void send_to_file(Viewer& viewer, std::string& last_name, platform::FileSystem& files);
+PageUpdate send_to_file(Viewer& viewer, std::string& last_name, platform::FileSystem& files);
 
 // The bytes a line puts in the file, line end included.
 std::string file_line_bytes(std::string_view output_line);

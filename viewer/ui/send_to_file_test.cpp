@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/ui/test_commands.h"
+#include "testing/viewer_fixture.h"
 
 namespace orvuman {
 namespace {
@@ -22,13 +22,17 @@ class SendToFileTest : public testing::CommandsTest {
     type(range_key);
     type(name);
     enter();
-    commands_.send_to_file(*viewer_);
+    viewer_->show(commands_.send_to_file(*viewer_));
   }
   std::string file(std::string_view name) const { return files_.contents(name).value_or("<none>"); }
 };
 
 TEST_F(SendToFileTest, TwoEmptyLinesThenEveryLineWithTheMargin) {
-  open_lines({"Plain text", "", "a\x06" "bold\x05 \x10it\x11 \x03un\x04", "page\x0C" "break~here",
+  open_lines({"Plain text", "",
+              "a\x06"
+              "bold\x05 \x10it\x11 \x03un\x04",
+              "page\x0C"
+              "break~here",
               "-C-only on the screen", "[X:ORVU a]   run it", "\x01\xC9\xCD\xBB",
               std::string("\x00\xC4\x03", 3), "\tTab"});
   std::vector<std::string> key_line;
@@ -69,7 +73,7 @@ TEST_F(SendToFileTest, TheRangesAndTheNameOfferedAgain) {
   for (int i = 31; i <= 60; ++i) section += "      Line " + std::to_string(i) + "\r\n";
   EXPECT_EQ(file("SCREEN.TXT"), screen) << "not replaced without an answer";
   type("s\ry");
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(file("SCREEN.TXT"), section);
 }
 
@@ -81,14 +85,14 @@ TEST_F(SendToFileTest, AnExistingFileIsReplacedOnlyAfterYes) {
     type("notes.txt");
     enter();
     type(answer);
-    commands_.send_to_file(*viewer_);
+    viewer_->show(commands_.send_to_file(*viewer_));
     EXPECT_EQ(file("notes.txt"), "keep me") << answer;
   }
   const testing::Snapshot& asked = waits_.back();
   EXPECT_EQ(asked.row(25), padded(" File already exists, Overwrite? (Y/N) Y "));
   EXPECT_EQ(asked.cursor_x, 40);
   type("w\r\r");  // the name offered, and Enter for Yes
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(file("notes.txt"), "\r\n\r\n      new text\r\n");
   EXPECT_EQ(files_.all_paths(), std::vector<std::string>{"Notes.TXT"});  // the same file
 }
@@ -96,11 +100,11 @@ TEST_F(SendToFileTest, AnExistingFileIsReplacedOnlyAfterYes) {
 TEST_F(SendToFileTest, EscAtTheQuestionsWritesNothing) {
   open_lines({"text"});
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   type("w");
   type("x.txt");
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_TRUE(files_.all_paths().empty());
   EXPECT_EQ(commands_.last_file_name(), "");
 }
@@ -111,7 +115,7 @@ TEST_F(SendToFileTest, EscWhileWritingLeavesNoFile) {
   keys_.script.pause(1).pause(1);
   esc();  // after the third line
   viewer_->state().top = 50;
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_TRUE(files_.all_paths().empty());
   EXPECT_EQ(row(2), padded("      Line 50"));
   // An existing file replaced and then stopped is gone too.
@@ -119,7 +123,7 @@ TEST_F(SendToFileTest, EscWhileWritingLeavesNoFile) {
   type("wold.txt\ry");
   keys_.script.pause(1);
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_FALSE(files_.exists("OLD.TXT"));
 }
 
@@ -129,7 +133,7 @@ TEST_F(SendToFileTest, FilesThatCannotBeMadeOrWrittenAreReported) {
   files_.fail_create("locked.txt");
   type("wlocked.txt\r");
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(waits_.back().row(25), padded("  Cannot create locked.txt.  Press Esc.  "));
 
   // A full disk: what was written stays. (The keyboard is looked at after every line.)
@@ -137,14 +141,18 @@ TEST_F(SendToFileTest, FilesThatCannotBeMadeOrWrittenAreReported) {
   type("wfull.txt\r");
   for (int i = 0; i < 100; ++i) keys_.script.pause(1);
   esc();
-  commands_.send_to_file(*viewer_);
+  viewer_->show(commands_.send_to_file(*viewer_));
   EXPECT_EQ(waits_.back().row(25), padded("  File write error.  Press Esc.  "));
   EXPECT_EQ(file("FULL.TXT").size(), 3000u);
   EXPECT_TRUE(row(25).starts_with(" L: "));
 }
 
 TEST(FileLineBytes, EmphasisPageBreaksAndTildes) {
-  EXPECT_EQ(file_line_bytes("a\x03" "b\x04\x06" "c\x05\x10" "d\x11~\x0C"), "a<b><c><d> \r\n");
+  EXPECT_EQ(file_line_bytes("a\x03"
+                            "b\x04\x06"
+                            "c\x05\x10"
+                            "d\x11~\x0C"),
+            "a<b><c><d> \r\n");
   EXPECT_EQ(file_line_bytes(""), "\r\n");
 }
 

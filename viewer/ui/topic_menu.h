@@ -2,22 +2,44 @@
 // under the manual's title lines. Enter moves the page to the chosen topic.
 #pragma once
 
+#include <optional>
+
+#include "viewer/ui/menu_layout.h"
+
 namespace orvuman {
 
 class Viewer;
 
 enum class MenuResult {
-  Accepted,   // the page's top line is now the chosen topic's first line
+  Accepted,   // a topic was chosen: the page goes to its first line
   Cancelled,  // Esc: the page stays where it was
   Quit,       // Q (or the keys ran out): the program ends
 };
 
-// Draws the menu, lets the user choose, and on Enter sets the view's top line. The caller
-// redraws the page afterwards. The selection is kept in the view between openings.
-MenuResult open_topic_menu(Viewer& viewer);
+// What the user did in the menu, for the viewer to show.
+struct MenuChoice {
+  MenuResult result = MenuResult::Quit;
+  int selection = 1;       // the topic marked when the menu closed, offered next time
+  std::optional<int> top;  // the chosen topic's first line, when it has one
+};
 
-// Draws the whole menu again with its current selection (after the terminal's height
-// changed while it was open).
-void draw_topic_menu(Viewer& viewer);
+// The menu while it is open, starting on topic `selection`.
+class TopicMenu {
+ public:
+  TopicMenu(Viewer& viewer, int selection);
+  // Draws the menu and lets the user choose.
+  MenuChoice run();
+  // Draws the whole menu again with its current selection (after the terminal's height
+  // changed while it was open).
+  void draw();
+
+ private:
+  void draw_item(int item, std::uint8_t attr);
+
+  Viewer& viewer_;
+  MenuColours colours_;
+  MenuLayout layout_;
+  int selection_;
+};
 
 }  // namespace orvuman

@@ -4,10 +4,9 @@
 
 #include <memory>
 
+#include "testing/viewer_fixture.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/menu_layout.h"
-#include "viewer/ui/test_keys.h"
-#include "viewer/ui/test_store.h"
 #include "viewer/ui/viewer.h"
 
 namespace orvuman {
@@ -167,13 +166,13 @@ class TopicMenuTest : public ::testing::Test {
   MenuResult menu(std::string_view terminal_bytes) {
     waits_.clear();
     keys_.script.bytes(terminal_bytes);
-    return open_topic_menu(*viewer_);
+    return viewer_->choose_topic();
   }
   DocumentStore& store() { return *built_->store; }
 
   testing::WatchedKeys keys_;
   std::vector<Snapshot> waits_;
-  Commands commands_;
+  testing::RecordingCommands commands_;
   std::unique_ptr<testing::TestStore> built_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Viewer> viewer_;
@@ -262,7 +261,7 @@ TEST_F(TopicMenuTest, UpAndDownWrapRound) {
   // Extended codes fold like letters: Alt+F1 (0x68) acts as Up.
   waits_.clear();
   keys_.key(extended_key(0x68)).key(ordinary_key('\r'));
-  open_topic_menu(*viewer_);
+  viewer_->choose_topic();
   EXPECT_EQ(viewer_->state().menu_selection, 5);
 }
 
@@ -280,11 +279,11 @@ TEST_F(TopicMenuTest, ThreeColumnsCutNamesTo22ForTheRestOfTheRun) {
   m.topics[6] = "A topic name of thirty letters";
   ASSERT_EQ(m.topics[6].size(), 30u);
   open(m);
-  EXPECT_EQ(viewer_->state().menu_width, 30);
+  EXPECT_EQ(static_cast<int>(store().topic_name(1).size()), 30);
   std::string keys;
   for (int i = 0; i < 6; ++i) keys += "\x1b[B";
   EXPECT_EQ(menu(keys + "\r"), MenuResult::Accepted);
-  EXPECT_EQ(viewer_->state().menu_width, 22);
+  EXPECT_EQ(static_cast<int>(store().topic_name(1).size()), 22);
   EXPECT_EQ(store().topic_name(7), "A topic name of thirty");
   EXPECT_EQ(store().topic_name(1), "Topic 1" + std::string(15, ' '));
   // C1 = 14: the columns start at 17 - 11, 41 - 11 and 65 - 11, below row 14 - 7.
@@ -311,7 +310,8 @@ TEST_F(TopicMenuTest, StylesAbove50FallBackToStyle1OnColour) {
   menu("\x1b");
   EXPECT_EQ(store().menu_style(), 77);
   EXPECT_EQ(waits_[0].attr(1, 1), 0x0F);
-  MenuPosition first = menu_item_position(menu_layout(3, viewer_->state().menu_width), 1);
+  MenuPosition first =
+      menu_item_position(menu_layout(3, static_cast<int>(store().topic_name(1).size())), 1);
   EXPECT_EQ(waits_[0].attr(first.x, first.y), 0x70);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "viewer/screen/line_editor.h"
-#include "viewer/ui/commands.h"
 #include "viewer/ui/menu_layout.h"
 #include "viewer/ui/topic_menu.h"
 
@@ -65,8 +64,8 @@ Viewer::~Viewer() {
 bool Viewer::fit_to_terminal(int rows) {
   if (busy_ > 0 || !screen_.resize(rows)) return false;
   state_.rows = screen_.rows();
-  if (in_menu_) {
-    draw_topic_menu(*this);
+  if (open_menu_ != nullptr) {
+    open_menu_->draw();
   } else {
     draw_status_rows();
     redraw_text();
@@ -95,7 +94,7 @@ void Viewer::set_up(std::optional<int> scheme) {
   state_.top = 1;
   state_.menu_selection = 1;
   state_.indent.assign(static_cast<std::size_t>(std::max(0, store_.margin())), ' ');
-  state_.menu_width = store_.normalise_topic_names();
+  store_.normalise_topic_names();
 }
 
 void Viewer::set_up_screen() {
@@ -183,61 +182,70 @@ void Viewer::scroll_view(bool insert) {
   }
 }
 
+void Viewer::put_cells(int x, int row, std::uint8_t attr, std::string_view chars) {
+  if (x > SCREEN_COLUMNS || chars.empty()) return;
+  chars = chars.substr(0, static_cast<std::size_t>(SCREEN_COLUMNS - x + 1));
+  screen_.put_text(x, row, attr, chars);
+}
+
+void Viewer::blank_cells(int x, int last, int row, std::uint8_t attr) {
+  last = std::min(last, SCREEN_COLUMNS);
+  if (x <= last) put_cells(x, row, attr, std::string(static_cast<std::size_t>(last - x + 1), ' '));
+}
+
 void Viewer::draw_line(int n, int row) {
+  if (n < 1 || n > store_.line_count()) {
+    blank_cells(1, SCREEN_COLUMNS, row, text_attr());
+    return;
+  }
+  const LineKind kind = store_.line_kind(n);
+  if (kind == LineKind::Run) {
+    draw_run_line(store_.raw_line(n), row);
+  } else {
+    draw_text_line(store_.raw_line(n), kind, row);
+  }
+}
+
+void Viewer::draw_run_line(std::string_view raw, int row) {
+  const std::uint8_t text = text_attr();
+  const int h = state_.shift;
+  int c = 1;  // the next column to draw
+  RunReader reader(raw);
+  CharacterRun run;
+  auto run_attr = [&](const CharacterRun& r) { return r.has_attribute ? r.attribute : text; };
+  bool more = true;
+  if (h > 0) {
+    // Runs wholly left of the screen are read and dropped; a run cut by the left edge
+    // shows its visible part.
+    int w = 0;
+    while (w <= h && (more = reader.next(run))) w += run.count;
+    if (w > h) {
+      c = w - h + 1;
+      put_cells(1, row, run_attr(run),
+                std::string(static_cast<std::size_t>(std::min(c - 1, SCREEN_COLUMNS)),
+                            static_cast<char>(run.character)));
+    }
+  }
+  while (more && reader.next(run)) {
+    if (c > SCREEN_COLUMNS) continue;
+    int k = std::min<int>(run.count, SCREEN_COLUMNS + 1 - c);
+    put_cells(c, row, run_attr(run),
+              std::string(static_cast<std::size_t>(k), static_cast<char>(run.character)));
+    c += k;
+  }
+  blank_cells(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, row, text);
+  if (h > 0) put_cells(1, row, text, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+}
+
+void Viewer::draw_text_line(std::string_view raw, LineKind kind, int row) {
   const std::uint8_t text = text_attr();
   const std::uint8_t highlight = highlight_attr();
   const int h = state_.shift;
   const int margin = static_cast<int>(state_.indent.size());
   std::uint8_t attr = text;
-
-  auto draw = [&](int x, std::uint8_t a, std::string_view chars) {
-    if (x > SCREEN_COLUMNS || chars.empty()) return;
-    chars = chars.substr(0, static_cast<std::size_t>(SCREEN_COLUMNS - x + 1));
-    screen_.put_text(x, row, a, chars);
-  };
-  auto blanks = [&](int x, int last, std::uint8_t a) {
-    last = std::min(last, SCREEN_COLUMNS);
-    if (x <= last) draw(x, a, std::string(static_cast<std::size_t>(last - x + 1), ' '));
-  };
-
-  if (n < 1 || n > store_.line_count()) {
-    blanks(1, SCREEN_COLUMNS, text);
-    return;
-  }
-  const std::string_view raw = store_.raw_line(n);
-  const LineKind kind = store_.line_kind(n);
   int c = 1;  // the next column to draw
 
-  if (kind == LineKind::Run) {
-    RunReader reader(raw);
-    CharacterRun run;
-    auto run_attr = [&](const CharacterRun& r) { return r.has_attribute ? r.attribute : text; };
-    bool more = true;
-    if (h > 0) {
-      // Runs wholly left of the screen are read and dropped; a run cut by the left edge
-      // shows its visible part.
-      int w = 0;
-      while (w <= h && (more = reader.next(run))) w += run.count;
-      if (w > h) {
-        c = w - h + 1;
-        draw(1, run_attr(run),
-             std::string(static_cast<std::size_t>(std::min(c - 1, SCREEN_COLUMNS)),
-                         static_cast<char>(run.character)));
-      }
-    }
-    while (more && reader.next(run)) {
-      if (c > SCREEN_COLUMNS) continue;
-      int k = std::min<int>(run.count, SCREEN_COLUMNS + 1 - c);
-      draw(c, run_attr(run),
-           std::string(static_cast<std::size_t>(k), static_cast<char>(run.character)));
-      c += k;
-    }
-    blanks(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, attr);
-    if (h > 0) draw(1, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
-    return;
-  }
-
-  // A text line: a leading "-C-" or launch tag is never shown.
+  // A leading "-C-" or launch tag is never shown.
   const bool phrases = store_.phrase_expansion() && kind == LineKind::Plain;
   std::size_t p = kind == LineKind::Literal ? 1 : 0;
   std::string_view rest = raw.substr(std::min(p, raw.size()));
@@ -269,16 +277,17 @@ void Viewer::draw_line(int n, int row) {
     }
     if (w <= h) {
       // Nothing of the line reaches the screen.
-      blanks(1, SCREEN_COLUMNS, attr);
-      draw(1, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+      blank_cells(1, SCREEN_COLUMNS, row, attr);
+      put_cells(1, row, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
       return;
     }
     c = w - h + 1;
   } else {
     c = margin + 1;
   }
-  blanks(1, c - 1, text);  // the margin, or a TAB cut by the left edge
-  if (!cut_phrase.empty()) draw(c - static_cast<int>(cut_phrase.size()), text, cut_phrase);
+  blank_cells(1, c - 1, row, text);  // the margin, or a TAB cut by the left edge
+  if (!cut_phrase.empty())
+    put_cells(c - static_cast<int>(cut_phrase.size()), row, text, cut_phrase);
 
   bool cut = false;
   while (p < raw.size() && !cut) {
@@ -290,34 +299,49 @@ void Viewer::draw_line(int n, int row) {
     } else if (b == TAB) {
       // Eight blanks, as far as the screen goes; column 80 is blanked too so that a line
       // ending in a TAB leaves nothing of the row's previous line behind.
-      blanks(c, c + static_cast<int>(TAB_WIDTH) - 1, attr);
+      blank_cells(c, c + static_cast<int>(TAB_WIDTH) - 1, row, attr);
       c += static_cast<int>(TAB_WIDTH);
     } else if (phrases && is_phrase_code(b)) {
       std::string_view phrase = store_.phrase(b);
       int len = static_cast<int>(phrase.size());
+      put_cells(c, row, attr, phrase);
       if (c + len - 1 <= SCREEN_COLUMNS) {
-        draw(c, attr, phrase);
         c += len;
       } else {
         // A phrase that does not fit whole is cut at the edge, and the line ends there.
-        draw(c, attr, phrase);
         cut = true;
       }
     } else if (b == SOFT_PAGE_BREAK) {
       // A page break for the printer only.
     } else if (c <= SCREEN_COLUMNS) {
-      draw(c, attr, std::string(1, b == HARD_PAGE_BREAK ? ' ' : static_cast<char>(b)));
+      put_cells(c, row, attr, std::string(1, b == HARD_PAGE_BREAK ? ' ' : static_cast<char>(b)));
       ++c;
     } else {
       cut = true;
     }
   }
   if (cut) {
-    draw(SCREEN_COLUMNS, attr, std::string(1, static_cast<char>(MORE_RIGHT_MARK)));
+    put_cells(SCREEN_COLUMNS, row, attr, std::string(1, static_cast<char>(MORE_RIGHT_MARK)));
   } else {
-    blanks(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, attr);
+    blank_cells(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, row, attr);
   }
-  if (h > 0) draw(1, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+  if (h > 0) put_cells(1, row, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+}
+
+void Viewer::show(const PageUpdate& update) {
+  if (update.repeat_on_enter) state_.find_pending = *update.repeat_on_enter;
+  if (update.top) state_.top = *update.top;
+  if (update.top || update.redraw_text) redraw_text();
+  if (update.mark) {
+    const TextMark& mark = *update.mark;
+    const int row = mark.line - state_.top + 2;
+    const int lowest = state_.shift > 0 ? 2 : 1;  // column 1 holds the left mark
+    for (int x = std::max(mark.column, lowest);
+         x < mark.column + mark.length && x <= SCREEN_COLUMNS; ++x) {
+      if (row >= 2 && row <= state_.rows - 1) screen_.put_attrs(x, row, state_.found_attr, 1);
+    }
+  }
+  draw_status_rows();
 }
 
 void Viewer::draw_status_rows() {
@@ -454,22 +478,22 @@ bool Viewer::handle_ordinary(std::uint8_t code) {
       show_info();
       break;
     case 'F':
-      commands_.find(*this);
+      show(commands_.find(*this));
       break;
     case 'R':
-      if (commands_.has_search_text()) commands_.repeat_find(*this);
+      if (commands_.has_search_text()) show(commands_.repeat_find(*this));
       break;
     case 'T':
-      if (store_.offers_file()) commands_.send_to_file(*this);
+      if (store_.offers_file()) show(commands_.send_to_file(*this));
       break;
     case 'P':
-      if (store_.offers_print()) commands_.print(*this);
+      if (store_.offers_print()) show(commands_.print(*this));
       break;
     case 'M':
       if (store_.topic_count() > 1) return open_menu();
       break;
     case 'X':
-      commands_.launch(*this);
+      show(commands_.launch(*this));
       break;
     case KEY_ESC:
       if (store_.topic_count() <= 1) return !quit_prompt();
@@ -484,11 +508,18 @@ bool Viewer::handle_ordinary(std::uint8_t code) {
 
 // ---------------------------------------------------------------- windows and prompts
 
+MenuResult Viewer::choose_topic() {
+  TopicMenu menu(*this, state_.menu_selection);
+  open_menu_ = &menu;
+  const MenuChoice choice = menu.run();
+  open_menu_ = nullptr;
+  state_.menu_selection = choice.selection;
+  if (choice.top) state_.top = *choice.top;
+  return choice.result;
+}
+
 bool Viewer::open_menu() {
-  in_menu_ = true;
-  const MenuResult result = open_topic_menu(*this);
-  in_menu_ = false;
-  if (result == MenuResult::Quit) return false;
+  if (choose_topic() == MenuResult::Quit) return false;
   draw_status_rows();
   redraw_text();
   return true;

@@ -13,10 +13,12 @@
 #include "viewer/screen/screen.h"
 #include "viewer/store/document_store.h"
 #include "viewer/ui/colour_schemes.h"
+#include "viewer/ui/commands.h"
 
 namespace orvuman {
 
-class Commands;
+class TopicMenu;
+enum class MenuResult;
 
 // The furthest the text can be shifted to the left, by Right (186) and by Ctrl+Right (193).
 inline constexpr int MAX_SHIFT_STEP_FROM = 185;
@@ -43,7 +45,6 @@ struct ViewState {
   std::uint8_t start_attr = 0x07;   // the console colour before the viewer started
   std::string indent;               // the margin's blanks
   int menu_selection = 1;           // the topic last chosen in the topic menu
-  int menu_width = 0;               // W: the width of every topic name
   bool find_pending = false;        // Enter repeats the last search
 };
 
@@ -101,6 +102,10 @@ class Viewer {
   // screen asks again once it is gone.
   bool fit_to_terminal(int rows);
 
+  // Shows what a command asked for when it returned: the page from a new top line, the
+  // text drawn again, found text marked; then the status rows.
+  void show(const PageUpdate& update);
+
   // ---- Prompts on the key line, shared by the commands
   // "  text.  Press Esc.  " in the prompt colour; waits for Esc, then the status rows.
   void show_message(std::string_view text);
@@ -120,8 +125,11 @@ class Viewer {
   void show_info();
   // "  Quit? (Y/N) Y  ": true when the user confirms.
   bool quit_prompt();
-  // The topic menu; false when the user quit from it.
+  // The topic menu, then the page; false when the user quit from the menu.
   bool open_menu();
+  // The topic menu alone: what the user chose is kept (the selection, the page's new top
+  // line); the caller draws the page.
+  MenuResult choose_topic();
 
   // ---- Reading the view
   int last_line_on_screen() const;  // top + R - 3, which may lie past the manual's end
@@ -142,6 +150,12 @@ class Viewer {
   bool handle_extended(std::uint8_t code);
   bool handle_ordinary(std::uint8_t code);
   void set_shift(int shift);
+  // draw_line's two kinds of line: runs of one character (frames, rules) and text.
+  void draw_run_line(std::string_view raw, int row);
+  void draw_text_line(std::string_view raw, LineKind kind, int row);
+  // Characters from column x of `row`, cut at column 80; blanks in columns x..last.
+  void put_cells(int x, int row, std::uint8_t attr, std::string_view chars);
+  void blank_cells(int x, int last, int row, std::uint8_t attr);
   void next_colour_scheme();
   std::optional<platform::Key> wait_key();
 
@@ -156,8 +170,8 @@ class Viewer {
   Screen& screen_;
   Commands& commands_;
   ViewState state_;
-  int busy_ = 0;          // prompts and windows now waiting for a key
-  bool in_menu_ = false;  // the topic menu is on the screen
+  int busy_ = 0;                    // prompts and windows now waiting for a key
+  TopicMenu* open_menu_ = nullptr;  // the topic menu while it is on the screen
 };
 
 // The whole program after the command line is read: start-up, the first page, the key

@@ -5,24 +5,25 @@
 
 namespace orvuman {
 
-void ViewerCommands::find(Viewer& viewer) {
-  find_text(viewer, find_, services_.clock, false);
+PageUpdate ViewerCommands::find(Viewer& viewer) {
+  return find_text(viewer, find_, services_.clock, false);
 }
 
-void ViewerCommands::repeat_find(Viewer& viewer) {
-  find_text(viewer, find_, services_.clock, true);
+PageUpdate ViewerCommands::repeat_find(Viewer& viewer) {
+  return find_text(viewer, find_, services_.clock, true);
 }
 
-void ViewerCommands::print(Viewer& viewer) {
+PageUpdate ViewerCommands::print(Viewer& viewer) {
   print_range(viewer, print_, services_.printer);
+  return {};
 }
 
-void ViewerCommands::send_to_file(Viewer& viewer) {
-  orvuman::send_to_file(viewer, file_name_, services_.files);
+PageUpdate ViewerCommands::send_to_file(Viewer& viewer) {
+  return orvuman::send_to_file(viewer, file_name_, services_.files);
 }
 
-void ViewerCommands::launch(Viewer& viewer) {
-  open_launcher(viewer, services_.runner, services_.search);
+PageUpdate ViewerCommands::launch(Viewer& viewer) {
+  return open_launcher(viewer, services_.runner, services_.search);
 }
 
 }  // namespace orvuman

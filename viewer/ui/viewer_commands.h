@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "viewer/swap/run_program.h"
+#include "viewer/launch/run_program.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/find.h"
 #include "viewer/ui/launcher.h"
@@ -18,23 +18,23 @@ namespace orvuman {
 // The services the commands work through; the program passes the system's, tests their
 // stand-ins. All of them outlive the commands.
 struct CommandServices {
-  platform::Clock& clock;        // the 1.5 seconds of an unsuccessful search
-  platform::FileSystem& files;   // files sent
-  Printer& printer;              // printouts
-  ProgramRunner& runner;         // programs launched
-  ProgramSearch search;          // where programs are found
+  platform::Clock& clock;       // the 1.5 seconds of an unsuccessful search
+  platform::FileSystem& files;  // files sent
+  Printer& printer;             // printouts
+  ProgramRunner& runner;        // programs launched
+  ProgramSearch search;         // where programs are found
 };
 
 class ViewerCommands : public Commands {
  public:
   explicit ViewerCommands(CommandServices services) : services_(std::move(services)) {}
 
-  void find(Viewer& viewer) override;
-  void repeat_find(Viewer& viewer) override;
+  PageUpdate find(Viewer& viewer) override;
+  PageUpdate repeat_find(Viewer& viewer) override;
   bool has_search_text() const override { return !find_.text.empty(); }
-  void print(Viewer& viewer) override;
-  void send_to_file(Viewer& viewer) override;
-  void launch(Viewer& viewer) override;
+  PageUpdate print(Viewer& viewer) override;
+  PageUpdate send_to_file(Viewer& viewer) override;
+  PageUpdate launch(Viewer& viewer) override;
 
   const FindState& find_state() const { return find_; }
   const PrintSettings& print_settings() const { return print_; }

@@ -8,10 +8,8 @@
 #include <random>
 
 #include "platform/keys.h"
+#include "testing/viewer_fixture.h"
 #include "viewer/store/embedded_manual.h"
-#include "viewer/ui/commands.h"
-#include "viewer/ui/test_keys.h"
-#include "viewer/ui/test_store.h"
 
 namespace orvuman {
 namespace {
@@ -20,21 +18,10 @@ using platform::extended_key;
 using platform::Key;
 using platform::ordinary_key;
 namespace scan = platform::scan;
+using testing::RecordingCommands;
 using testing::Snapshot;
 using testing::TestManual;
 using testing::WatchedKeys;
-
-// Remembers which command keys reached the commands.
-struct RecordingCommands : Commands {
-  void find(Viewer&) override { calls += "F"; }
-  void repeat_find(Viewer&) override { calls += "R"; }
-  bool has_search_text() const override { return search_text; }
-  void print(Viewer&) override { calls += "P"; }
-  void send_to_file(Viewer&) override { calls += "T"; }
-  void launch(Viewer&) override { calls += "X"; }
-  std::string calls;
-  bool search_text = false;
-};
 
 class ViewerTest : public ::testing::Test {
  protected:
@@ -449,14 +436,36 @@ TEST_F(ViewerTest, APhraseCutByTheLeftEdgeShowsItsVisibleEnd) {
     std::string row;
   };
   const Case cases[] = {
-      {"\x7FZ", 9, {"abcdef"}, "\xAE" "efZ"},
+      {"\x7FZ",
+       9,
+       {"abcdef"},
+       "\xAE"
+       "efZ"},
       // "line" is one phrase: at shift 19 its "l" is off the screen, "i" under the mark.
-      {"Here is the \x7F of", 19, {"line"}, "\xAE" "ne of"},
-      {"\x7F, John", 7, {"Smith"}, "\xAE" "ith, John"},
+      {"Here is the \x7F of",
+       19,
+       {"line"},
+       "\xAE"
+       "ne of"},
+      {"\x7F, John",
+       7,
+       {"Smith"},
+       "\xAE"
+       "ith, John"},
       // A phrase that starts right at the edge is whole on the screen.
-      {"\x7F" "7890", 6, {"123456"}, "\xAE" "234567890"},
+      {"\x7F"
+       "7890",
+       6,
+       {"123456"},
+       "\xAE"
+       "234567890"},
       // A phrase that ends right at the edge is wholly off it.
-      {"\x7F" "7890", 12, {"123456"}, "\xAE" "890"},
+      {"\x7F"
+       "7890",
+       12,
+       {"123456"},
+       "\xAE"
+       "890"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(drawn(c.bytes, c.shift, 6, c.phrases), padded(c.row)) << c.bytes;

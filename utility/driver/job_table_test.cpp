@@ -1,4 +1,4 @@
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,15 @@ TEST(JobTable, EveryJobHasOneRowAndEveryLetterChoosesOneJob) {
     if (row.pass == JobPass::EachFile && !row.targets_like_pattern) {
       EXPECT_FALSE(row.targets[0].empty()) << row.description << " makes no target";
     }
+    // The batch loop calls the row's writer, or for the final report its steps, unasked.
+    if (row.pass == JobPass::EachFile) {
+      EXPECT_NE(row.writer, nullptr) << row.description;
+    } else {
+      EXPECT_NE(row.report, nullptr) << row.description;
+    }
   }
   for (Job job : ALL_JOBS) EXPECT_TRUE(seen.count(job)) << static_cast<int>(job) << " has no row";
   EXPECT_FALSE(seen.count(Job::None));
-  EXPECT_FALSE(job_row(Job::None).available());
 }
 
 TEST(JobTable, LettersChooseTheJobForThePattern) {

@@ -4,7 +4,6 @@
 // whole state is simply still there afterwards.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,29 +30,21 @@ std::vector<std::string> split_parameters(std::string_view parameters);
 // Runs the program file `path` with `parameters` on the terminal as it is now, waits for
 // it to end and gives RUN_OK when it ran, whatever it then reported, or the reason it could
 // not be started. While it runs, Ctrl+C and Ctrl+\ are the program's: they do not end the
-// viewer. `no_swap` asks to run without swapping the viewer out of memory, which never
-// happens on these systems, so it changes nothing.
-int run_program(const std::string& path, std::string_view parameters, bool no_swap);
+// viewer.
+int run_program(const std::string& path, std::string_view parameters);
 
 // What the launcher starts programs with; tests put a stand-in in its place.
 class ProgramRunner {
  public:
   virtual ~ProgramRunner() = default;
-  virtual int run(const std::string& path, std::string_view parameters, bool no_swap) = 0;
+  virtual int run(const std::string& path, std::string_view parameters) = 0;
 };
 
 class SystemProgramRunner : public ProgramRunner {
  public:
-  int run(const std::string& path, std::string_view parameters, bool no_swap) override {
-    return run_program(path, parameters, no_swap);
+  int run(const std::string& path, std::string_view parameters) override {
+    return run_program(path, parameters);
   }
 };
-
-// The executable file `name` (exactly so named) in the first folder of `path_variable`
-// (folders separated by ":", an empty entry meaning the current folder) that holds one.
-std::optional<std::string> find_on_path(std::string_view name, std::string_view path_variable);
-
-// The folder that holds the running program, when the system tells.
-std::optional<std::string> own_folder();
 
 }  // namespace orvuman

@@ -1,4 +1,5 @@
-// Small courses for tests, here and in the jobs that build on the course files.
+// Small courses and their files, for the tests of the course files and of every job that
+// builds on them.
 #pragma once
 
 #include <string>

@@ -1,12 +1,10 @@
-#include "utility/report/set_up_file.h"
+#include "utility/gradebook/set_up_file.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
 #include "platform/file_system.h"
-#include "utility/base/console.h"
-#include "utility/base/console_helpers.h"
 #include "utility/base/format.h"
 
 namespace orvu {
@@ -121,125 +119,6 @@ SetUpFile load_set_up_file(platform::FileSystem& files, std::string_view source_
   result.status = lines.complete ? SetUpStatus::Read : SetUpStatus::Unreadable;
   result.data = set_up_fields(lines.lines);
   return result;
-}
-
-namespace {
-
-// A final report cannot run without its set-up file and REPORT.CFG: the run ends here,
-// before any course file is read, so no file is left behind.
-[[noreturn]] void abort_report(Console& console, const std::string& message) {
-  console.set_colour(COLOUR_LIGHT_RED);
-  console.print_line(message);
-  console.beep();
-  finish_run(console);
-}
-
-bool can_open(platform::FileSystem& files, const std::string& path) {
-  auto file = files.open_read(path);
-  if (!file) return false;
-  file->close();
-  return true;
-}
-
-// The next key of the name. Keys already typed (or pasted) are taken as they come, so that
-// none of a name is lost; only when none is waiting does the countdown question start.
-int next_name_key(Console& console, int& default_key) {
-  const auto pending = console.keys().poll();
-  if (!pending) return read_key(console, default_key);
-  if (pending->extended()) {
-    default_key = pending->scan;
-    return KEY_NONE;
-  }
-  if (pending->code == KEY_CTRL_C && console.keys().interactive())
-    end_run(console, EXIT_INTERRUPTED);
-  return pending->code;
-}
-
-}  // namespace
-
-SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
-                           std::string_view source_dir, SetUpNeed need) {
-  SetUpFile found = load_set_up_file(files, source_dir);
-  const std::string dir(source_dir);
-  if (need == SetUpNeed::Report) {
-    if (found.status == SetUpStatus::Missing) {
-      abort_report(console, "Aborting, no " + std::string(SET_UP_FILE_NAME) + " or " +
-                                std::string(SET_UP_FILE_NAME_PLUS) + " file found.");
-    }
-    if (!can_open(files, dir + std::string(REPORT_CONFIG_FILE_NAME))) {
-      abort_report(console,
-                   "Aborting, no " + dir + std::string(REPORT_CONFIG_FILE_NAME) + " file found.");
-    }
-    if (found.status == SetUpStatus::Unreadable) {
-      abort_report(console, "Aborting, can't read " + dir + found.file_name + " file.");
-    }
-    return found.data;
-  }
-  // The exports need the set-up file for the teacher's name only; without it they ask.
-  if (found.status != SetUpStatus::Read || found.data.teacher_name.empty()) {
-    found.data.teacher_name = ask_teacher_name(console);
-  }
-  return found.data;
-}
-
-std::string ask_teacher_name(Console& console) {
-  console.print_line("Teacher name not found. Type in a name or press Esc/Enter to leave blank:");
-  console.end_line();
-
-  // On a screen the name is edited in place on its line; through a pipe only the result
-  // is shown, so that a script's log holds the name and no editing (a person typing at a
-  // terminal meanwhile sees the editing there).
-  const bool screen = console.is_screen();
-  const auto show = [&](const std::string& text) {
-    if (screen) {
-      console.print(text);
-    } else {
-      console.show_typing(text);
-    }
-  };
-  const auto redraw = [&](const std::string& typed, std::size_t erase) {
-    show("\r" + typed + std::string(erase, ' ') + "\r" + typed);
-  };
-
-  std::string typed;
-  bool timed_out = false;
-  redraw(typed, TEACHER_NAME_WIDTH);
-  console.show_cursor(true);
-  while (true) {
-    int default_key = KEY_ENTER;
-    const int key = next_name_key(console, default_key);
-    if (default_key == KEY_TIMED_OUT_ENTER) {
-      timed_out = true;
-      break;
-    }
-    if (key >= 32 && key <= 126 && typed.size() < static_cast<std::size_t>(TEACHER_NAME_WIDTH)) {
-      typed += static_cast<char>(key);
-      show(std::string(1, static_cast<char>(key)));
-    } else if (key == 8 && !typed.empty()) {
-      typed.pop_back();
-      redraw(typed, 2);
-    } else if (key == KEY_ESC) {
-      if (typed.empty()) break;
-      typed.clear();
-      redraw(typed, TEACHER_NAME_WIDTH);
-    } else if (key == KEY_ENTER) {
-      break;
-    } else {
-      console.beep();
-      // A function or cursor key was echoed on a line of its own: show the name so far
-      // again where typing goes on.
-      if (key == KEY_NONE) redraw(typed, 0);
-    }
-  }
-  console.show_cursor(false);
-  // The editing shown to a person at a terminal gives way to the result.
-  if (!screen) console.show_typing("\r" + std::string(TEACHER_NAME_WIDTH, ' ') + "\r");
-  if (!timed_out && !typed.empty()) {
-    if (!screen) console.print(typed);
-    return typed;
-  }
-  console.print_line("No teacher name.");
-  return "";
 }
 
 }  // namespace orvu

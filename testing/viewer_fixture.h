@@ -1,10 +1,14 @@
-// A viewer with the commands of ORVUMAN over stand-ins of their services, for the tests of
-// find, print, send to file and the launcher: a virtual clock, files in memory, a printer
-// that keeps what it is sent and a runner that records the programs it is asked to start.
+// The viewer's stand-ins: commands that record their keys, and a viewer with the commands
+// of ORVUMAN over stand-ins of their services, for the tests of find, print, send to file
+// and the launcher: a virtual clock, files in memory, a printer that keeps what it is sent
+// and a runner that records the programs it is asked to start.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,16 +19,34 @@
 #include "platform/keys.h"
 #include "testing/memory_file_system.h"
 #include "testing/memory_output.h"
+#include "testing/viewer_keys.h"
+#include "testing/viewer_store.h"
 #include "testing/virtual_clock.h"
-#include "viewer/swap/run_program.h"
+#include "viewer/launch/run_program.h"
 #include "viewer/ui/printer.h"
-#include "viewer/ui/test_keys.h"
-#include "viewer/ui/test_store.h"
 #include "viewer/ui/viewer.h"
 #include "viewer/ui/viewer_commands.h"
 
 namespace orvuman::testing {
 
+// Commands that only remember which of their keys reached them.
+struct RecordingCommands : Commands {
+  PageUpdate find(Viewer&) override { return call("F"); }
+  PageUpdate repeat_find(Viewer&) override { return call("R"); }
+  bool has_search_text() const override { return search_text; }
+  PageUpdate print(Viewer&) override { return call("P"); }
+  PageUpdate send_to_file(Viewer&) override { return call("T"); }
+  PageUpdate launch(Viewer&) override { return call("X"); }
+  PageUpdate call(const char* key) {
+    calls += key;
+    return {};
+  }
+  std::string calls;
+  bool search_text = false;
+};
+
+// A printer that keeps what it is sent; it can also stop taking bytes after `takes` of
+// them, as a printer out of paper does, until the user stops the printout.
 class MemoryPrinter : public Printer {
  public:
   std::unique_ptr<PrinterJob> open() override {
@@ -33,19 +55,34 @@ class MemoryPrinter : public Printer {
     return std::make_unique<Job>(*this);
   }
   bool ready = true;
-  std::string bytes;           // everything sent, all printouts
-  std::string finish_message;  // what finishing a printout reports
+  std::string bytes;                      // everything sent, all printouts
+  std::string finish_message;             // what finishing a printout reports
+  std::size_t takes = std::string::npos;  // bytes taken before the printer stops
+  bool stops_for_good = false;            // past `takes`, fail instead of waiting
   int jobs = 0;
   int finished = 0;
+  int cancelled = 0;
+  int waits = 0;  // looks at the keyboard while the printer was not taking bytes
 
  private:
   struct Job : PrinterJob {
     explicit Job(MemoryPrinter& p) : printer(p) {}
-    void send(std::string_view b) override { printer.bytes.append(b); }
-    std::string finish() override {
+    SendResult send(std::string_view b, const StopCheck& stop) override {
+      const std::size_t room =
+          printer.takes == std::string::npos ? b.size() : printer.takes - printer.bytes.size();
+      printer.bytes.append(b.substr(0, std::min(room, b.size())));
+      if (room >= b.size()) return SendResult::Sent;
+      if (printer.stops_for_good) return SendResult::Failed;
+      for (;;) {
+        ++printer.waits;
+        if (stop()) return SendResult::Stopped;
+      }
+    }
+    std::string finish(const StopCheck&) override {
       ++printer.finished;
       return printer.finish_message;
     }
+    void cancel() override { ++printer.cancelled; }
     MemoryPrinter& printer;
   };
 };
@@ -53,13 +90,12 @@ class MemoryPrinter : public Printer {
 struct ProgramRun {
   std::string path;
   std::string parameters;
-  bool no_swap = false;
 };
 
 class RecordingRunner : public ProgramRunner {
  public:
-  int run(const std::string& path, std::string_view parameters, bool no_swap) override {
-    runs.push_back({path, std::string(parameters), no_swap});
+  int run(const std::string& path, std::string_view parameters) override {
+    runs.push_back({path, std::string(parameters)});
     if (while_running) while_running();
     return result;
   }
@@ -80,10 +116,30 @@ class WatchedClock : public platform::VirtualClock {
   std::function<void()> on_sleep;
 };
 
+// Program files the launcher finds beside ORVUMAN (empty, never run: the runner records
+// them), in a folder of their own for each test.
+struct StandInPrograms {
+  StandInPrograms() {
+    folder = (std::filesystem::temp_directory_path() /
+              ("orvuman-programs-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                 .string();
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"orvu", "one", "two", "three", "prog", "nosuch"}) {
+      const std::filesystem::path file = std::filesystem::path(folder) / name;
+      std::ofstream{file};
+      std::filesystem::permissions(file, std::filesystem::perms(0755));
+    }
+  }
+  ~StandInPrograms() { std::filesystem::remove_all(folder); }
+  ProgramSearch search() const { return ProgramSearch{"", {folder}}; }
+  std::string folder;
+};
+
 class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest()
-      : commands_(CommandServices{clock_, files_, printer_, runner_, ProgramSearch{}}) {
+      : commands_(CommandServices{clock_, files_, printer_, runner_, programs_.search()}) {
     keys_.on_wait = [this] { waits_.push_back(snapshot()); };
     clock_.on_sleep = [this] { sleeps_.push_back(snapshot()); };
   }
@@ -133,6 +189,7 @@ class CommandsTest : public ::testing::Test {
   platform::MemoryFileSystem files_;
   MemoryPrinter printer_;
   RecordingRunner runner_;
+  StandInPrograms programs_;
   ViewerCommands commands_;
   MemoryOutput output_;
   std::unique_ptr<TestStore> built_;

@@ -1,9 +1,8 @@
 // Courses as the final report reads them (students and their averages only), for the
-// report's tests.
+// report's tests. The set-up files are set_up_fixture.h's.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "utility/gradebook/course_data.h"
@@ -40,17 +39,5 @@ inline CourseData report_course(const std::string& description,
   away.student_average = 77;
   return course;
 }
-
-// A set-up file as a school's would be: a dot-matrix printer's codes, the teacher's name, a
-// pass mark of 50, four field labels and three letter grades.
-inline constexpr std::string_view SCHOOL_SET_UP_FILE =
-    "3\r\n2.2\r\n1\r\n0\r\n1Dot-matrix printer (ESC/P)\r\n\x1b@\r\n\x1bW1\r\n\x1bW0\r\n\x0f\r\n"
-    "\x12\r\n\x1b"
-    "4\r\n\x1b"
-    "5\r\nMs. A. Kowalski\r\n\x1b"
-    "0\r\n\x1b"
-    "E\r\n\x1b"
-    "F\r\n\x1b-1\r\n\x1b-0\r\n50\r\nHR\r\nID\r\nBUS\r\nLKR\r\nA\r\n80\r\n100\r\nC\r\n50\r\n"
-    "79\r\nF\r\n0\r\n49\r\n";
 
 }  // namespace orvu::fixtures

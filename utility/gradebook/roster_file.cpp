@@ -1,16 +1,16 @@
-#include "utility/exports/roster_file.h"
+#include "utility/gradebook/roster_file.h"
 
 #include <algorithm>
 
 #include "utility/base/format.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_layout.h"
 
 namespace orvu {
 
 namespace {
 
 constexpr char QUOTE = '"';
-constexpr char END_BYTE = 0x1A;
 
 std::string without_quotes(std::string_view text) {
   std::string out(text);
@@ -68,7 +68,7 @@ void RosterLineReader::add_byte(char c) {
     line_started_ = true;
     return;
   }
-  if (!line_started_ && c == END_BYTE) {
+  if (!line_started_ && c == END_OF_FILE_BYTE) {
     ended_ = true;
     return;
   }

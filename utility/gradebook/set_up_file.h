@@ -11,15 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "utility/base/job_table.h"
-
 namespace platform {
 class FileSystem;
 }
 
 namespace orvu {
-
-class Console;
 
 inline constexpr std::string_view SET_UP_FILE_NAME = "SET_UP.ORV";
 inline constexpr std::string_view SET_UP_FILE_NAME_PLUS = "SET_UPO.RVP";
@@ -33,8 +29,6 @@ inline constexpr int SET_UP_FIXED_LINES = 23;
 
 inline constexpr int PRINTER_CODE_COUNT = 12;
 inline constexpr int FIELD_LABEL_COUNT = 4;
-// The longest teacher's name that can be typed in at the prompt.
-inline constexpr int TEACHER_NAME_WIDTH = 26;
 
 // Positions in `printer_codes` of the codes the final report writes (the others are read
 // and kept, but have no use in ORVU).
@@ -103,18 +97,5 @@ struct SetUpFile {
 
 // Finds and reads the set-up file of `source_dir`, preferring SET_UP.ORV. Nothing is shown.
 SetUpFile load_set_up_file(platform::FileSystem& files, std::string_view source_dir);
-
-// The preparation step of the exports and the final report: reads the set-up file of
-// `source_dir` for what the job needs of it. For SetUpNeed::Report it also checks that
-// REPORT.CFG exists: a final report without a readable set-up file or without REPORT.CFG
-// cannot run, so the message is shown and the run ends. For SetUpNeed::TeacherName a
-// missing teacher's name is asked for (`ask_teacher_name`). Returns the data the run keeps.
-SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
-                           std::string_view source_dir, SetUpNeed need);
-
-// Asks for the teacher's name at the console (at most 26 characters; Esc clears what was
-// typed, Esc or Enter on an empty field leave it blank, and so does the countdown).
-// Returns the name typed, or empty after printing "No teacher name.".
-std::string ask_teacher_name(Console& console);
 
 }  // namespace orvu

@@ -1,4 +1,4 @@
-#include "utility/exports/roster_file.h"
+#include "utility/gradebook/roster_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/swap/run_program.h"
+#include "viewer/launch/run_program.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -63,27 +63,28 @@ class RunProgramTest : public ::testing::Test {
 
 TEST_F(RunProgramTest, TheProgramGetsItsParametersAsTheyStandWithoutAShell) {
   const fs::path out = dir_ / "args";
-  const fs::path prog = script("prog", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$0.out\"\n");
+  const fs::path prog =
+      script("prog", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$0.out\"\n");
   std::ofstream(dir_ / "A.ORX") << "x";  // a shell would put this name in place of *.ORX
   const fs::path old = fs::current_path();
   fs::current_path(dir_);
-  EXPECT_EQ(run_program(prog.string(), "*.ORX a \"two words\" $HOME;x", false), RUN_OK);
+  EXPECT_EQ(run_program(prog.string(), "*.ORX a \"two words\" $HOME;x"), RUN_OK);
   fs::current_path(old);
   EXPECT_EQ(read(prog.string() + ".out"), "*.ORX|a|two words|$HOME;x|");
 }
 
 TEST_F(RunProgramTest, AProgramThatRanIsZeroWhateverItReported) {
-  EXPECT_EQ(run_program("/bin/sh", "-c \"exit 3\"", false), RUN_OK);
-  EXPECT_EQ(run_program("/bin/sh", "-c \"kill -TERM $$\"", true), RUN_OK);
+  EXPECT_EQ(run_program("/bin/sh", "-c \"exit 3\""), RUN_OK);
+  EXPECT_EQ(run_program("/bin/sh", "-c \"kill -TERM $$\""), RUN_OK);
 }
 
 TEST_F(RunProgramTest, WhatCannotBeStartedSaysWhy) {
-  EXPECT_EQ(run_program((dir_ / "missing").string(), "", false), RUN_FILE_NOT_FOUND);
-  EXPECT_EQ(run_program(script("plain", "text", false).string(), "", false), RUN_ACCESS_DENIED);
-  EXPECT_EQ(run_program(dir_.string(), "", false), RUN_ACCESS_DENIED);
-  EXPECT_EQ(run_program(script("junk", std::string("\x7f\x01\x02garbage", 10)).string(), "", false),
+  EXPECT_EQ(run_program((dir_ / "missing").string(), ""), RUN_FILE_NOT_FOUND);
+  EXPECT_EQ(run_program(script("plain", "text", false).string(), ""), RUN_ACCESS_DENIED);
+  EXPECT_EQ(run_program(dir_.string(), ""), RUN_ACCESS_DENIED);
+  EXPECT_EQ(run_program(script("junk", std::string("\x7f\x01\x02garbage", 10)).string(), ""),
             RUN_BAD_FORMAT);
-  EXPECT_EQ(run_program((dir_ / "plain" / "below").string(), "", false), RUN_PATH_NOT_FOUND);
+  EXPECT_EQ(run_program((dir_ / "plain" / "below").string(), ""), RUN_PATH_NOT_FOUND);
 }
 
 // Ctrl+C at the terminal reaches the viewer too: while the program runs the viewer ignores
@@ -93,10 +94,8 @@ TEST_F(RunProgramTest, CtrlCIsTheProgramsWhileItRuns) {
   sigaction(SIGINT, nullptr, &before);
   const fs::path status = dir_ / "status";
   // The program interrupts its parent, the viewer, and notes its own ignored signals.
-  EXPECT_EQ(run_program("/bin/sh",
-                        "-c \"kill -INT $PPID; grep SigIgn /proc/$$/status > " + status.string() +
-                            "\"",
-                        false),
+  EXPECT_EQ(run_program("/bin/sh", "-c \"kill -INT $PPID; grep SigIgn /proc/$$/status > " +
+                                       status.string() + "\""),
             RUN_OK);
   std::string ignored = read(status);
   ASSERT_TRUE(ignored.starts_with("SigIgn:")) << ignored;
@@ -106,19 +105,6 @@ TEST_F(RunProgramTest, CtrlCIsTheProgramsWhileItRuns) {
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
-}
-
-TEST_F(RunProgramTest, ProgramsOnThePath) {
-  script("tool", "#!/bin/sh\n");
-  script("data", "x", false);
-  const std::string path = "/nonexistent:" + dir_.string();
-  EXPECT_EQ(find_on_path("tool", path), (dir_ / "tool").string());
-  EXPECT_EQ(find_on_path("data", path), std::nullopt);
-  EXPECT_EQ(find_on_path("TOOL", path), std::nullopt);  // exactly so named
-  EXPECT_EQ(find_on_path("sh", "/bin"), "/bin/sh");
-  EXPECT_EQ(find_on_path("a/b", path), std::nullopt);
-  ASSERT_TRUE(own_folder());
-  EXPECT_TRUE(fs::exists(fs::path(*own_folder()) / "orvuman_ui_tests"));
 }
 
 }  // namespace

@@ -1,4 +1,13 @@
-#include "utility/base/job_table.h"
+#include "utility/driver/job_table.h"
+
+#include "utility/convert/course_template.h"
+#include "utility/convert/edition_conversion.h"
+#include "utility/convert/roster_import.h"
+#include "utility/exports/asc_sdf_export.h"
+#include "utility/exports/dbf_export.h"
+#include "utility/exports/raw_export.h"
+#include "utility/exports/roster_export.h"
+#include "utility/report/final_report.h"
 
 namespace orvu {
 namespace {
