@@ -30,6 +30,23 @@ inline void settle(const std::string& dir) {
   nanosleep(&pause, nullptr);
 }
 
+// The files of `from` copied into `to` with their dates; subfolders are copied too, and a
+// symbolic link stays a link.
+inline void copy_with_dates(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& e : fs::directory_iterator(from)) {
+    const fs::path target = to / e.path().filename();
+    if (e.is_symlink()) {
+      fs::copy_symlink(e.path(), target);
+    } else if (e.is_directory()) {
+      copy_with_dates(e.path(), target);
+    } else {
+      fs::copy_file(e.path(), target);
+      fs::last_write_time(target, fs::last_write_time(e.path()));
+    }
+  }
+}
+
 // A fresh copy of `from` at `to`, with the files' dates kept (the exports carry them). The
 // copy is put on the disk and left for a moment before it is used, as a teacher's folder
 // long has been: else the first flush of a run would write the copy too, and a folder
@@ -37,12 +54,7 @@ inline void settle(const std::string& dir) {
 inline void fresh_copy(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::remove_all(to, ec);
-  fs::create_directories(to);
-  for (const auto& e : fs::directory_iterator(from)) {
-    const fs::path target = fs::path(to) / e.path().filename();
-    fs::copy_file(e.path(), target);
-    fs::last_write_time(target, fs::last_write_time(e.path()));
-  }
+  copy_with_dates(from, to);
   settle(to);
 }
 
@@ -52,7 +64,7 @@ inline void fresh_copy(const std::string& from, const std::string& to) {
 inline void clear_run(const std::vector<std::string>& originals, const std::string& work) {
   for (const auto& e : fs::directory_iterator(work)) {
     const std::string name = e.path().filename().string();
-    if (!std::binary_search(originals.begin(), originals.end(), name)) fs::remove(e.path());
+    if (!std::binary_search(originals.begin(), originals.end(), name)) fs::remove_all(e.path());
   }
   settle(work);
 }

@@ -5,6 +5,7 @@
 // byte is left pending; the keys are the same whether the bytes come all at once or piece by
 // piece (a sequence split between two reads is still one key); every key is either ordinary
 // (a code, no scan code) or extended (code 0 with a scan code); no key comes from nothing.
+// Through a pipe every Esc byte is the Esc key.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -69,5 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fresh.feed(bytes.substr(bytes.size() / 2));
   drain(fresh, true, alone);
   FUZZ_CHECK(after_clear == alone);
+
+  // A script's bytes through a pipe: no escape sequences, so every Esc is the Esc key, and
+  // the keys do not depend on how the reads cut the bytes either.
+  KeyDecoder piped(/*from_terminal=*/false), piped_pieces(/*from_terminal=*/false);
+  std::vector<Key> piped_keys, piped_piece_keys;
+  piped.feed(bytes);
+  drain(piped, true, piped_keys);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    piped_pieces.feed(bytes.substr(i, 3));
+    drain(piped_pieces, false, piped_piece_keys);
+  }
+  drain(piped_pieces, true, piped_piece_keys);
+  FUZZ_CHECK(piped_piece_keys == piped_keys);
+  std::size_t escs = 0, esc_keys = 0;
+  for (char c : bytes) escs += c == '\x1b';
+  for (const Key& key : piped_keys) esc_keys += key == platform::ordinary_key(27);
+  FUZZ_CHECK(esc_keys == escs);
   return 0;
 }

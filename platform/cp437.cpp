@@ -98,16 +98,136 @@ std::optional<unsigned char> unicode_to_cp437(char32_t u) {
   return it->second;
 }
 
+namespace {
+
+// The system's UTF-8 text for a terminal: every character as it is but the controls
+// (and bytes that are no UTF-8), which become "?".
+void append_system_text(std::string& out, std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto decoded = decode_utf8(utf8.substr(i));
+    const bool control =
+        !decoded || decoded->code < 0x20 || (decoded->code >= 0x7F && decoded->code < 0xA0);
+    if (control) {
+      out += '?';
+      i += decoded ? decoded->length : 1;
+    } else {
+      out.append(utf8.substr(i, decoded->length));
+      i += decoded->length;
+    }
+  }
+}
+
+// Where the system's text that starts at `from` (just after its opening mark) ends.
+std::size_t system_text_end(std::string_view text, std::size_t from) {
+  const std::size_t end = text.find(SYSTEM_TEXT_END, from);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+// Whether a character of the system's text is one that code page 437 shows as itself.
+std::optional<unsigned char> shown_as_itself(char32_t u) {
+  if (u >= 0x20 && u < 0x7F) return static_cast<unsigned char>(u);
+  const auto byte = unicode_to_cp437(u);
+  if (!byte || *byte < 0x80 || cp437_to_unicode(*byte) != u) return std::nullopt;
+  return byte;
+}
+
+// One part of a path (no separator in it) as text_from_system gives it.
+void append_system_part(std::string& out, std::string_view part) {
+  std::string converted;
+  for (std::size_t i = 0; i < part.size();) {
+    const auto decoded = decode_utf8(part.substr(i));
+    if (!decoded) {  // no UTF-8: code page 437 bytes already
+      out.append(part);
+      return;
+    }
+    const auto byte = shown_as_itself(decoded->code);
+    if (!byte) {
+      // Checked to the end first: a part that is no UTF-8 further on is code page 437.
+      for (std::size_t j = i; j < part.size();) {
+        const auto rest = decode_utf8(part.substr(j));
+        if (!rest) {
+          out.append(part);
+          return;
+        }
+        j += rest->length;
+      }
+      out.append(SYSTEM_TEXT_BEGIN);
+      out.append(part);
+      out.append(SYSTEM_TEXT_END);
+      return;
+    }
+    converted += static_cast<char>(*byte);
+    i += decoded->length;
+  }
+  out += converted;
+}
+
+}  // namespace
+
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
     if (c == '\r' || c == '\n') {
-      out += ch;
+      out += text[i];
+    } else if (c == 0x1B && text.substr(i).starts_with(SYSTEM_TEXT_BEGIN)) {
+      const std::size_t from = i + SYSTEM_TEXT_BEGIN.size();
+      const std::size_t end = system_text_end(text, from);
+      append_system_text(out, text.substr(from, end - from));
+      i = std::min(text.size(), end + SYSTEM_TEXT_END.size()) - 1;
     } else {
       append_utf8(out, cp437_to_unicode(c));
     }
+  }
+  return out;
+}
+
+std::string text_from_system(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t start = 0;
+  while (start <= bytes.size()) {
+    std::size_t end = bytes.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    append_system_part(out, bytes.substr(start, end - start));
+    if (end < bytes.size()) out += bytes[end];
+    start = end + 1;
+  }
+  return out;
+}
+
+std::size_t shown_length(std::string_view text) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1B' && text.substr(i).starts_with(SYSTEM_TEXT_BEGIN)) {
+      const std::size_t from = i + SYSTEM_TEXT_BEGIN.size();
+      const std::size_t end = system_text_end(text, from);
+      for (std::size_t j = from; j < end; ++j)
+        if ((static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) ++length;
+      i = std::min(text.size(), end + SYSTEM_TEXT_END.size()) - 1;
+    } else {
+      ++length;
+    }
+  }
+  return length;
+}
+
+bool is_system_text(std::string_view part) {
+  return part.starts_with(SYSTEM_TEXT_BEGIN);
+}
+
+std::string system_bytes(std::string_view part) {
+  std::string out;
+  for (std::size_t i = 0; i < part.size();) {
+    if (!part.substr(i).starts_with(SYSTEM_TEXT_BEGIN)) {
+      out += part[i++];
+      continue;
+    }
+    const std::size_t from = i + SYSTEM_TEXT_BEGIN.size();
+    const std::size_t end = system_text_end(part, from);
+    out.append(part.substr(from, end - from));
+    i = std::min(part.size(), end + SYSTEM_TEXT_END.size());
   }
   return out;
 }
@@ -171,7 +291,8 @@ std::string utf8_to_cp437(std::string_view utf8, char replacement) {
 
 std::optional<std::string> name_from_disk(std::string_view bytes) {
   // Most names are plain ASCII, the same in both.
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return std::string(bytes);
   for (std::size_t i = 0; i < bytes.size();) {
     const auto decoded = decode_utf8(bytes.substr(i));
@@ -197,6 +318,7 @@ std::optional<std::string> name_from_disk(std::string_view bytes) {
 }
 
 std::string name_to_disk(std::string_view name) {
+  if (is_system_text(name)) return system_bytes(name);
   std::string out;
   out.reserve(name.size());
   for (char c : name) {

@@ -20,8 +20,34 @@ char32_t cp437_to_unicode(unsigned char c);
 std::optional<unsigned char> unicode_to_cp437(char32_t u);
 
 // Console text: every byte becomes the UTF-8 of its glyph, except CR and LF, which stay
-// line ends. No byte of the text can ever reach a terminal as a control character.
+// line ends, and the system's own text between the marks below, which is shown as the
+// UTF-8 it is (its control characters as "?"). No byte of the text can ever reach a
+// terminal as a control character.
 std::string cp437_to_utf8(std::string_view text);
+
+// The marks around a name of the system that code page 437 cannot hold (Матем.ORX, a
+// folder named in Greek or Chinese): its UTF-8 bytes, kept as they are inside text of the
+// code page. They are ISO 2022's "switch to UTF-8" and "switch back".
+inline constexpr std::string_view SYSTEM_TEXT_BEGIN = "\x1B%G";
+inline constexpr std::string_view SYSTEM_TEXT_END = "\x1B%@";
+
+// A path or name as the system has it (UTF-8, from the command line or a folder) as text
+// of the code page, one part between "/" or "\" at a time: a part whose every character
+// the code page shows as itself comes in code page 437 (Mäth.ORX as M, 0x84, th.ORX); a
+// part with any other character is kept whole as its bytes between the marks above, so
+// that messages show it and the file services find it as the system has it. Bytes that
+// are no UTF-8 at all are taken as code page 437 already, as a DOS disk copied across
+// gives them.
+std::string text_from_system(std::string_view bytes);
+
+// How many characters a text of the code page shows on a screen: one for each byte, and
+// one for each character of the system's text in it.
+std::size_t shown_length(std::string_view text);
+
+// Whether a part of a path is one that text_from_system kept as the system's bytes, and
+// those bytes.
+bool is_system_text(std::string_view part);
+std::string system_bytes(std::string_view part);
 
 // The UTF-8 bytes of one Unicode character.
 std::string unicode_to_utf8(char32_t u);
@@ -48,7 +74,7 @@ std::string utf8_to_cp437(std::string_view utf8, char replacement = '?');
 std::optional<std::string> name_from_disk(std::string_view bytes);
 
 // The bytes a name given in code page 437 has on the disk: its characters in UTF-8 (ASCII
-// stays as it is).
+// stays as it is; a part kept as the system's bytes is those bytes).
 std::string name_to_disk(std::string_view name);
 
 }  // namespace platform

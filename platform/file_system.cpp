@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -139,7 +140,16 @@ bool matches_wildcard(std::string_view pattern, std::string_view name) {
 
 std::string dos_upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = upper_char(c);
+  // A name kept as the system's bytes (see text_from_system) is found by those bytes only.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1B' && out.compare(i, SYSTEM_TEXT_BEGIN.size(), SYSTEM_TEXT_BEGIN) == 0) {
+      const std::size_t end = out.find(SYSTEM_TEXT_END, i);
+      if (end == std::string::npos) break;
+      i = end + SYSTEM_TEXT_END.size() - 1;
+      continue;
+    }
+    out[i] = upper_char(out[i]);
+  }
   return out;
 }
 
@@ -172,6 +182,52 @@ FileError FileError::from_errno(int error_number) {
     default:
       return {FileErrorKind::Other, error_number};
   }
+}
+
+std::string failure_reason(const FileError& error) {
+  switch (error.error_number) {
+    case 0:
+      break;
+    case EACCES:
+    case EPERM:
+      return "The folder or the file does not allow it to be written.";
+    case EROFS:
+      return "The disk can only be read.";
+    case ENOSPC:
+      return "The disk is full: no room for the data or for another file.";
+    case EDQUOT:
+      return "Your share of the disk is used up.";
+    case EFBIG:
+      return "The file would be larger than this session or this disk allows.";
+    case EISDIR:
+      return "A folder of that name is in the way.";
+    case EEXIST:
+      return "Something of that name is in the way.";
+    case ENOENT:
+    case ENOTDIR:
+      return "The folder is no longer there.";
+    case EIO:
+      return "The disk reported an error.";
+    case ENAMETOOLONG:
+      return "The name is too long for this disk.";
+    default: {
+      std::string words = std::strerror(error.error_number);
+      return words + ".";
+    }
+  }
+  switch (error.kind) {
+    case FileErrorKind::None:
+      return "";
+    case FileErrorKind::NotFound:
+      return "The folder is no longer there.";
+    case FileErrorKind::Denied:
+      return "The folder or the file does not allow it to be written.";
+    case FileErrorKind::NoSpace:
+      return "The disk is full: no room for the data or for another file.";
+    case FileErrorKind::Other:
+      break;
+  }
+  return "The disk refused it.";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -238,6 +294,11 @@ std::string slashes(std::string_view path) {
   return out;
 }
 
+// A part of a path kept as the system's bytes is looked for as those bytes.
+std::string name_on_disk_if_kept(std::string part) {
+  return is_system_text(part) ? system_bytes(part) : part;
+}
+
 }  // namespace
 
 PathParts split_path(std::string_view path) {
@@ -248,7 +309,7 @@ PathParts split_path(std::string_view path) {
   while (start <= p.size()) {
     auto end = p.find('/', start);
     if (end == std::string::npos) end = p.size();
-    if (end > start) s.parts.push_back(p.substr(start, end - start));
+    if (end > start) s.parts.push_back(name_on_disk_if_kept(p.substr(start, end - start)));
     start = end + 1;
   }
   return s;
@@ -452,17 +513,23 @@ FileError not_ordinary(int fd, int otherwise) {
 enum class Use {
   Reading,
   InPlace,      // written under its own name (create): on the disk once closed
-  NewTarget,    // written under a temporary name (create_new), named at the next commit
-  Replacement,  // written under a temporary name, put in another file's place by its commit
+  NewTarget,    // written under a temporary name (create_new, create_replacement), named at
+                // the next commit
 };
+
+// How long a file must have been left alone before it counts as saved: a program saving it
+// writes in one burst, and the disk stamps a change with the tick of a coarse clock, so that a
+// change in the tick that is still going could be followed by another without its stamps
+// showing it.
+constexpr long long QUIET_NS = 20'000'000;
 
 // What a look at a file by its name showed, and when.
 struct Facts {
   struct stat st {};
   timespec seen{};
-  // Whether the look can stand for one at the opening of the file: its last change was long
-  // enough before the look that no change of that tick can have followed unseen.
-  bool settled() const { return nanoseconds_between(st.st_ctim, seen) >= SETTLE_NANOSECONDS; }
+  // Whether the file had been left alone for a while when it was looked at, so that the look
+  // can stand for one at its opening.
+  bool quiet() const { return nanoseconds_between(st.st_ctim, seen) >= QUIET_NS; }
 };
 
 timespec now() {
@@ -495,21 +562,23 @@ constexpr long long SPACE_LOOK_NANOSECONDS = 1'000'000'000;
 class DiskFile : public File {
  public:
   using Seen = std::function<void(const struct stat&)>;
-  // A file open for writing. `slot` is the file's place among the watched files (InPlace,
-  // Replacement) or among the new targets (NewTarget), or -1.
+  // A file open for writing. `slot` is the file's place among the watched files (InPlace) or
+  // among the new targets (NewTarget), or -1.
   DiskFile(int fd, Use use, int slot, Tally& tally)
       : fd_(fd), use_(use), slot_(slot), tally_(&tally) {
     tally.written += BLOCK_ALLOWANCE;
   }
   // A file open for reading, as `opened` shows it: a look at it when it was opened
   // (`looked_at_open`), or one by its name before, which the first read beyond the size it
-  // showed checks. `seen` is told of each later look at it.
-  DiskFile(int fd, const struct stat& opened, bool looked_at_open, Seen seen)
+  // showed checks. One that was being written then (not `settled`) counts as changed. `seen`
+  // is told of each later look at it.
+  DiskFile(int fd, const struct stat& opened, bool looked_at_open, bool settled, Seen seen)
       : fd_(fd),
         use_(Use::Reading),
         slot_(-1),
         opened_(opened),
         looked_(looked_at_open),
+        settled_(settled),
         seen_(std::move(seen)) {}
   ~DiskFile() override { close(); }
 
@@ -574,14 +643,12 @@ class DiskFile : public File {
     FileOutcome outcome = write_failed_ ? FileOutcome(error()) : FileOutcome();
     // The data is on the disk before the file counts as written; a new target's reaches it
     // with the others of its batch.
-    const bool sync = use_ == Use::InPlace || use_ == Use::Replacement;
-    if (sync && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && outcome)
+    if (use_ == Use::InPlace && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && outcome)
       outcome = failed(system_error());
     if (::close(fd_) != 0 && errno != EINTR && outcome) outcome = failed(system_error());
     fd_ = -1;
     if (!outcome && tally_ && !write_failed_) ++tally_->failures;
-    // From here on the file is whole, or its writer removes it after the failed close. A
-    // replacement stays watched until it has taken the file's place.
+    // From here on the file is whole, or its writer removes it after the failed close.
     if (use_ == Use::InPlace) {
       forget_unfinished_file(slot_);
       slot_ = -1;
@@ -596,6 +663,7 @@ class DiskFile : public File {
  private:
   bool look_for_change() {
     if (!opened_) return false;
+    if (!settled_) return true;
     struct stat now {};
     if (!look(now)) return true;
     return !S_ISREG(now.st_mode) || now.st_dev != opened_->st_dev ||
@@ -622,12 +690,24 @@ class DiskFile : public File {
   Tally* tally_ = nullptr;             // a file for writing: where its bytes are counted
   std::optional<struct stat> opened_;  // a file for reading: as it was when opened
   bool looked_ = true;                 // whether the open file itself was looked at
+  bool settled_ = true;
   Seen seen_;
   std::uint64_t position_ = 0;
   bool changed_at_close_ = false;
   bool write_failed_ = false;
   FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
 };
+
+// Whether the file `st` was changed less than QUIET_NS ago (a stamp a little ahead of the
+// clock counts too; one far ahead, of a disk whose clock is wrong, does not).
+bool changed_just_now(const struct stat& st) {
+  timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+  const long long ahead_ns =
+      (static_cast<long long>(st.st_ctim.tv_sec) - now.tv_sec) * 1'000'000'000LL +
+      (st.st_ctim.tv_nsec - now.tv_nsec);
+  return ahead_ns > -QUIET_NS && ahead_ns < 50'000'000LL;
+}
 
 // ---------------------------------------------------------------------------------------
 // Temporary names. Every file this program writes under a name of its own is called
@@ -726,7 +806,7 @@ struct DiskFileSystem::State {
     std::string name;       // the name it is to have on disk
     std::string temporary;  // the name it has until then
     int slot = -1;          // among the new targets a signal handler settles
-    bool complete = false;  // closed with all its data written
+    bool replaces = false;  // new contents of the file `name`, to take its place
   };
   struct Folder {
     int descriptor = -1;
@@ -898,8 +978,9 @@ std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_v
   while (dirent* e = ::readdir(d)) {
     const std::string disk_name = e->d_name;
     if (disk_name.empty() || disk_name[0] == '.') continue;
-    // As the programs see names: in code page 437; a character the PC cannot show as "?".
-    const std::string name = name_from_disk(disk_name).value_or(utf8_to_cp437(disk_name));
+    // As the programs see names: in code page 437, or as the system has them when the
+    // code page cannot hold them.
+    const std::string name = name_from_disk(disk_name).value_or(text_from_system(disk_name));
     if (is_kind(join(*resolved, disk_name), Want::Directory)) {
       directories.push_back(name);
     } else {
@@ -950,12 +1031,13 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
     auto seen = [facts = &state_->facts, resolved](const struct stat& st) {
       (*facts)[resolved] = Facts{st, now()};
     };
-    // A look at the file by its name that is settled stands for one at the opening: the look
-    // after the reading tells whether it changed since (see File::changed_since_open).
+    // A look at the file by its name, made when the file had been left alone for a while,
+    // stands for one at the opening: the look after the reading tells whether it changed
+    // since (see File::changed_since_open).
     const auto known = state_->facts.find(resolved);
     if (known != state_->facts.end() && S_ISREG(known->second.st.st_mode) &&
-        known->second.settled())
-      return std::make_unique<DiskFile>(fd, known->second.st, false, std::move(seen));
+        known->second.quiet())
+      return std::make_unique<DiskFile>(fd, known->second.st, false, true, std::move(seen));
     struct stat st {};
     const bool looked = ::fstat(fd, &st) == 0;
     if (!looked || !S_ISREG(st.st_mode)) {
@@ -963,7 +1045,24 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
       ::close(fd);
       return error;
     }
-    return std::make_unique<DiskFile>(fd, st, true, std::move(seen));
+    // A file changed just now may be in the middle of being saved: it is looked at again once
+    // it has been left alone for a moment, so that what is read is one version and any change
+    // made while it is read shows in its stamps. One that keeps changing counts as changed.
+    bool settled = true;
+    for (int wait = 0; changed_just_now(st); ++wait) {
+      if (wait == 40) {
+        settled = false;
+        break;
+      }
+      timespec pause{0, 1'000'000};
+      ::nanosleep(&pause, nullptr);
+      if (::fstat(fd, &st) != 0) {
+        const FileError error = system_error();
+        ::close(fd);
+        return error;
+      }
+    }
+    return std::make_unique<DiskFile>(fd, st, true, settled, std::move(seen));
   }
   return FileError::from_errno(ENOENT);
 }
@@ -1006,14 +1105,14 @@ int DiskFileSystem::folder_descriptor(const std::string& dir) {
   State::Folder& folder = state_->created[dir];
   if (folder.descriptor < 0)
     folder.descriptor = ::open(on_disk(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder.descriptor >= 0 && state_->swept.insert(dir).second) sweep_leftovers(dir);
+  if (folder.descriptor >= 0 && state_->swept.insert(dir).second)
+    sweep_leftovers(dir, folder.descriptor);
   return folder.descriptor;
 }
 
-void DiskFileSystem::sweep_leftovers(const std::string& dir) {
+void DiskFileSystem::sweep_leftovers(const std::string& dir, int fd) {
   FolderIndex* index = state_->folders.folder(dir);
   if (!index) return;
-  const int fd = state_->created[dir].descriptor;
   std::vector<std::string> gone;
   index->each_name([&](const std::string& name) {
     const auto t = parse_temporary_name(name);
@@ -1057,15 +1156,25 @@ OpenedFile DiskFileSystem::create_new(std::string_view path) {
 }
 
 void DiskFileSystem::name_waiting() {
+  auto has_complete = [](const State::Folder& folder) {
+    return std::any_of(folder.waiting.begin(), folder.waiting.end(),
+                       [](const State::Waiting& w) { return is_new_target_complete(w.slot); });
+  };
+  // One flush of each file system puts every complete file on it on the disk; only then are
+  // they named. When the disk reports a failure, each file is flushed by itself to find the
+  // ones it concerns: they cannot be trusted and are deleted.
+  std::map<dev_t, bool> flushed_devices;
+  for (auto& [dir, folder] : state_->created) {
+    struct stat st {};
+    if (!has_complete(folder) || ::fstat(folder.descriptor, &st) != 0) continue;
+    if (!flushed_devices.count(st.st_dev))
+      flushed_devices[st.st_dev] = ::syncfs(folder.descriptor) == 0;
+  }
   for (auto& [dir, folder] : state_->created) {
     auto& waiting = folder.waiting;
-    if (std::none_of(waiting.begin(), waiting.end(),
-                     [](const State::Waiting& w) { return is_new_target_complete(w.slot); }))
-      continue;
-    // One flush of the folder's file system puts every complete file on the disk; only then
-    // are they named. When the disk reports a failure, each file is flushed by itself to
-    // find the ones it concerns: they cannot be trusted and are deleted.
-    const bool flushed = ::syncfs(folder.descriptor) == 0;
+    if (!has_complete(folder)) continue;
+    struct stat st {};
+    const bool flushed = ::fstat(folder.descriptor, &st) == 0 && flushed_devices[st.st_dev];
     // A name is taken by a file of another program in any case of its letters, as on DOS;
     // the folder is looked at afresh if it changed meanwhile.
     FolderIndex* index = state_->folders.folder(dir);
@@ -1076,7 +1185,8 @@ void DiskFileSystem::name_waiting() {
         still.push_back(std::move(w));
         continue;
       }
-      const std::vector<std::string>* same = index ? index->variants_on_disk(w.name) : nullptr;
+      const std::vector<std::string>* same =
+          index && !w.replaces ? index->variants_on_disk(w.name) : nullptr;
       const bool taken = same && !same->empty();
       bool kept = flushed;
       if (!kept && !taken) {
@@ -1086,12 +1196,12 @@ void DiskFileSystem::name_waiting() {
       }
       const int error =
           taken  ? EEXIST
-          : kept ? name_new_target(folder.descriptor, w.temporary.c_str(), w.name.c_str())
+          : kept ? name_new_target(folder.descriptor, w.temporary.c_str(), w.name.c_str(), w.replaces)
                  : EIO;
       release_new_target(w.slot);
       folder.taken.erase(dos_upper(name_from_disk(w.name).value_or(w.name)));
       if (error == 0) {
-        renamed.emplace_back(w.temporary, w.name);
+        renamed.emplace_back(w.temporary, w.replaces ? "" : w.name);
         continue;
       }
       ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
@@ -1120,48 +1230,35 @@ std::vector<UnkeptFile> DiskFileSystem::commit_created() {
 namespace {
 
 // New contents of a file on the disk: a temporary file beside the file itself (the one a
-// link names), renamed over it once it is complete and on the disk.
+// link names), renamed over it with the run's new targets, once it is complete and on the
+// disk.
 class DiskReplacement : public Replacement {
  public:
-  DiskReplacement(int folder_fd, std::string temporary, std::string name, int watch_slot, int fd,
+  DiskReplacement(DiskFileSystem& files, std::string dir, std::string temporary, int slot, int fd,
                   Tally& tally)
-      : folder_fd_(folder_fd),
+      : files_(files),
+        dir_(std::move(dir)),
         temporary_(std::move(temporary)),
-        name_(std::move(name)),
-        watch_slot_(watch_slot),
-        file_(fd, Use::Replacement, watch_slot, tally) {}
+        file_(fd, Use::NewTarget, slot, tally) {}
   ~DiskReplacement() override {
-    if (!committed_) {
-      file_.close();
-      ::unlinkat(folder_fd_, temporary_.c_str(), 0);
-    }
-    forget_unfinished_file(watch_slot_);
-    ::close(folder_fd_);
+    if (committed_) return;
+    file_.close();
+    files_.abandon_waiting(dir_, temporary_);
   }
 
   File& file() override { return file_; }
 
   FileOutcome commit() override {
     if (committed_) return {};
-    // Closing puts the data on the disk; only a file that is all there takes the place.
     if (FileOutcome closed = file_.close(); !closed) return closed;
-    // The teacher's file keeps who may read and write it.
-    struct stat st {};
-    if (::fstatat(folder_fd_, name_.c_str(), &st, 0) == 0)
-      ::fchmodat(folder_fd_, temporary_.c_str(), st.st_mode & 07777, 0);
-    if (::renameat(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str()) != 0)
-      return FileError::from_errno(errno);
     committed_ = true;
-    // The new name is on the disk before the file counts as replaced.
-    ::fsync(folder_fd_);
     return {};
   }
 
  private:
-  int folder_fd_;
+  DiskFileSystem& files_;
+  std::string dir_;
   std::string temporary_;
-  std::string name_;
-  int watch_slot_;
   DiskFile file_;
   bool committed_ = false;
 };
@@ -1182,26 +1279,41 @@ OpenedReplacement DiskFileSystem::create_replacement(std::string_view target) {
   struct stat st {};
   if (::stat(real, &st) != 0) return {nullptr, system_error()};
   if (!S_ISREG(st.st_mode)) return {nullptr, FileError::from_errno(EISDIR)};
-  const int folder_fd = ::open(real_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder_fd = folder_descriptor(real_dir);
   if (folder_fd < 0) return {nullptr, system_error()};
+  State::Folder& folder = state_->created[real_dir];
   for (int attempt = 0;; ++attempt) {
     std::string temporary = state_->next_temporary_name();
-    const int slot = watch_unfinished_file(real_dir + "/" + temporary);
-    const int fd =
-        ::openat(folder_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int slot = hold_new_target(folder_fd, temporary, real_name, true);
+    if (slot < 0) return {nullptr, FileError::from_errno(ENAMETOOLONG)};
+    // Made with the permissions of the teacher's file, which it keeps.
+    const int fd = ::openat(folder_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            st.st_mode & 0777);
     if (fd < 0) {
       const FileError error = system_error();
-      forget_unfinished_file(slot);
+      release_new_target(slot);
       if (error.error_number == EEXIST && attempt < 100) continue;
-      ::close(folder_fd);
       return {nullptr, error};
     }
-    // The folder changes under this program's own hand (the temporary file, then the name).
-    state_->folders.forget(real_dir);
-    return {std::make_unique<DiskReplacement>(folder_fd, std::move(temporary), real_name, slot, fd,
+    // As far as the disk can: one that keeps no such modes (a FAT stick) still takes the file.
+    [[maybe_unused]] const int kept = ::fchmod(fd, st.st_mode & 07777);
+    state_->folders.added(real_dir, temporary);
+    folder.waiting.push_back({std::string(target), real_name, temporary, slot, true});
+    return {std::make_unique<DiskReplacement>(*this, real_dir, std::move(temporary), slot, fd,
                                               state_->tally),
             {}};
   }
+}
+
+void DiskFileSystem::abandon_waiting(const std::string& dir, const std::string& temporary) {
+  State::Folder& folder = state_->created[dir];
+  auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
+                        [&](const State::Waiting& x) { return x.temporary == temporary; });
+  if (w == folder.waiting.end()) return;
+  ::unlinkat(folder.descriptor, temporary.c_str(), 0);
+  release_new_target(w->slot);
+  state_->folders.removed(dir, temporary);
+  folder.waiting.erase(w);
 }
 
 FileOutcome DiskFileSystem::remove(std::string_view path) {

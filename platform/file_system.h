@@ -69,6 +69,11 @@ struct FileError {
   bool operator==(const FileError&) const = default;
 };
 
+// Why a file could not be written, in words for the teacher: "The disk is full.", "The
+// folder does not allow ORVU to write in it.", ... (the system's own words for a cause
+// without words of ours); empty when nothing failed.
+std::string failure_reason(const FileError& error);
+
 // What a file service that gives nothing else returns: true when it succeeded, otherwise
 // false with the cause of the failure.
 class FileOutcome {
@@ -144,8 +149,9 @@ class Replacement {
  public:
   virtual ~Replacement() = default;
   virtual File& file() = 0;
-  // Closes the new contents, puts them on the disk and then in the file's place; the file
-  // keeps its name and who may read and write it. On failure the file stays as it was.
+  // Closes the new contents, which then take the file's place (at the file system's next
+  // commit_created, once they are on the disk); the file keeps its name and who may read and
+  // write it. On failure the file stays as it was.
   virtual FileOutcome commit() = 0;
 };
 
@@ -199,10 +205,11 @@ class FileSystem {
   // kept: the disk failed to keep them, or another program made a file of the name in the
   // meantime (which is left alone). Those are deleted. Nothing to do here.
   virtual std::vector<UnkeptFile> commit_created() { return {}; }
-  // Opens new contents for the existing file `target`, to take its place whole with
-  // Replacement::commit, so that `target` is at every moment either the old file or the new
-  // one, never a mixture, whatever ends the program. A `target` that is a symbolic link
-  // stays one: the file it names is replaced.
+  // Opens new contents for the existing file `target`, to take its place whole once they are
+  // complete (Replacement::commit) and on the disk, so that `target` is at every moment either
+  // the old file or the new one, never a mixture, whatever ends the program. The real disk
+  // puts them in its place with the new targets, at commit_created. A `target` that is a
+  // symbolic link stays one: the file it names is replaced.
   virtual OpenedReplacement create_replacement(std::string_view target) = 0;
   // Deletes an ordinary file.
   virtual FileOutcome remove(std::string_view path) = 0;
@@ -268,9 +275,14 @@ class DiskFileSystem : public FileSystem {
   // The descriptor of `dir` through which new targets are made there; the first time, the
   // leftovers of killed runs are removed from it.
   int folder_descriptor(const std::string& dir);
-  void sweep_leftovers(const std::string& dir);
+  void sweep_leftovers(const std::string& dir, int fd);
   // Puts the complete waiting targets on the disk and names them (see commit_created).
   void name_waiting();
+
+ public:
+  // For the replacements this file system makes: the one written as `temporary` in `dir` was
+  // dropped before its commit; it goes.
+  void abandon_waiting(const std::string& dir, const std::string& temporary);
   FindResult find_matching(std::string_view dir, std::string_view pattern,
                            const std::vector<std::string>* suffixes);
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/cp437.h"
 #include "testing/memory_file_system.h"
 
 namespace platform {
@@ -501,13 +502,19 @@ TEST_F(DiskFileSystemTest, Utf8NamesAreSeenInCodePage437) {
   ASSERT_TRUE(fs.write_all(dir + "M\x84TH.ASC", "export"));
   EXPECT_EQ(bytes_of("K\xC3\xB6ln/M\xC3\xA4TH.ASC"), "export");
   EXPECT_TRUE(fs.exists(dir + "m\x84th.asc"));
-  // The listing shows every name; one the PC cannot show has "?" for its character.
+  // The listing shows every name; one the PC cannot show is kept as the system has it.
   const auto listed = fs.list_names(dir);
   ASSERT_TRUE(listed.has_value());
-  EXPECT_NE(std::find(listed->begin(), listed->end(), "?.orx"), listed->end());
+  EXPECT_NE(std::find(listed->begin(), listed->end(), text_from_system("\xE6\x97\xA5.orx")),
+            listed->end());
   EXPECT_NE(std::find(listed->begin(), listed->end(), "M\x84th.orx"), listed->end());
-  // A path given in UTF-8 bytes (a folder along PATH) still reaches its file.
+  // A path given in UTF-8 bytes (a folder along PATH) still reaches its file, and so does
+  // one of the command line with a part the code page cannot hold.
   EXPECT_TRUE(fs.exists("K\xC3\xB6ln/M\xC3\xA4th.orx"));
+  EXPECT_TRUE(fs.exists(dos_upper(text_from_system("K\xC3\xB6ln/\xE6\x97\xA5.orx"))));
+  put("\xE6\x97\xA5 x/A.ORX", "in a folder the PC cannot name");
+  EXPECT_EQ(fs.read_all(dos_upper(text_from_system("\xE6\x97\xA5 x/a.orx"))),
+            "in a folder the PC cannot name");
 }
 
 TEST_F(DiskFileSystemTest, CreatedFilesAreUpperCaseAndExistingOnesAreEmptied) {
@@ -703,10 +710,11 @@ TEST_F(DiskFileSystemTest, ANameAnotherProgramTakesBeforeTheCommitIsLeftToIt) {
 // it can catch names what it completed and removes the rest; one it cannot catch leaves only
 // temporary files, which the next program to write there removes.
 TEST_F(DiskFileSystemTest, AStoppedProgramLeavesNoHalfWrittenFile) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                  SIGPROF, SIGXCPU, SIGIO, SIGRTMIN + 2, SIGKILL}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGIO, SIGRTMIN + 2, SIGKILL}) {
     SCOPED_TRACE(sig);
-    for (const char* name : {"DONE.ASC", "HALF.ASC", "KEPT.ASC", "OLD.ORX"}) std::filesystem::remove(name);
+    for (const char* name : {"DONE.ASC", "HALF.ASC", "KEPT.ASC", "OLD.ORX"})
+      std::filesystem::remove(name);
     put("old.orx", "old course");
     const int ended = in_child([sig] {
       DiskFileSystem files;
@@ -758,11 +766,10 @@ TEST_F(DiskFileSystemTest, OnlyTheLeftoversOfEndedRunsAreRemoved) {
   // A live process that started before the file was made: a run still going.
   const std::string host = dead.substr(6, 8);
   const std::string live = ".orvu-" + host + "-" + std::to_string(getppid()) + "-00000000-1.tmp";
-  const std::string foreign = ".orvu-" + std::string(host == "00000000" ? "11111111" : "00000000") +
-                              "-1-00000000-1.tmp";
-  for (const std::string& name :
-       {live, foreign, std::string(".orvu-notes.tmp"), std::string("REPORT01.$$$"),
-        std::string(".orvu-1-2.txt")})
+  const std::string foreign =
+      ".orvu-" + std::string(host == "00000000" ? "11111111" : "00000000") + "-1-00000000-1.tmp";
+  for (const std::string& name : {live, foreign, std::string(".orvu-notes.tmp"),
+                                  std::string("REPORT01.$$$"), std::string(".orvu-1-2.txt")})
     put(name, "not a leftover");
   DiskFileSystem files;
   auto file = files.create_new("new.asc");
@@ -776,18 +783,21 @@ TEST_F(DiskFileSystemTest, OnlyTheLeftoversOfEndedRunsAreRemoved) {
   EXPECT_EQ(left, expected);
   EXPECT_TRUE(std::filesystem::exists("REPORT01.$$$"));
   EXPECT_TRUE(std::filesystem::exists(".orvu-1-2.txt"));
-  for (int k = 0; k < 11; ++k) EXPECT_FALSE(std::filesystem::exists("L" + std::to_string(k) + ".ASC"));
+  for (int k = 0; k < 11; ++k)
+    EXPECT_FALSE(std::filesystem::exists("L" + std::to_string(k) + ".ASC"));
 }
 
 TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   put("Grades/math@.orx", "template");
-  std::filesystem::permissions("Grades/math@.orx", std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      "Grades/math@.orx", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   auto replacement = fs.create_replacement("grades/MATH@.ORX");
   ASSERT_TRUE(replacement);
   EXPECT_TRUE(replacement->file().write("filled"));
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "template");  // until the commit
   EXPECT_TRUE(replacement->commit());
+  EXPECT_EQ(bytes_of("Grades/math@.orx"), "template");  // and the new targets' flush
+  EXPECT_TRUE(fs.commit_created().empty());
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
   EXPECT_FALSE(std::filesystem::exists("Grades/MATH@.ORX"));  // no second name beside it
   EXPECT_EQ(std::filesystem::status("Grades/math@.orx").permissions(),
@@ -810,6 +820,7 @@ TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   ASSERT_TRUE(replacement);
   EXPECT_TRUE(replacement->file().write("filled through the link"));
   EXPECT_TRUE(replacement->commit());
+  EXPECT_TRUE(fs.commit_created().empty());
   EXPECT_TRUE(std::filesystem::is_symlink("Grades/linked.orx"));
   EXPECT_EQ(bytes_of("Shared/real.orx"), "filled through the link");
   EXPECT_TRUE(temporary_files("Grades").empty());

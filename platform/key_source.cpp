@@ -24,7 +24,7 @@ double monotonic_seconds() {
 
 class FdKeySource : public KeySource {
  public:
-  explicit FdKeySource(int fd) : fd_(fd), interactive_(isatty(fd) == 1) {}
+  explicit FdKeySource(int fd) : fd_(fd), interactive_(isatty(fd) == 1), decoder_(interactive_) {}
 
   std::optional<Key> poll() override {
     read_available(0);

@@ -47,7 +47,10 @@ TEST(PipedKeys, AnswersAreDecodedAndTheEndIsSeen) {
   EXPECT_EQ(keys->poll(), ordinary_key('y'));
   EXPECT_EQ(keys->wait(1), ordinary_key(13));
   EXPECT_FALSE(keys->at_end());
-  EXPECT_EQ(keys->poll(), extended_key(scan::UP));
+  // A script's bytes hold no escape sequences: Esc, "[" and "A" are three keys.
+  EXPECT_EQ(keys->poll(), ordinary_key(27));
+  EXPECT_EQ(keys->poll(), ordinary_key('['));
+  EXPECT_EQ(keys->poll(), ordinary_key('A'));
   EXPECT_TRUE(keys->at_end());
   double start = now();
   EXPECT_FALSE(keys->wait(-1).has_value());

@@ -334,7 +334,7 @@ Step decode_utf8_key(std::string_view b, bool idle) {
     // A typed character never acts as a control key, even one whose glyph the PC
     // shows for a control code.
     if (byte && *byte >= 0x20 && *byte != 0x7F) return {decoded->length, ordinary_key(*byte)};
-    return {decoded->length, std::nullopt};
+    return {decoded->length, extended_key(scan::NOT_IN_CODE_PAGE)};
   }
   if (b.size() < want && lead >= 0xC2 && lead <= 0xF4 && !idle) {
     // Possibly the start of a character whose other bytes are on their way.
@@ -358,7 +358,7 @@ std::optional<Key> KeyDecoder::next(bool idle) {
     Step step;
     bool after_cr = last_was_cr_;
     if (c == ESC) {
-      step = decode_escape(b, idle);
+      step = from_terminal_ ? decode_escape(b, idle) : Step{1, ordinary_key(ESC)};
     } else if (c >= 0x80) {
       step = decode_utf8_key(b, idle);
     } else if (c == '\r') {

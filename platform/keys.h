@@ -37,6 +37,9 @@ inline constexpr std::uint8_t CTRL_LEFT = 0x73;
 inline constexpr std::uint8_t CTRL_RIGHT = 0x74;
 inline constexpr std::uint8_t CTRL_PGDN = 0x76;
 inline constexpr std::uint8_t CTRL_PGUP = 0x84;
+// Not a key of the PC's keyboard: a character was typed that code page 437 lacks (or has
+// only as the glyph of a control code), so no program can take it; prompts beep at it.
+inline constexpr std::uint8_t NOT_IN_CODE_PAGE = 0xFF;
 }  // namespace scan
 
 // The scan code of Alt + a letter (either case), or 0 for anything else. Alt+C is 0x2E.
@@ -53,13 +56,19 @@ inline constexpr Key extended_key(std::uint8_t scan_code) {
 // sequences; Enter is 13 (a line feed counts as Enter too, and CR LF is one Enter),
 // Backspace is 8 whether the terminal sends 0x08 or 0x7F, Alt+letter (ESC letter) is an
 // extended key. Bytes 0x80 and above arrive as UTF-8 and are turned back into code page
-// 437 where they have an equivalent (a character without one, or one whose glyph the PC
-// shows for a control code, is dropped); a byte that is not UTF-8 at all is taken as a
-// code page 437 character, so piped text in the PC's own code page still reads. Unknown
-// escape sequences are swallowed whole. Shift, Ctrl and Alt with the cursor and function
-// keys give the PC's scan codes for them (Ctrl+Left 0x73, Shift+F1 0x54, F11 0x85, ...).
+// 437 where they have an equivalent: "ô" is the one key 0x93. A character without one, or
+// one whose glyph the PC shows for a control code, is the key scan::NOT_IN_CODE_PAGE. A
+// byte that is not UTF-8 at all is taken as a code page 437 character, so piped text in
+// the PC's own code page still reads. Unknown escape sequences are swallowed whole.
+// Shift, Ctrl and Alt with the cursor and function keys give the PC's scan codes for them
+// (Ctrl+Left 0x73, Shift+F1 0x54, F11 0x85, ...).
+//
+// Bytes that do not come from a terminal (a script's answers through a pipe or a file)
+// hold no escape sequences: there every byte is one key, Esc among them, and only a
+// character of several UTF-8 bytes is one key of them all.
 class KeyDecoder {
  public:
+  explicit KeyDecoder(bool from_terminal = true) : from_terminal_(from_terminal) {}
   void feed(std::string_view bytes);
   // The next complete key. A pending Esc that may still begin a sequence is held back
   // unless `idle` says no more bytes came within the short wait (or the input ended):
@@ -74,6 +83,7 @@ class KeyDecoder {
  private:
   std::string buffer_;
   bool last_was_cr_ = false;
+  bool from_terminal_;
 };
 
 // Where keystrokes come from. Both programs poll; none of these calls waits longer than

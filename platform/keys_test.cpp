@@ -191,11 +191,35 @@ TEST(KeyDecoder, Utf8InPieces) {
   d.feed("\x82");
   EXPECT_EQ(d.next(false), ord(0xB3));
   // Characters without a PC equivalent, or whose glyph stands for a control code, are
-  // no keys; a cut-off character is taken byte by byte once the wait is over.
-  EXPECT_TRUE(decode_all("\xE2\x82\xAC").empty());  // euro sign
-  EXPECT_TRUE(decode_all("\xE2\x86\x90").empty());  // the arrow glyph of Esc
+  // one key that no program takes; a cut-off character is taken byte by byte once the
+  // wait is over.
+  const std::vector<Key> lacking{ext(scan::NOT_IN_CODE_PAGE)};
+  EXPECT_EQ(decode_all("\xE2\x82\xAC"), lacking);      // euro sign
+  EXPECT_EQ(decode_all("\xE2\x86\x90"), lacking);      // the arrow glyph of Esc
+  EXPECT_EQ(decode_all("\xD0\x96"), lacking);          // Cyrillic zhe
+  EXPECT_EQ(decode_all("\xF0\x9F\x98\x80"), lacking);  // an emoji
   std::vector<Key> raw{ord(0xE2), ord(0x94)};
   EXPECT_EQ(decode_all("\xE2\x94"), raw);
+}
+
+// A teacher's name as typed: every letter the code page has is one key of its byte.
+TEST(KeyDecoder, AccentedLettersAreTheirCodePageBytes) {
+  const std::vector<Key> name{ord('M'), ord('m'),  ord('e'),  ord(' '),  ord('C'), ord(0x93),
+                              ord('t'), ord(0x82), ord(0x9A), ord(0xA5), ord(0xE1)};
+  EXPECT_EQ(decode_all("Mme C\xC3\xB4t\xC3\xA9\xC3\x9C\xC3\x91\xC3\x9F"), name);  // ...ÜÑß
+}
+
+// Keys that come through a pipe or from a file are a script's answers: no escape
+// sequences, every byte one key (a character of several UTF-8 bytes is one key).
+TEST(KeyDecoder, PipedBytesAreOneKeyEach) {
+  KeyDecoder piped(/*from_terminal=*/false);
+  piped.feed("ab\x1bxy\r\x1b[A\xC3\xB4\x1b");
+  std::vector<Key> keys;
+  while (auto k = piped.next(false)) keys.push_back(*k);
+  const std::vector<Key> expected{ord('a'), ord('b'), ord(27),  ord('x'),  ord('y'), ord(13),
+                                  ord(27),  ord('['), ord('A'), ord(0x93), ord(27)};
+  EXPECT_EQ(keys, expected);
+  EXPECT_FALSE(piped.has_pending_bytes());
 }
 
 TEST(KeyDecoder, ClearDropsPendingBytes) {

@@ -19,10 +19,11 @@ namespace {
 
 // Everything here may be read by a signal handler, so it is plain data.
 termios saved_modes;
-volatile sig_atomic_t modes_saved = 0;   // saved_modes holds the modes before raw mode
-volatile sig_atomic_t raw_on = 0;        // the terminal is in raw mode now
-volatile sig_atomic_t restore_due = 0;   // the restore sequence is still to be written
-volatile sig_atomic_t handlers_set = 0;  // the exit and signal handlers are in place
+volatile sig_atomic_t modes_saved = 0;    // saved_modes holds the modes before raw mode
+volatile sig_atomic_t raw_on = 0;         // the terminal is in raw mode now
+volatile sig_atomic_t restore_due = 0;    // the restore sequence is still to be written
+volatile sig_atomic_t handlers_set = 0;   // the exit and signal handlers are in place
+volatile sig_atomic_t open_line_fd = -1;  // a terminal whose last line is not ended
 
 constexpr std::size_t RESTORE_CAPACITY = 255;
 char restore_bytes[RESTORE_CAPACITY];
@@ -37,13 +38,14 @@ volatile sig_atomic_t held_writing = 0;  // flush_stdout is writing them
 // Every signal that ends a program by default, but for those that tell of a fault of the
 // program itself (a bad address, an illegal instruction, ...): Ctrl+C, kill, a terminal
 // closed under the program, timers and limits run out, the real-time signals.
-constexpr int HANDLED_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
-                                   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+constexpr int HANDLED_SIGNALS[] = {
+    SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGPWR
-                                   SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                                   SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 
@@ -69,6 +71,7 @@ bool write_all_fd(int fd, const char* data, std::size_t size) {
 void on_signal(int sig) {
   int saved_errno = errno;
   settle_unfinished_files();
+  if (open_line_fd >= 0) write_all_fd(open_line_fd, "\r\n", 2);
   restore_terminal();
   // End the program as the signal would have without us.
   signal(sig, SIG_DFL);
@@ -197,6 +200,10 @@ void set_restore_sequence(std::string_view bytes) {
     install_handlers();
     restore_due = 1;
   }
+}
+
+void set_open_line(int fd) {
+  open_line_fd = fd;
 }
 
 void install_ending_signal_handlers() {

@@ -56,6 +56,11 @@ void set_restore_sequence(std::string_view bytes);
 // the restore sequence arrange it themselves.
 void install_ending_signal_handlers();
 
+// A line that the program has begun on the terminal `fd` and not ended yet (a question
+// waiting for its answer): a signal that ends the program (Ctrl+C) ends that line first,
+// so that the shell's prompt starts on a line of its own. -1: every line is ended.
+void set_open_line(int fd);
+
 // Writes all of `bytes` to standard output (retrying short writes), after what is held.
 // False on failure.
 bool write_stdout(std::string_view bytes);

@@ -31,6 +31,7 @@ enum : sig_atomic_t { SLOT_FREE = 0, SLOT_WRITING = 1, SLOT_COMPLETE = 2 };
 constexpr int BLOCK_SLOTS = 256;
 struct NewTarget {
   int folder_fd;
+  bool replaces;
   char temporary[NAME_CAPACITY];
   char name[NAME_CAPACITY];
 };
@@ -84,7 +85,8 @@ void forget_unfinished_file(int slot) {
   if (slot >= 0 && slot < UNFINISHED_FILE_SLOTS) watched[slot] = 0;
 }
 
-int hold_new_target(int folder_fd, std::string_view temporary, std::string_view name) {
+int hold_new_target(int folder_fd, std::string_view temporary, std::string_view name,
+                    bool replaces) {
   int slot = 0;
   Block** link = const_cast<Block**>(&first_block);
   for (Block* block = first_block;; block = block->next) {
@@ -98,6 +100,7 @@ int hold_new_target(int folder_fd, std::string_view temporary, std::string_view 
       NewTarget& target = block->targets[k];
       if (!copy_name(target.temporary, temporary) || !copy_name(target.name, name)) return -1;
       target.folder_fd = folder_fd;
+      target.replaces = replaces;
       install_ending_signal_handlers();
       // Taken only once the names are all there: a handler never sees half of them.
       block->state[k] = SLOT_WRITING;
@@ -123,7 +126,8 @@ bool is_new_target_complete(int slot) {
   return block && block->state[k] == SLOT_COMPLETE;
 }
 
-int name_new_target(int folder_fd, const char* temporary, const char* name) {
+int name_new_target(int folder_fd, const char* temporary, const char* name, bool replaces) {
+  if (replaces) return ::renameat(folder_fd, temporary, folder_fd, name) == 0 ? 0 : errno;
   if (::renameat2(folder_fd, temporary, folder_fd, name, RENAME_NOREPLACE) == 0) return 0;
   int error = errno;
   if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
@@ -186,7 +190,8 @@ void settle_unfinished_files() {
       for (int f = 0; f < folder_count; ++f) {
         if (folders[f] == target.folder_fd) folder_kept = kept[f];
       }
-      if (!folder_kept || name_new_target(target.folder_fd, target.temporary, target.name) != 0)
+      if (!folder_kept ||
+          name_new_target(target.folder_fd, target.temporary, target.name, target.replaces) != 0)
         ::unlinkat(target.folder_fd, target.temporary, 0);
     }
   }

@@ -29,7 +29,9 @@ void forget_unfinished_file(int slot);
 // A new target in the folder open as `folder_fd`, written as `temporary` and to be named
 // `name` (names within that folder). Returns its slot, or -1 when there is no memory for it
 // or a name is too long. From now on a stop removes the temporary file.
-int hold_new_target(int folder_fd, std::string_view temporary, std::string_view name);
+// With `replaces`, `name` is an existing file whose place it takes.
+int hold_new_target(int folder_fd, std::string_view temporary, std::string_view name,
+                    bool replaces = false);
 // The target of `slot` is complete: a stop names it (after putting it on the disk).
 void new_target_complete(int slot);
 // The target of `slot` has been named, or removed: the slot is free again. -1 is ignored.
@@ -38,9 +40,10 @@ void release_new_target(int slot);
 bool is_new_target_complete(int slot);
 
 // Gives the complete file `temporary` of the folder open as `folder_fd` the name `name` in
-// that folder, never replacing a file that has that name: 0, or the system's error number
-// (EEXIST when the name is taken). Uses nothing but system calls, so a signal handler may.
-int name_new_target(int folder_fd, const char* temporary, const char* name);
+// that folder, never replacing a file that has that name (unless it `replaces` it): 0, or the
+// system's error number (EEXIST when the name is taken). Uses nothing but system calls, so a
+// signal handler may.
+int name_new_target(int folder_fd, const char* temporary, const char* name, bool replaces = false);
 
 // Called from the signal handler, so it does nothing but system calls: removes every file
 // still being written, flushes the file system of each folder that has completed targets

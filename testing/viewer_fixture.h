@@ -45,6 +45,8 @@ struct RecordingCommands : Commands {
   bool search_text = false;
 };
 
+// A printer that keeps what it is sent; it can also stop taking bytes after `takes` of
+// them, as a printer out of paper does, until the user stops the printout.
 class MemoryPrinter : public Printer {
  public:
   std::unique_ptr<PrinterJob> open() override {
@@ -53,19 +55,34 @@ class MemoryPrinter : public Printer {
     return std::make_unique<Job>(*this);
   }
   bool ready = true;
-  std::string bytes;           // everything sent, all printouts
-  std::string finish_message;  // what finishing a printout reports
+  std::string bytes;                      // everything sent, all printouts
+  std::string finish_message;             // what finishing a printout reports
+  std::size_t takes = std::string::npos;  // bytes taken before the printer stops
+  bool stops_for_good = false;            // past `takes`, fail instead of waiting
   int jobs = 0;
   int finished = 0;
+  int cancelled = 0;
+  int waits = 0;  // looks at the keyboard while the printer was not taking bytes
 
  private:
   struct Job : PrinterJob {
     explicit Job(MemoryPrinter& p) : printer(p) {}
-    void send(std::string_view b) override { printer.bytes.append(b); }
-    std::string finish() override {
+    SendResult send(std::string_view b, const StopCheck& stop) override {
+      const std::size_t room =
+          printer.takes == std::string::npos ? b.size() : printer.takes - printer.bytes.size();
+      printer.bytes.append(b.substr(0, std::min(room, b.size())));
+      if (room >= b.size()) return SendResult::Sent;
+      if (printer.stops_for_good) return SendResult::Failed;
+      for (;;) {
+        ++printer.waits;
+        if (stop()) return SendResult::Stopped;
+      }
+    }
+    std::string finish(const StopCheck&) override {
       ++printer.finished;
       return printer.finish_message;
     }
+    void cancel() override { ++printer.cancelled; }
     MemoryPrinter& printer;
   };
 };

@@ -26,7 +26,7 @@ done | awk -v tests=$tests '
     rank["utility/base"] = 1; rank["utility/gradebook"] = 2
     rank["utility/exports"] = 3; rank["utility/convert"] = 3; rank["utility/report"] = 3
     rank["utility/driver"] = 4
-    rank["viewer/store"] = 1; rank["viewer/screen"] = 1; rank["viewer/swap"] = 1
+    rank["viewer/store"] = 1; rank["viewer/screen"] = 1; rank["viewer/launch"] = 1
     rank["viewer/ui"] = 2
     rank["testing"] = 9
   }

@@ -174,6 +174,22 @@ TEST(ExitStatus, CtrlCAndSignalsAtATerminal) {
     tty.read_for(0.2);
     ASSERT_TRUE(tty.send("\x03"));
     EXPECT_EQ(tty.wait_exit(), 130);
+    // The line of the question is ended, so that the shell's prompt starts on its own.
+    const std::string& out = tty.output();
+    const std::size_t asked = out.rfind("f] ");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_NE(out.find("\r\n", asked), std::string::npos) << out.substr(asked);
+  }
+  // The same at a Y/N question that is shown on the terminal while the output goes to a
+  // file: the line ends there.
+  {
+    PtySession tty("/bin/sh", {"-c", "\"$0\" PHYS-4U1.ORP x > log.txt", BIN + "/orvu"}, dir);
+    ASSERT_TRUE(tty.read_until("[Y/N] "));
+    tty.read_for(0.2);
+    ASSERT_TRUE(tty.send("\x03"));
+    EXPECT_EQ(tty.wait_exit(), 130);
+    const std::string& out = tty.output();
+    EXPECT_NE(out.find("\r\n", out.rfind("[Y/N] ")), std::string::npos) << out;
   }
   // A signal while the run waits: 128 + its number.
   for (int sig : {SIGTERM, SIGHUP}) {

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -42,8 +43,8 @@ struct ExecPlan {
   std::vector<char*> envp;
   std::string working_dir;
 
-  ExecPlan(const std::string& program, const std::vector<std::string>& args,
-           const std::string& dir, const EnvChanges& changes)
+  ExecPlan(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+           const EnvChanges& changes)
       : working_dir(dir) {
     argv_text.push_back(program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -69,17 +70,29 @@ struct ExecPlan {
   }
 };
 
-void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void set_nonblocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 }  // namespace
 
 Captured run_captured(const std::string& program, const std::vector<std::string>& args,
                       const std::string& working_dir, std::string_view stdin_bytes,
                       const EnvChanges& env, double timeout_seconds) {
+  return run_interrupted(program, args, working_dir, stdin_bytes, Interruption{}, env,
+                         timeout_seconds);
+}
+
+Captured run_interrupted(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& working_dir, std::string_view stdin_bytes,
+                         const Interruption& stop, const EnvChanges& env, double timeout_seconds) {
   Captured result;
   ExecPlan plan(program, args, working_dir, env);
+  // Close-on-exec, so that a child started meanwhile by another thread does not keep them.
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      pipe2(err_pipe, O_CLOEXEC) != 0)
+    return result;
   signal(SIGPIPE, SIG_IGN);  // a child that ends without reading its input is no failure here
 
   const pid_t pid = fork();
@@ -106,19 +119,36 @@ Captured run_captured(const std::string& program, const std::vector<std::string>
   }
   bool out_open = true, err_open = true;
   const auto start = SteadyClock::now();
+  std::size_t seen = 0, searched = 0;  // occurrences of stop.after_output, and where to look on
+  const auto interrupt = [&] {
+    result.interrupted = true;
+    kill(pid, stop.signal);
+  };
   while (out_open || err_open) {
-    const double left = timeout_seconds - seconds_since(start);
+    double left = timeout_seconds - seconds_since(start);
     if (left <= 0) {
       result.timed_out = true;
       kill(pid, SIGKILL);
       break;
+    }
+    const bool timed_stop = stop.signal != 0 && !result.interrupted && stop.after_output.empty();
+    if (timed_stop) {
+      const double until_stop = stop.after_seconds - seconds_since(start);
+      if (until_stop <= 0) {
+        interrupt();
+        continue;
+      }
+      left = std::min(left, until_stop);
     }
     pollfd fds[3];
     int n = 0;
     if (out_open) fds[n++] = {out_fd, POLLIN, 0};
     if (err_open) fds[n++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
-    const int ready = poll(fds, n, static_cast<int>(left * 1000) + 1);
+    const timespec wait{
+        static_cast<time_t>(left),
+        static_cast<long>((left - static_cast<double>(static_cast<time_t>(left))) * 1e9)};
+    const int ready = ppoll(fds, n, &wait, nullptr);
     if (ready < 0 && errno != EINTR) break;
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
@@ -136,6 +166,15 @@ Captured run_captured(const std::string& program, const std::vector<std::string>
       const ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
       if (r > 0) {
         (fds[i].fd == out_fd ? result.out : result.err).append(buffer, static_cast<std::size_t>(r));
+        if (fds[i].fd != out_fd || stop.signal == 0 || result.interrupted ||
+            stop.after_output.empty())
+          continue;
+        for (std::size_t at;
+             (at = result.out.find(stop.after_output, searched)) != std::string::npos;) {
+          ++seen;
+          searched = at + stop.after_output.size();
+        }
+        if (seen >= static_cast<std::size_t>(stop.occurrences)) interrupt();
       } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
         (fds[i].fd == out_fd ? out_open : err_open) = false;
       }
@@ -209,7 +248,9 @@ bool PtySession::send(std::string_view bytes) {
 bool PtySession::read_some(double timeout_seconds) {
   if (master_ < 0) return false;
   pollfd fd{master_, POLLIN, 0};
-  const int ready = poll(&fd, 1, static_cast<int>(timeout_seconds * 1000));
+  // Never a negative wait, which poll takes for none at all: a time left computed a moment
+  // too late must not make the test wait for ever.
+  const int ready = poll(&fd, 1, std::max(0, static_cast<int>(timeout_seconds * 1000)));
   if (ready <= 0) return ready == 0 || errno == EINTR;
   char buffer[65536];
   const ssize_t r = read(master_, buffer, sizeof buffer);
@@ -288,8 +329,7 @@ std::string strip_escapes(std::string_view raw) {
         i = j;
       } else if (kind == ']') {  // OSC up to BEL or ST
         std::size_t j = i + 2;
-        while (j < raw.size() && raw[j] != '\a' && !(raw[j] == '\x1b' && j + 1 < raw.size()))
-          ++j;
+        while (j < raw.size() && raw[j] != '\a' && !(raw[j] == '\x1b' && j + 1 < raw.size())) ++j;
         i = j;
       } else {
         i += 1;  // two-byte sequence (ESC 7, ESC 8, ...)

@@ -16,10 +16,21 @@ namespace e2e {
 using EnvChanges = std::vector<std::string>;
 
 struct Captured {
-  std::string out;      // everything written to standard output
-  std::string err;      // everything written to standard error
-  int status = -1;      // exit status; 128 + signal number when a signal ended it
-  bool timed_out = false;  // the child was killed after the time limit
+  std::string out;           // everything written to standard output
+  std::string err;           // everything written to standard error
+  int status = -1;           // exit status; 128 + signal number when a signal ended it
+  bool timed_out = false;    // the child was killed after the time limit
+  bool interrupted = false;  // the signal of an Interruption was sent while it ran
+};
+
+// A run ended from outside, as another process or the system ends one: `signal` is sent
+// `after_seconds` after the start or, when `after_output` is given, as soon as standard
+// output holds that text `occurrences` times. 0 sends nothing.
+struct Interruption {
+  int signal = 0;
+  double after_seconds = 0;
+  std::string after_output;
+  int occurrences = 1;
 };
 
 // Runs `program` with `args` in `working_dir` ("" keeps the current directory), feeds it
@@ -28,6 +39,12 @@ struct Captured {
 Captured run_captured(const std::string& program, const std::vector<std::string>& args,
                       const std::string& working_dir, std::string_view stdin_bytes,
                       const EnvChanges& env = {}, double timeout_seconds = 30);
+// The same, with the child interrupted as `stop` says; its output is still collected until
+// it ends (or the time limit).
+Captured run_interrupted(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& working_dir, std::string_view stdin_bytes,
+                         const Interruption& stop, const EnvChanges& env = {},
+                         double timeout_seconds = 30);
 
 // A program running on a pseudo-terminal of the given size, as a person would run it.
 // The session keeps everything the program has written; the child is killed (and reaped)

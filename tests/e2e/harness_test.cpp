@@ -2,6 +2,7 @@
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace e2e {
 namespace {
@@ -30,6 +31,24 @@ TEST(RunCaptured, ChangesTheEnvironmentAndKillsWhatHangs) {
   EXPECT_TRUE(sleeper.timed_out);
 }
 
+TEST(RunInterrupted, SignalsAfterATimeOrAtATextOfTheOutput) {
+  const Captured timed = run_interrupted("/bin/sleep", {"30"}, "", "", {SIGTERM, 0.2, "", 1});
+  EXPECT_TRUE(timed.interrupted);
+  EXPECT_EQ(timed.status, 128 + SIGTERM);
+  EXPECT_FALSE(timed.timed_out);
+
+  const Captured at_text =
+      run_interrupted("/bin/sh", {"-c", "echo one; echo two; echo two; exec sleep 30"}, "", "",
+                      {SIGKILL, 0, "two", 2});
+  EXPECT_TRUE(at_text.interrupted);
+  EXPECT_EQ(at_text.status, 128 + SIGKILL);
+  EXPECT_EQ(at_text.out, "one\ntwo\ntwo\n");
+
+  const Captured never = run_interrupted("/bin/echo", {"done"}, "", "", {SIGKILL, 0, "other", 1});
+  EXPECT_FALSE(never.interrupted);
+  EXPECT_EQ(never.status, 0);
+}
+
 TEST(PtySession, RunsAProgramOnATerminal) {
   PtySession tty("/usr/bin/tty", {}, "");
   ASSERT_TRUE(tty.started());
@@ -44,7 +63,10 @@ TEST(PtySession, RunsAProgramOnATerminal) {
 }
 
 TEST(StripEscapes, LeavesTheTextOfTheScreen) {
-  EXPECT_EQ(strip_escapes("\x1b[2J\x1b[HAB\x1b[1;91mC\x1b[0m\r\n\x1b""7D\x1b""8\a"), "\n\nABC\nD");
+  EXPECT_EQ(strip_escapes("\x1b[2J\x1b[HAB\x1b[1;91mC\x1b[0m\r\n\x1b"
+                          "7D\x1b"
+                          "8\a"),
+            "\n\nABC\nD");
 }
 
 }  // namespace

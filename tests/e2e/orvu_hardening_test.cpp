@@ -1,6 +1,7 @@
 // ORVU facing what a teacher may throw at it: damaged course files, and Ctrl+C in the middle
 // of a long run at a terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -178,6 +179,48 @@ std::string many_courses(const std::string& name, int count, std::string& course
     write_file(dir + "/" + file, course);
   }
   return dir;
+}
+
+// A write the system refuses says why, and leaves nothing: a file-size limit (a plain write
+// failure, not the end of the program) and a folder that may not be written in.
+TEST(OrvuHardening, AFailedWriteGivesTheSystemsReasonAndLeavesNoFile) {
+  struct Case {
+    const char* what;
+    const char* limit;  // the shell's ulimit -f, or none
+    bool read_only_folder;
+    const char* reason;
+  } cases[] = {
+      {"file-size limit", "1", false,
+       "(The file would be larger than this session or this disk allows.)"},
+      {"read-only folder", nullptr, true,
+       "(The folder or the file does not allow it to be written.)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.read_only_folder && geteuid() == 0) {
+      continue;  // the superuser may write anywhere; the unit tests check this as nobody
+    }
+    const std::string dir = make_scratch_dir("hardening-reason");
+    write_file(dir + "/SET_UP.ORV", read_file(SAMPLES + "/SET_UP.ORV"));
+    write_file(dir + "/MATH1G1.ORX", read_file(SAMPLES + "/MATH1G1.ORX"));
+    if (c.read_only_folder) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string limit = c.limit ? std::string("ulimit -f ") + c.limit + "; " : "";
+    const Captured run = run_captured("/bin/sh", {"-c", limit + "exec \"$0\" MATH1G1.ORX r", ORVU},
+                                      dir, "N");
+    if (c.read_only_folder) fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(run.status, 4) << run.out;  // not killed by the limit
+    const std::vector<std::string> lines = lines_of(run.out);
+    const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("Cannot write ");
+    });
+    ASSERT_NE(failed, lines.end()) << run.out;
+    ASSERT_NE(failed + 1, lines.end());
+    EXPECT_EQ(*(failed + 1), c.reason);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"MATH1G1.ORX", "SET_UP.ORV"}));
+  }
 }
 
 TEST(OrvuHardening, CtrlCStopsARunOfFiveHundredFilesAtOnce) {

@@ -125,7 +125,8 @@ TEST(OrvuSpine, HelpAndVersionOptions) {
   EXPECT_EQ(tty.wait_exit(), 0);
   EXPECT_EQ(tty.output().find('\x1b'), std::string::npos);  // no colours, no clearing
   EXPECT_EQ(tty.output().find("Press any key"), std::string::npos);
-  EXPECT_NE(tty.output().find("ports. The final reports are named REPORT01.FIN"), std::string::npos);
+  EXPECT_NE(tty.output().find("ports. The final reports are named REPORT01.FIN"),
+            std::string::npos);
 
   // Only the one argument is an option; beside a pattern it is a switch text like any other.
   const Captured menu = run_captured(ORVU, {"*.ORX", "--help"}, dir, "");
@@ -178,10 +179,13 @@ TEST(OrvuSpine, AFilePatternWithoutSwitchShowsTheMenu) {
   const Captured run = run_captured(ORVU, {"*.ORX"}, dir, "q");
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, MENU + "Q\n\n\n");  // the key echoed, an empty line, the end
-  // A switch that is not in the table brings up the menu too; a menu key then chooses.
+  // The key echoed, an empty line, why nothing was done, the end.
+  EXPECT_EQ(run.out, MENU + "Q\n\n`Q' is not one of the switches; nothing was done.\n\n");
+  // A switch that is not in the table brings up the menu too, after a line that says so;
+  // a menu key then chooses.
   const Captured chosen = run_captured(ORVU, {"*.orx", "/z"}, dir, "t");
-  EXPECT_EQ(chosen.out.substr(0, MENU.size()), MENU);
+  const std::string said = "\nORVU has no switch `/z'; choose one from the menu.\n";
+  EXPECT_EQ(chosen.out.substr(0, said.size() + MENU.size()), said + MENU);
   EXPECT_NE(chosen.out.find(MENU + "T\n"), std::string::npos);
   EXPECT_EQ(chosen.status, 3);  // templates made, but FRE-1D1.ORX is too old for the job
 }
@@ -231,13 +235,15 @@ TEST(OrvuSpine, AQuestionIsSeenAtTheTerminalWhenTheOutputGoesToAFile) {
     PtySession tty("/bin/sh", {"-c", std::string("exec \"$0\" MATH1G1.ORX a") + redirect, ORVU},
                    dir, 25, 80, TERMINAL);
     ASSERT_TRUE(tty.started());
-    const char* question = "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] ";
+    const char* question =
+        "Create a new target file with a renamed file suffix (e.g. .AS0)? [Y/N] ";
     ASSERT_TRUE(tty.read_until(question)) << redirect << strip_escapes(tty.output());
     ASSERT_TRUE(tty.read_until("20 ")) << redirect;  // the countdown beside it
     EXPECT_NE(tty.output().find("MATH1G1.ASC already exists."), std::string::npos);
     ASSERT_TRUE(tty.send("n"));
     EXPECT_EQ(tty.wait_exit(), 4) << redirect;
-    EXPECT_NE(tty.output().find("N\r", tty.output().find(question)), std::string::npos);  // the answer
+    EXPECT_NE(tty.output().find("N\r", tty.output().find(question)),
+              std::string::npos);  // the answer
     const std::string log = read_file(dir + "/log.txt");
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
     EXPECT_NE(log.find(std::string(question) + "N\n"), std::string::npos) << log;
@@ -330,8 +336,8 @@ TEST(OrvuSpine, Utf8FileNamesAreShownAsTheyAre) {
     expected.replace(at, 8, ",\"M\x84TH\",");
   EXPECT_EQ(read_file(dir + "/K\xC3\xB6ln/M\xC3\xA4TH.ASC"), expected);
   // Named by the shell, one by one, the name is the same.
-  const Captured named = run_captured(
-      ORVU, {"K\xC3\xB6ln/M\xC3\xA4th.ORX", "K\xC3\xB6ln/MATH.ORX", "s"}, dir, "");
+  const Captured named =
+      run_captured(ORVU, {"K\xC3\xB6ln/M\xC3\xA4th.ORX", "K\xC3\xB6ln/MATH.ORX", "s"}, dir, "");
   EXPECT_EQ(files_read(named.out),
             (std::vector<std::string>{"K\xC3\xB6LN/MATH.ORX", "K\xC3\xB6LN/M\xC3\xA4TH.ORX"}));
   EXPECT_TRUE(fs::exists(dir + "/K\xC3\xB6ln/M\xC3\xA4TH.SDF"));
@@ -544,7 +550,9 @@ TEST(OrvuSpine, PatchedLimitsInACopyOfTheProgramChangeTheRun) {
   // max_courses 0000 reads as 1: two files are too many.
   const std::string one_course = patched_program(dir, 65, "0000");
   const Captured two = run_captured(one_course, {"*.ORP", "a"}, dir, "");
-  EXPECT_EQ(two.out, "\nCannot proceed -- more than 1 classes.\n\n\n");
+  EXPECT_EQ(two.out,
+            "\nCannot proceed -- more than 1 class.\n"
+            "(Max courses in ORVU's limits block is 0, which counts as 1.)\n\n\n");
   EXPECT_EQ(two.status, 2);
   const Captured single = run_captured(one_course, {"MATH1G1.ORX", "a"}, dir, "");
   EXPECT_EQ(files_read(single.out), std::vector<std::string>{"MATH1G1.ORX"});

@@ -1,6 +1,7 @@
 // ORVUMAN's commands on a pseudo-terminal, as a user meets them: find and repeat, print to
 // a file or device and through lp to a real print scheduler, send to file, and programs
 // run from launch lines, ORVU among them.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -132,6 +133,16 @@ class CommandsOnATerminal : public ViewerOnATerminal {
   void quit() {
     ASSERT_TRUE(session_->send("q"));
     EXPECT_EQ(session_->wait_exit(5), 0);
+  }
+  // Esc during a printout the printer is not taking: the key line is back within a moment.
+  void esc_returns_within_a_moment() {
+    const std::size_t from = session_->output().size();
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session_->send(ESC));
+    EXPECT_TRUE(session_->read_until(" L: ", 3, from)) << strip_escapes(output_since(from));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+    settle();
+    EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
   }
 };
 
@@ -312,8 +323,10 @@ class PrivateScheduler {
       std::vector<char*> argv;
       for (std::string& w : words) argv.push_back(w.data());
       argv.push_back(nullptr);
-      ::freopen((dir_ + "/log/cupsd.out").c_str(), "w", stdout);
-      ::freopen((dir_ + "/log/cupsd.out").c_str(), "a", stderr);
+      if (!::freopen((dir_ + "/log/cupsd.out").c_str(), "w", stdout) ||
+          !::freopen((dir_ + "/log/cupsd.out").c_str(), "a", stderr)) {
+        ::_exit(126);
+      }
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -336,6 +349,7 @@ class PrivateScheduler {
   }
   ~PrivateScheduler() {
     if (pid_ > 0) {
+      ::kill(pid_, SIGCONT);
       ::kill(pid_, SIGTERM);
       int status = 0;
       ::waitpid(pid_, &status, 0);
@@ -353,6 +367,11 @@ class PrivateScheduler {
   EnvChanges env() const { return {"CUPS_SERVER=" + socket(), std::string("LPDEST=") + QUEUE}; }
 
   static constexpr const char* QUEUE = "orvuman";
+
+  // The scheduler stops answering (stopped as by a debugger, or a machine under load), and
+  // goes on again.
+  bool stall() { return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0; }
+  bool resume() { return pid_ > 0 && ::kill(pid_, SIGCONT) == 0; }
 
  private:
   // The user and the group lp, which cupsd runs its jobs as.
@@ -396,6 +415,137 @@ TEST_F(CommandsOnATerminal, PrintsThroughLpToARealPrintScheduler) {
   press("\x1b");
   EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
   quit();
+
+  // A scheduler that stalls: lp waits for it, and Esc ends the printout within a moment.
+  Captured accepted =
+      run_captured("/usr/sbin/cupsaccept", {PrivateScheduler::QUEUE}, "", "", scheduler.env(), 20);
+  ASSERT_EQ(accepted.status, 0) << accepted.err;
+  ASSERT_TRUE(scheduler.stall());
+  open_topic(PRINTING);
+  type_until("phs\r\r\r", "PRINTING (press Esc to cancel)");
+  session_->read_for(1.0);
+  esc_returns_within_a_moment();
+  ASSERT_TRUE(scheduler.resume());
+  quit();
+}
+
+// ---------------------------------------------------------------- printers that fail
+
+// Printing the whole manual, larger than any pipe holds, on printers that stop taking it:
+// a device (a FIFO) whose reader does not read, and an lp that neither reads nor ends.
+// The viewer reads Esc all the while: the printing ends within a moment, the key line comes
+// back, the terminal keeps its modes and the keys work; the lp is stopped.
+TEST_F(CommandsOnATerminal, EscEndsAPrintoutThePrinterStoppedTaking) {
+  working_dir_ = make_scratch_dir("orvuman_print_stalls");
+  const std::string fifo = working_dir_ + "/printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string bin = make_scratch_dir("orvuman_print_stalls_bin");
+  write_file(bin + "/lp", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 60\n");
+  ::chmod((bin + "/lp").c_str(), 0755);
+  for (const EnvChanges& env : {EnvChanges{"ORVUMAN_PRINTER=" + fifo},
+                                EnvChanges{"ORVUMAN_PRINTER", "PATH=" + bin + ":/usr/bin:/bin"}}) {
+    SCOPED_TRACE(env[0]);
+    env_ = env;
+    start();
+    press("\r");
+    const std::string viewers = terminal_modes(session_->terminal_name());
+    const std::string key_line = row(25);
+    type_until("phw\r\r\r", "PRINTING (press Esc to cancel)");
+    session_->read_for(1.0);
+    EXPECT_TRUE(row(25).starts_with("  PRINTING (press Esc to cancel)")) << row(25);
+    esc_returns_within_a_moment();
+    EXPECT_EQ(row(25), key_line);
+    EXPECT_EQ(terminal_modes(session_->terminal_name()), viewers);
+    press(DOWN);
+    EXPECT_NE(row(25), key_line);
+    quit();
+  }
+  ::close(reader);
+  const pid_t lp = static_cast<pid_t>(std::stol(read_file(bin + "/lp.pid")));
+  EXPECT_NE(::kill(lp, 0), 0) << "the stand-in lp is still running";
+}
+
+// A printout the printer took only part of is reported as incomplete on the key line: an
+// lp that takes 100 bytes and ends (of the whole manual, and of one topic that fits in the
+// pipe), and a device whose reader goes away in the middle.
+TEST_F(CommandsOnATerminal, APrintoutCutShortIsReportedAsIncomplete) {
+  const std::string bin = make_scratch_dir("orvuman_print_short_bin");
+  write_file(bin + "/lp", "#!/bin/sh\nhead -c 100 > \"$0.took\"\n");
+  ::chmod((bin + "/lp").c_str(), 0755);
+  env_ = {"ORVUMAN_PRINTER", "PATH=" + bin + ":/usr/bin:/bin"};
+  std::string lp_message = "  Printout incomplete: lp stopped taking it.  Press Esc.  ";
+  lp_message.resize(80, ' ');
+  start();
+  press("\r");
+  type_until("phw\r\r\r", "Printout incomplete");
+  EXPECT_EQ(row(25), lp_message);
+  EXPECT_GE(model_.bells, 1);
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
+  quit();
+  EXPECT_EQ(read_file(bin + "/lp.took").size(), 100u);
+  open_topic(PRINTING);
+  type_until("phs\r\r\r", "Printout incomplete");
+  EXPECT_EQ(row(25), lp_message);
+  press("\x1b");
+  quit();
+
+  working_dir_ = make_scratch_dir("orvuman_print_short");
+  const std::string fifo = working_dir_ + "/printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  env_ = {"ORVUMAN_PRINTER=" + fifo};
+  start();
+  press("\r");
+  type_until("phw\r\r\r", "PRINTING (press Esc to cancel)");
+  session_->read_for(0.5);
+  char some[100];
+  EXPECT_EQ(::read(reader, some, sizeof some), 100);
+  ::close(reader);
+  const std::size_t from = session_->output().size();
+  EXPECT_TRUE(session_->read_until("Printout incomplete", 5, from));
+  settle();
+  EXPECT_TRUE(
+      row(25).starts_with("  Printout incomplete: the printer stopped taking it.  Press Esc.    "))
+      << row(25);
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
+  quit();
+}
+
+// The whole manual printed on both printers: no byte of its text below 0x20 reaches the
+// printer as a control code. Past the printer's own sequences there are only line ends and
+// form feeds; the arrows of the key table are printed as < and >.
+TEST_F(CommandsOnATerminal, NoControlByteOfTheTextReachesThePrinter) {
+  working_dir_ = make_scratch_dir("orvuman_print_controls");
+  const std::string printer = working_dir_ + "/printer.prn";
+  env_ = {"ORVUMAN_PRINTER=" + printer};
+  start();
+  press("\r");
+  type_until("phw\r\r\r", " L: ", 10);
+  type_until("pew\r\r\r", " L: ", 10);
+  quit();
+  std::string printed = read_file(printer);
+  ASSERT_GT(printed.size(), 200000u);
+  EXPECT_NE(printed.find("  >  or  < ..........."), std::string::npos);
+  for (const Codes& codes : {HP, EPSON}) {
+    for (const std::string& code :
+         {codes.page_length, codes.bold_on, codes.bold_off, codes.underline_on, codes.underline_off,
+          codes.italic_on, codes.italic_off}) {
+      for (std::size_t at; (at = printed.find(code)) != std::string::npos;)
+        printed.erase(at, code.size());
+    }
+  }
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(printed[i]);
+    if (b < 0x20 && b != '\r' && b != '\n' && b != 0x0C) {
+      ADD_FAILURE() << "byte " << int(b) << " near: " << printed.substr(i > 40 ? i - 40 : 0, 80);
+      break;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- send to file

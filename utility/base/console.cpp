@@ -1,5 +1,7 @@
 #include "utility/base/console.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,11 +22,16 @@ std::string plain_text(std::string_view text) {
 
 }  // namespace
 
-bool colours_wanted(const char* no_color) { return no_color == nullptr || *no_color == '\0'; }
+bool colours_wanted(const char* no_color) {
+  return no_color == nullptr || *no_color == '\0';
+}
 
 TerminalConsole::TerminalConsole(platform::KeySource& keys, platform::Clock& clock,
                                  ConsoleWriter writer, bool colours, int rows)
-    : Console(keys, clock), writer_(std::move(writer)), colours_(colours), rows_(rows > 0 ? rows : 25) {}
+    : Console(keys, clock),
+      writer_(std::move(writer)),
+      colours_(colours),
+      rows_(rows > 0 ? rows : 25) {}
 
 void TerminalConsole::emit(std::string_view bytes) {
   if (writer_ && !bytes.empty()) writer_(bytes);
@@ -46,27 +53,50 @@ std::string TerminalConsole::colour_sequence(int colour) const {
   return "\x1b[" + std::to_string(base + ansi) + "m";
 }
 
-void TerminalConsole::colour_changed(int colour) { emit(colour_sequence(colour)); }
+void TerminalConsole::colour_changed(int colour) {
+  emit(colour_sequence(colour));
+}
 
-void TerminalConsole::print(std::string_view text) { emit(platform::cp437_to_utf8(text)); }
+void TerminalConsole::line_open(bool open) {
+  if (open == line_open_) return;
+  line_open_ = open;
+  if (signal_fd_ >= 0) platform::set_open_line(open ? signal_fd_ : -1);
+}
 
-void TerminalConsole::end_line() { emit("\r\n"); }
+void TerminalConsole::print(std::string_view text) {
+  emit(platform::cp437_to_utf8(text));
+  if (!text.empty()) line_open(text.back() != '\n');
+}
 
-void TerminalConsole::clear_screen() { emit("\x1b[2J\x1b[H"); }
+void TerminalConsole::end_line() {
+  emit("\r\n");
+  line_open(false);
+}
+
+void TerminalConsole::clear_screen() {
+  emit("\x1b[2J\x1b[H");
+  line_open(false);
+}
 
 void TerminalConsole::move_cursor(int row, int column) {
   emit("\x1b[" + std::to_string(row < 1 ? 1 : row) + ";" + std::to_string(column < 1 ? 1 : column) +
        "H");
 }
 
-void TerminalConsole::show_cursor(bool visible) { emit(visible ? "\x1b[?25h" : "\x1b[?25l"); }
+void TerminalConsole::show_cursor(bool visible) {
+  emit(visible ? "\x1b[?25h" : "\x1b[?25l");
+}
 
-void TerminalConsole::beep() { emit("\a"); }
+void TerminalConsole::beep() {
+  emit("\a");
+}
 
 void TerminalConsole::write_aside(std::string_view text, int colour, int column, AsideColumn from) {
   // Save the cursor, go to the column on the same row, write, and come back: the cursor
   // stays where the question left it.
-  std::string bytes = "\x1b" "7";
+  std::string bytes =
+      "\x1b"
+      "7";
   if (from == AsideColumn::Absolute) {
     bytes += "\x1b[" + std::to_string(column < 1 ? 1 : column) + "G";
   } else if (column > 0) {
@@ -75,11 +105,15 @@ void TerminalConsole::write_aside(std::string_view text, int colour, int column,
   bytes += colour_sequence(colour);
   bytes += platform::cp437_to_utf8(text);
   bytes += colour_sequence(this->colour());
-  bytes += "\x1b" "8";
+  bytes +=
+      "\x1b"
+      "8";
   emit(bytes);
 }
 
-void TerminalConsole::clear_to_line_end() { emit("\x1b[K"); }
+void TerminalConsole::clear_to_line_end() {
+  emit("\x1b[K");
+}
 
 PlainConsole::PlainConsole(platform::KeySource& keys, platform::Clock& clock, ConsoleWriter writer)
     : Console(keys, clock), writer_(std::move(writer)) {}
@@ -118,7 +152,8 @@ void PlainConsole::end_line() {
   recent_.emplace_back();
   // What was printed since the last answer, as much as one screen holds with the question.
   const auto most = static_cast<std::size_t>(std::max(2, terminal_->screen_rows() - 1));
-  if (recent_.size() > most) recent_.erase(recent_.begin(), recent_.end() - static_cast<long>(most));
+  if (recent_.size() > most)
+    recent_.erase(recent_.begin(), recent_.end() - static_cast<long>(most));
 }
 
 void PlainConsole::write_aside(std::string_view text, int colour, int column, AsideColumn from) {
@@ -170,9 +205,11 @@ std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platfo
     platform::set_restore_sequence(TERMINAL_RESTORE_SEQUENCE);
     platform::enter_raw_mode(platform::InterruptKey::AsSignal);
     const auto size = platform::window_size();
-    return std::make_unique<TerminalConsole>(keys, clock, to_stdout,
-                                             colours_wanted(std::getenv("NO_COLOR")),
-                                             size && size->rows > 0 ? size->rows : 25);
+    auto terminal = std::make_unique<TerminalConsole>(keys, clock, to_stdout,
+                                                      colours_wanted(std::getenv("NO_COLOR")),
+                                                      size && size->rows > 0 ? size->rows : 25);
+    terminal->end_lines_on_signal(STDOUT_FILENO);
+    return terminal;
   }
   platform::set_restore_sequence("");
   platform::enter_raw_mode(platform::InterruptKey::AsSignal);
@@ -181,9 +218,12 @@ std::unique_ptr<Console> make_standard_console(platform::KeySource& keys, platfo
     // Its colours are the terminal's own but for the countdown, which puts them back at
     // once, so that no way out leaves the terminal in a colour.
     const auto size = platform::window_size();
-    plain->show_questions_on(std::make_unique<TerminalConsole>(
-        keys, clock, [](std::string_view bytes) { return platform::write_question_terminal(bytes); },
-        colours_wanted(std::getenv("NO_COLOR")), size && size->rows > 0 ? size->rows : 25));
+    auto questions = std::make_unique<TerminalConsole>(
+        keys, clock,
+        [](std::string_view bytes) { return platform::write_question_terminal(bytes); },
+        colours_wanted(std::getenv("NO_COLOR")), size && size->rows > 0 ? size->rows : 25);
+    questions->end_lines_on_signal(platform::question_terminal());
+    plain->show_questions_on(std::move(questions));
   }
   return plain;
 }

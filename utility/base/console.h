@@ -129,15 +129,22 @@ class TerminalConsole : public Console {
   // The escape sequence that selects a PC colour on an ANSI terminal ("" without colours).
   std::string colour_sequence(int colour) const;
 
+  // The descriptor of the terminal the writer writes to: a signal that ends the run while
+  // a line is unfinished there (Ctrl+C at a question) ends that line first.
+  void end_lines_on_signal(int terminal_fd) { signal_fd_ = terminal_fd; }
+
  protected:
   void colour_changed(int colour) override;
 
  private:
   void emit(std::string_view bytes);
+  void line_open(bool open);
 
   ConsoleWriter writer_;
   bool colours_;
   int rows_;
+  int signal_fd_ = -1;
+  bool line_open_ = false;
 };
 
 // The console for output that is not a terminal: the text lines only, each ended with a
@@ -173,8 +180,8 @@ class PlainConsole : public Console {
   ConsoleWriter writer_;
   std::unique_ptr<Console> terminal_;
   std::vector<std::string> recent_;  // lines since the last answer; the last one unfinished
-  bool asking_ = false;    // a question is open on the terminal
-  bool answered_ = false;  // its key has come; the question closes with its line
+  bool asking_ = false;              // a question is open on the terminal
+  bool answered_ = false;            // its key has come; the question closes with its line
 };
 
 // The terminal sequence that puts the terminal back as ORVU found it: cursor shown,

@@ -26,7 +26,9 @@ double seconds_since(platform::Clock& clock, double start) {
   return elapsed;
 }
 
-void flush_keyboard(Console& console) { console.keys().discard_type_ahead(); }
+void flush_keyboard(Console& console) {
+  console.keys().discard_type_ahead();
+}
 
 std::optional<platform::Key> next_key(Console& console) {
   console.flush();
@@ -59,7 +61,15 @@ int read_key(Console& console, int& default_key) {
   console.awaiting_key();
 
   std::optional<platform::Key> key;
+  bool key_lacking_code_page = false;
   while (!key) {
+    if (key_lacking_code_page) {
+      // A character typed that the code page lacks answers nothing: a beep, and the
+      // question waits on, its countdown with it.
+      console.beep();
+      console.flush();
+      key_lacking_code_page = false;
+    }
     if (default_key > 0) {
       // The countdown is written before each look at the keyboard, so a question shows
       // its full pause even when the answer is already waiting.
@@ -85,9 +95,12 @@ int read_key(Console& console, int& default_key) {
       if (!key) key = keys.wait(whole + 1 - elapsed + 1e-6);
     } else {
       key = keys.poll();
-      if (key) break;
-      if (keys.at_end()) finish_run(console);
-      key = keys.wait(-1);
+      if (!key && keys.at_end()) finish_run(console);
+      if (!key) key = keys.wait(-1);
+    }
+    if (key && key->extended() && key->scan == platform::scan::NOT_IN_CODE_PAGE) {
+      key.reset();
+      key_lacking_code_page = true;
     }
   }
   // The countdown has done its work: it goes, so that the answer stands alone on its line.
@@ -122,6 +135,8 @@ void end_run(Console& console, int exit_status) {
   throw RunEnded{exit_status};
 }
 
-void finish_run(Console& console) { end_run(console, EXIT_NORMAL); }
+void finish_run(Console& console) {
+  end_run(console, EXIT_NORMAL);
+}
 
 }  // namespace orvu

@@ -94,6 +94,20 @@ TEST(ReadKey, ExtendedKeyGivesZeroAndBecomesTheDefault) {
   EXPECT_TRUE(t.console.asides().empty());  // no default, no countdown
 }
 
+// A character typed that the code page lacks (a euro sign, a Cyrillic letter) is no answer:
+// a beep, and the question waits on, with its countdown or without one.
+TEST(ReadKey, ACharacterTheCodePageLacksBeepsAndTheQuestionWaitsOn) {
+  for (const int no_default : {KEY_N, 0}) {
+    AtTerminal t;
+    t.keys.pause(0.5).bytes("\xE2\x82\xAC").pause(1.5).text("y");
+    int d = no_default;
+    EXPECT_EQ(read_key(t.console, d), KEY_Y);
+    EXPECT_EQ(d, no_default);
+    EXPECT_EQ(t.console.beeps(), 1);
+    EXPECT_EQ(t.console.transcript(), "Y\n");
+  }
+}
+
 TEST(ReadKey, PauseOfZeroExpiresAfterAboutOneSecond) {
   AtTerminal t;
   t.console.seconds_pause = 0;

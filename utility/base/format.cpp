@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace orvu {
 
@@ -75,17 +77,20 @@ std::string format_real(float value) {
   if (std::isinf(v)) return v < 0 ? "-1E+39" : "1E+39";  // beyond every single real
   if (std::string out; write_short_exact(v, out)) return out;
 
-  // Eight significant digits first (d.ddddddde+XX), then seven: a 5 in the eighth digit
-  // rounds up, as a person rounding the printed digits would.
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7e", std::fabs(v));
+  // The exact value rounded once to seven significant digits: what follows the seventh
+  // digit rounds it up from a 5 on. Seventeen digits tell that apart but where they stand
+  // right at the half (a 5 and zeros, or a 4 and nines); there the exact digits decide.
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(v));
+  const std::string_view rest(buf + 9, 9);  // the ninth to seventeenth digits
+  if ((buf[8] == '5' && rest.find_first_not_of('0') == std::string_view::npos) ||
+      (buf[8] == '4' && rest.find_first_not_of('9') == std::string_view::npos))
+    std::snprintf(buf, sizeof buf, "%.119e", std::fabs(v));  // a float's every digit
   std::string digits;
   digits += buf[0];
-  digits.append(buf + 2, 7);
-  int exponent = std::atoi(buf + 10);
-  const bool round_up = digits.back() >= '5';
-  digits.pop_back();
-  if (round_up) {
+  digits.append(buf + 2, 6);
+  int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  if (buf[8] >= '5') {
     int i = static_cast<int>(digits.size()) - 1;
     while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
       digits[static_cast<std::size_t>(i--)] = '0';

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace orvu {
 namespace {
@@ -38,7 +43,12 @@ TEST(FormatReal, WritesTheShortestFormWithSevenDigits) {
       {9999999.5f, "1E+07"},
       {1.9999995f, "2"},
       {12345684.0f, "1.234568E+07"},
-      {-2.0000005f, "-2.000001"},
+      // The exact value is rounded once: -2.0000005 is -2.00000047... as a single real.
+      {-2.0000005f, "-2"},
+      {25.791114807128906f, "25.79111"},
+      {-458934848.0f, "-4.589348E+08"},
+      {1.0000005f, "1"},  // 1.00000047... as a single real
+      {0.000012345675f, "1.234567E-05"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_real(c.value), c.text) << c.value;
@@ -75,6 +85,25 @@ TEST(FormatReal, ShortExactValuesAsSevenDigitsGiveThem) {
   for (const float v : {9999.875f, 9999999.0f, -9999999.0f, 0.001f, 0.125f, 1234.5f, 65536.25f,
                         4096.001f, 0.3f, 7.1f}) {
     EXPECT_EQ(format_real(v), seven_digits(v)) << v;
+  }
+}
+
+// Any single real, rounded once: the text means the value the system's own correctly
+// rounded printing gives to seven digits (which differs only at an exact half, where it
+// rounds to even and ORVU rounds up).
+TEST(FormatReal, RoundsTheExactValueOnce) {
+  std::uint32_t bits = 12345;
+  for (int i = 0; i < 50000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v) || v == 0) continue;
+    char exact[160], seven[32];
+    std::snprintf(exact, sizeof exact, "%.119e", std::fabs(static_cast<double>(v)));
+    const std::string_view after(exact + 9, 111);
+    if (exact[8] == '5' && after.find_first_not_of('0') == std::string_view::npos) continue;
+    std::snprintf(seven, sizeof seven, "%.6e", static_cast<double>(v));
+    ASSERT_EQ(std::strtod(format_real(v).c_str(), nullptr), std::strtod(seven, nullptr)) << exact;
   }
 }
 

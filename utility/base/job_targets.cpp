@@ -17,6 +17,7 @@ platform::File* JobTargets::create_new(const std::string& name) {
   clashed_ = false;
   auto file = files_.create_new(dir_ + name);
   if (!file) {
+    create_failure_ = file.error();
     // The folder is looked at afresh: a name taken by a file is a clash, anything else
     // (a folder of that name, a link, a refusal of the disk) a failure to write.
     clashed_ = file.error().error_number == EEXIST && files_.exists(dir_ + name);
@@ -24,6 +25,13 @@ platform::File* JobTargets::create_new(const std::string& name) {
   }
   targets_.push_back({name, std::move(file)});
   return targets_.back().file.get();
+}
+
+platform::FileError JobTargets::failure() const {
+  for (const auto& t : targets_) {
+    if (t.file->error().kind != platform::FileErrorKind::None) return t.file->error();
+  }
+  return create_failure_;
 }
 
 bool JobTargets::close_all() {

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class File;
-class FileSystem;
-}  // namespace platform
+#include "platform/file_system.h"
 
 namespace orvu {
 
@@ -41,6 +38,10 @@ class JobTargets {
   platform::File& file(std::size_t k) { return *targets_.at(k).file; }
   const std::string& dir() const { return dir_; }
 
+  // Why the last attempt to create a target, or a target's write or close, failed (nothing
+  // while nothing has failed).
+  platform::FileError failure() const;
+
   // Closes every target; false when one of them could not be committed to the disk.
   bool close_all();
   // The targets created so far are complete and stay (close them first).
@@ -57,6 +58,7 @@ class JobTargets {
   std::string dir_;
   std::vector<Target> targets_;
   bool clashed_ = false;
+  platform::FileError create_failure_;
 };
 
 }  // namespace orvu

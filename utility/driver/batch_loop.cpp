@@ -243,6 +243,11 @@ class ProcessingPass {
     }
     if (problem.kind == ProblemKind::WriteFailed) {
       if (problem.lines.empty() && lines_.empty()) problem.lines.push_back("Cannot write file.");
+      // The system's reason, in words of ours.
+      const std::string why = platform::failure_reason(targets.failure());
+      if (!why.empty() && !problem.lines.empty() &&
+          problem.lines.size() < static_cast<std::size_t>(MAX_PROBLEM_LINES))
+        problem.lines.push_back("(" + why + ")");
       const auto free = files_.free_space(s_.source_dir);
       if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
     }

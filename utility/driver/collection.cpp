@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/format.h"
@@ -13,18 +14,26 @@ namespace {
 constexpr std::size_t LISTING_COLUMN = 16;  // a wide listing's column, as DOS had it
 constexpr std::size_t LISTING_WIDTH = 80;
 
-bool has_wild_cards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool has_wild_cards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
-std::string last_four(const std::string& name) { return name.size() < 4 ? name : name.substr(name.size() - 4); }
+std::string last_four(const std::string& name) {
+  return name.size() < 4 ? name : name.substr(name.size() - 4);
+}
 
-std::string class_name(const std::string& name) { return name.substr(0, name.find('.')); }
+std::string class_name(const std::string& name) {
+  return name.substr(0, name.find('.'));
+}
 
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-std::string shown_dir(const std::string& dir) { return dir.empty() ? "the current directory" : dir; }
+std::string shown_dir(const std::string& dir) {
+  return dir.empty() ? "the current directory" : dir;
+}
 
 // What the search found: the named files, or the matches of the pattern (of those, the
 // ones with a suffix the job takes: the others are passed over anyway).
@@ -35,8 +44,9 @@ platform::FindResult search(RunContext& ctx, const std::vector<std::string>& suf
   for (const std::string& name : s.named_files) {
     const platform::FindResult one = ctx.files.find(s.source_dir, name);
     for (const platform::DirEntry& entry : one.entries) {
-      const bool twice = std::any_of(result.entries.begin(), result.entries.end(),
-                                     [&](const platform::DirEntry& e) { return e.name == entry.name; });
+      const bool twice =
+          std::any_of(result.entries.begin(), result.entries.end(),
+                      [&](const platform::DirEntry& e) { return e.name == entry.name; });
       if (!twice && platform::dos_upper(entry.name) == platform::dos_upper(name))
         result.entries.push_back(entry);
     }
@@ -52,7 +62,8 @@ std::vector<std::string> long_names(RunContext& ctx) {
   if (names.empty() && !has_wild_cards(s.file_spec)) names.push_back(s.file_spec);
   std::vector<std::string> found;
   for (const std::string& name : names)
-    if (!platform::is_8_3_name(name) && ctx.files.exists(s.source_dir + name)) found.push_back(name);
+    if (!platform::is_8_3_name(name) && ctx.files.exists(s.source_dir + name))
+      found.push_back(name);
   return found;
 }
 
@@ -105,13 +116,18 @@ void collect_files(RunContext& ctx) {
   const platform::FindResult found = search(ctx, suffixes);
   for (const platform::DirEntry& entry : found.entries) {
     if (entry.name.size() > 12) continue;
-    if (std::find(suffixes.begin(), suffixes.end(), last_four(entry.name)) == suffixes.end()) continue;
+    if (std::find(suffixes.begin(), suffixes.end(), last_four(entry.name)) == suffixes.end())
+      continue;
     if (s.file_list.size() >= static_cast<std::size_t>(ctx.limits.max_courses)) {
       ctx.problem_lines.clear();
-      ctx.problem_lines.add("Cannot proceed -- more than " + format_number(ctx.limits.max_courses) +
-                            " classes.");
+      const std::int16_t most = ctx.limits.max_courses;
+      ctx.problem_lines.add("Cannot proceed -- more than " + format_number(most) +
+                            (most == 1 ? " class." : " classes."));
+      if (ctx.limits.max_courses_from_zero)
+        ctx.problem_lines.add("(Max courses in ORVU's limits block is 0, which counts as 1.)");
       ProblemKind kind = ProblemKind::None;
-      report_problem(ctx.console, ctx.problem_lines, kind, /*last_file=*/false, /*any_file_selected=*/true);
+      report_problem(ctx.console, ctx.problem_lines, kind, /*last_file=*/false,
+                     /*any_file_selected=*/true);
       finish_run(ctx.console);
     }
     // Into ascending byte order: before the first entry that is greater; the date moves
@@ -127,8 +143,8 @@ void collect_files(RunContext& ctx) {
       if (class_name(s.file_list[i]) != class_name(s.file_list[i + 1])) continue;
       Console& console = ctx.console;
       console.print_line("Aborting -- ");
-      console.print_line(" " + s.source_dir + s.file_list[i] + " and " + s.source_dir + s.file_list[i + 1] +
-                         " have the same class name.");
+      console.print_line(" " + s.source_dir + s.file_list[i] + " and " + s.source_dir +
+                         s.file_list[i + 1] + " have the same class name.");
       console.beep();
       finish_run(console);
     }
@@ -161,16 +177,20 @@ void list_directory(RunContext& ctx, const std::string& dir) {
   line(" Directory of " + (dir.empty() ? std::string(".") : dir));
   line("");
   std::string current;
+  std::size_t current_width = 0;  // the characters `current` shows
   int files = 0, folders = 0;
   for (const std::string& name : *names) {
     (name.starts_with("[") ? folders : files) += 1;
     // Each name takes one column, or as many as it needs with a blank after it.
-    const std::size_t width = (name.size() / LISTING_COLUMN + 1) * LISTING_COLUMN;
-    if (!current.empty() && current.size() + name.size() > LISTING_WIDTH) {
+    const std::size_t shown = platform::shown_length(name);
+    const std::size_t width = (shown / LISTING_COLUMN + 1) * LISTING_COLUMN;
+    if (!current.empty() && current_width + shown > LISTING_WIDTH) {
       line(trimmed(current));
       current.clear();
+      current_width = 0;
     }
-    current += name + std::string(width - name.size(), ' ');
+    current += name + std::string(width - shown, ' ');
+    current_width += width;
   }
   if (!current.empty()) line(trimmed(current));
   line("");

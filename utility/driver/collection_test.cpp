@@ -79,7 +79,7 @@ TEST(Collection, RefusesMoreFilesThanMaxCourses) {
   f.disk.add_file("A.ORX", "x");
   f.disk.add_file("B.ORX", "x");
   EXPECT_EQ(f.collect({"*.ORX", "a"}), EXIT_NORMAL);
-  EXPECT_TRUE(f.shows("Cannot proceed -- more than 1 classes."));
+  EXPECT_TRUE(f.shows("Cannot proceed -- more than 1 class."));
   EXPECT_EQ(f.console.beeps(), 1);
 
   Collection enough;  // as many as allowed is fine

@@ -9,7 +9,9 @@
 namespace orvu {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string trim(std::string_view text) {
   std::size_t first = 0, last = text.size();
@@ -18,7 +20,9 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, last - first));
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
 
 // Everything up to and including the last "\", "/" or ":" of a path.
 std::string directory_part(std::string_view path) {
@@ -71,7 +75,9 @@ std::string same_dir_key(std::string_view path) {
   return dir;
 }
 
-std::string name_part(std::string_view path) { return std::string(path.substr(directory_part(path).size())); }
+std::string name_part(std::string_view path) {
+  return std::string(path.substr(directory_part(path).size()));
+}
 
 std::string suffix_of(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -82,8 +88,16 @@ std::string suffix_of(std::string_view name) {
 bool take_named_files(RunContext& ctx, const std::vector<std::string>& args) {
   const std::size_t n = args.size();
   if (n < 2) return false;
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    if (args[i].empty() || !ctx.files.exists(args[i])) return false;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (!args[i].empty() && ctx.files.exists(args[i])) continue;
+    // Files named, then one that is none, then a switch: a pattern the shell found no file
+    // for (orvu *.ORP *.ROS x in a folder without rosters) sits among the names.
+    if (i > 0 && n >= 3 && is_switch(switch_text_of(args[n - 1])) &&
+        !is_switch(switch_text_of(args[i])))
+      refuse(ctx, "`" + args[i] + "' names no file here; a list of names (as the shell makes" +
+                      " of *.ORX) must name files only.");
+    return false;
+  }
   const std::string last_switch = switch_text_of(args[n - 1]);
   const bool last_is_file = !is_switch(last_switch) && ctx.files.exists(args[n - 1]);
   if (n == 2 && !last_is_file) return false;  // "MATH.ORX a": the ordinary form
@@ -98,16 +112,77 @@ bool take_named_files(RunContext& ctx, const std::vector<std::string>& args) {
 
   RunSettings& s = ctx.settings;
   s.source_dir = platform::dos_upper(directory_part(args[0]));
-  std::string common_suffix = suffix_of(name_part(args[0]));
+  const std::string first_suffix = suffix_of(name_part(args[0]));
+  std::string common_suffix = first_suffix;
+  std::string other_kind;  // the first file whose suffix differs from the first file's
   for (std::size_t i = 0; i < file_count; ++i) {
     const std::string name = name_part(args[i]);
     s.named_files.push_back(platform::dos_upper(name));
-    if (suffix_of(name) != common_suffix) common_suffix = "*";
+    if (suffix_of(name) == first_suffix) continue;
+    if (other_kind.empty()) other_kind = s.named_files.back();
+    common_suffix = "*";
+  }
+  const JobRow* row =
+      is_switch(last_switch) && !last_is_file ? job_for_letter(last_switch[0], false) : nullptr;
+  if (row && row->needs_suffix && !other_kind.empty()) {
+    // Course files and rosters named together (orvu *.ORP *.ROS x): each kind is a job of
+    // its own, so say that rather than that a suffix is missing.
+    ctx.console.end_line();
+    ctx.console.print_line("The `" + last_switch + "' switch takes one kind of file at a time: " +
+                           s.named_files.front() + " and " + other_kind);
+    ctx.console.print_line("have different suffixes. Name each kind in a run of its own.");
+    finish_run(ctx.console);
   }
   // The pattern the user would have typed to select these files.
   s.file_spec = common_suffix.empty() ? "*" : "*." + common_suffix;
   take_switch(ctx, s.source_dir + s.file_spec, last_is_file ? "" : last_switch);
   return true;
+}
+
+// The file pattern and the words after it, as given: the first argument is the pattern
+// whole, blanks and all, since only its file name is a DOS name and its folders are the
+// system's ("My Marks/*.ORX"). Only when it names nothing on the disk and its file name
+// holds a blank is it the DOS command tail in one piece ("*.ORX a"), split at that blank.
+struct Arguments {
+  std::string pattern;
+  std::vector<std::string> switch_words;  // as typed, each trimmed; none empty
+};
+
+Arguments split_arguments(RunContext& ctx, const std::vector<std::string>& args) {
+  Arguments given;
+  std::size_t first = 0;
+  while (first < args.size() && trim(args[first]).empty()) ++first;
+  given.pattern = first < args.size() ? trim(args[first]) : "";
+  const std::string upper = platform::dos_upper(given.pattern);
+  const std::size_t name_at = directory_part(given.pattern).size();
+  const std::size_t blank = given.pattern.find_first_of(" \t", name_at);
+  if (blank != std::string::npos && !ctx.files.exists(upper) && !ctx.files.is_directory(upper)) {
+    given.switch_words.push_back(trim(given.pattern.substr(blank)));
+    given.pattern.resize(blank);
+  }
+  for (std::size_t i = first + 1; i < args.size(); ++i) {
+    const std::string word = trim(args[i]);
+    if (!word.empty()) given.switch_words.push_back(word);
+  }
+  return given;
+}
+
+// A switch ORVU does not have: said on a line of its own before the menu asks for one.
+void say_not_understood(RunContext& ctx, const std::vector<std::string>& words) {
+  Console& console = ctx.console;
+  console.end_line();
+  console.set_colour(COLOUR_LIGHT_RED);
+  const bool first_is_switch = !words.empty() && is_switch(switch_text_of(words.front()));
+  if (first_is_switch && words.size() > 1) {
+    console.print_line("ORVU takes one switch: `" + words[1] + "' after `" + words.front() +
+                       "' was not understood.");
+  } else if (words.size() > 1) {
+    console.print_line("ORVU takes one file pattern, then one switch: `" + words.front() +
+                       "' was not understood.");
+  } else {
+    console.print_line("ORVU has no switch `" + words.front() + "'; choose one from the menu.");
+  }
+  console.set_colour(COLOUR_NORMAL);
 }
 
 }  // namespace
@@ -131,10 +206,11 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args) {
   }
   if (tail[0] == '.') refuse(ctx, "Please do not use parent shorthand.");
 
-  std::size_t blank = 0;
-  while (blank < tail.size() && !is_blank(tail[blank])) ++blank;
-  const std::string pattern = tail.substr(0, blank);
-  const std::string switch_text = blank < tail.size() ? switch_text_of(tail.substr(blank)) : "";
+  const Arguments given = split_arguments(ctx, args);
+  const std::string pattern = platform::dos_upper(given.pattern);
+  std::string switch_text;
+  for (const std::string& word : given.switch_words) switch_text += " " + word;
+  switch_text = switch_text_of(switch_text);
 
   RunSettings& s = ctx.settings;
   s.source_dir = directory_part(pattern);
@@ -147,6 +223,7 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args) {
     s.file_spec = "*.*";
   }
   take_switch(ctx, s.source_dir + s.file_spec, switch_text);
+  if (!switch_text.empty() && !is_switch(switch_text)) say_not_understood(ctx, given.switch_words);
 }
 
 const std::vector<std::string>& menu_lines() {
@@ -180,6 +257,14 @@ void choose_job_from_menu(RunContext& ctx) {
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) console.print_line(lines[i]);
   console.print(lines.back());
   console.show_cursor(true);
+  if (console.keys().at_end()) {
+    // A script whose answers have run out: no key will choose a job.
+    console.end_line();
+    console.end_line();
+    console.set_colour(COLOUR_LIGHT_RED);
+    console.print_line("No switch was chosen (the input has ended); nothing was done.");
+    finish_run(console);
+  }
   int no_default = 0;
   const int key = read_key(console, no_default);
   console.show_cursor(false);
@@ -187,6 +272,11 @@ void choose_job_from_menu(RunContext& ctx) {
   const bool known = key > 0 && key < 128 && job_for_letter(static_cast<char>(key), false);
   if (!known || !apply_switch(ctx.settings, static_cast<char>(key), /*from_menu=*/true)) {
     console.beep();
+    console.set_colour(COLOUR_LIGHT_RED);
+    console.print_line(key > 0
+                           ? "`" + std::string(1, static_cast<char>(key)) +
+                                 "' is not one of the switches; nothing was done."
+                           : std::string("That key is not one of the switches; nothing was done."));
     finish_run(console);
   }
 }

@@ -7,6 +7,13 @@
 namespace orvu {
 namespace {
 
+std::vector<std::string> red_lines(const RecordingConsole& console) {
+  std::vector<std::string> red;
+  for (const auto& line : console.lines())
+    if (line.colour() == COLOUR_LIGHT_RED && !line.text().empty()) red.push_back(line.text());
+  return red;
+}
+
 TEST(CommandLine, SplitsTheTailIntoPatternAndSwitch) {
   const struct {
     std::vector<std::string> args;
@@ -75,7 +82,10 @@ TEST(CommandLine, RefusesParentShorthandAndMissingSuffixes) {
 }
 
 // A folder named as the pattern means all of it; a file of that name, a missing folder or a
-// pattern with wild cards stay what they were.
+// pattern with wild cards stay what they were. Only the file name is a DOS name: folders are
+// the system's, blanks and all, and the first argument is the pattern whole. In one
+// argument that names nothing, a blank in the file name still starts the switch, as in the
+// DOS command tail.
 TEST(CommandLine, AFolderAsThePatternMeansEveryFileInIt) {
   const struct {
     std::vector<std::string> args;
@@ -92,16 +102,25 @@ TEST(CommandLine, AFolderAsThePatternMeansEveryFileInIt) {
       {{"absent", "a"}, "", "ABSENT", Job::AscExport},
       {{"absent/", "a"}, "ABSENT/", "", Job::AscExport},
       {{"mark?", "a"}, "", "MARK?", Job::AscExport},
+      {{"My Marks/*.orx", "a"}, "MY MARKS/", "*.ORX", Job::AscExport},
+      {{"/home/pat/My Marks/*.ORX", "s"}, "/HOME/PAT/MY MARKS/", "*.ORX", Job::SdfExport},
+      {{"my marks", "a"}, "MY MARKS/", "*.*", Job::AscExport},
+      {{"My Marks"}, "MY MARKS/", "*.*", Job::None},
+      {{"My Marks/*.ORX a"}, "MY MARKS/", "*.ORX", Job::AscExport},
+      {{"My Marks/MATH.ORX", "/d"}, "MY MARKS/", "MATH.ORX", Job::DbfExport},
+      {{"No Such/*.ORX", "a"}, "NO SUCH/", "*.ORX", Job::AscExport},
   };
   for (const auto& c : cases) {
     RunFixture f;
     f.disk.add_file("marks/A.ORX", "x");
     f.disk.add_file("school/marks/B.ORX", "x");
     f.disk.add_file("MATH.ORX", "x");
+    f.disk.add_file("My Marks/MATH.ORX", "x");
     EXPECT_FALSE(f.ends([&] { parse_command_line(f.ctx, c.args); })) << c.args[0];
     EXPECT_EQ(f.ctx.settings.source_dir, c.source_dir) << c.args[0];
     EXPECT_EQ(f.ctx.settings.file_spec, c.file_spec) << c.args[0];
     EXPECT_EQ(f.ctx.settings.job, c.job) << c.args[0];
+    EXPECT_TRUE(f.console.texts().empty()) << c.args[0];  // nothing said: all understood
   }
   // The jobs that need a suffix refuse a folder as they refuse *.*.
   for (const char* letter : {"t", "x", "p"}) {
@@ -111,6 +130,33 @@ TEST(CommandLine, AFolderAsThePatternMeansEveryFileInIt) {
     EXPECT_TRUE(f.shows(std::string("You must specify a file suffix when using the `") +
                         static_cast<char>(letter[0] - 32) + "' switch."))
         << f.console.transcript();
+  }
+}
+
+// A switch that is not in the table is named, as typed, before the menu comes.
+TEST(CommandLine, SaysWhichArgumentWasNotUnderstood) {
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"MATH1G1.ORX", "z"}, "ORVU has no switch `z'; choose one from the menu."},
+      {{"MATH1G1.ORX", "aa"}, "ORVU has no switch `aa'; choose one from the menu."},
+      {{"*.ORX", "a-b"}, "ORVU has no switch `a-b'; choose one from the menu."},
+      {{"MATH1G1.ORX", "a", "extra"},
+       "ORVU takes one switch: `extra' after `a' was not understood."},
+      {{"MATH1G1.ORX", "/s", "-a"}, "ORVU takes one switch: `-a' after `/s' was not understood."},
+      {{"A.ORX", "x", "a"}, "ORVU takes one switch: `a' after `x' was not understood."},
+      {{"MATH1G1.ORX", "z", "a"},
+       "ORVU takes one file pattern, then one switch: `z' was not understood."},
+      {{"*.ORP", "*.ROS", "x"},
+       "ORVU takes one file pattern, then one switch: `*.ROS' was not understood."},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.disk.add_file("A.ORX", "x");
+    EXPECT_FALSE(f.ends([&] { parse_command_line(f.ctx, c.args); }));
+    EXPECT_EQ(f.ctx.settings.job, Job::None);
+    EXPECT_EQ(red_lines(f.console), std::vector<std::string>{c.said});
   }
 }
 
@@ -143,15 +189,30 @@ TEST(CommandLine, TakesShellExpandedFilesAsTheSelection) {
   EXPECT_EQ(h.ctx.settings.file_spec, "A.ORX");
   EXPECT_EQ(h.ctx.settings.job, Job::Template);
 
-  // The suffix rule holds for a selection of mixed suffixes too.
+  // The jobs that need a suffix take files of one kind only, and say so for a mixture.
   RunFixture t;
   t.disk = f.disk;
   EXPECT_EQ(t.ends([&] { parse_command_line(t.ctx, {"grades/A.ORX", "grades/C.ORP", "t"}); }), 0);
-  EXPECT_TRUE(t.shows("You must specify a file suffix when using the `T' switch."));
+  EXPECT_TRUE(t.shows("The `T' switch takes one kind of file at a time: A.ORX and C.ORP"));
+  EXPECT_TRUE(t.shows("have different suffixes. Name each kind in a run of its own."));
+
+  // A name among them that is no file (a pattern the shell found nothing for) is named.
+  RunFixture unmatched;
+  unmatched.disk = f.disk;
+  EXPECT_EQ(unmatched.ends([&] {
+    parse_command_line(unmatched.ctx, {"grades/A.ORX", "*.ROS", "x"});
+  }),
+            0);
+  EXPECT_TRUE(
+      unmatched.shows("`*.ROS' names no file here; a list of names (as the shell makes of *.ORX) "
+                      "must name files only."));
 
   RunFixture apart;
   apart.disk = f.disk;
-  EXPECT_EQ(apart.ends([&] { parse_command_line(apart.ctx, {"grades/A.ORX", "other/D.ORX", "a"}); }), 0);
+  EXPECT_EQ(apart.ends([&] {
+    parse_command_line(apart.ctx, {"grades/A.ORX", "other/D.ORX", "a"});
+  }),
+            0);
   EXPECT_TRUE(apart.shows("Files named one by one must all be in the same directory."));
 }
 
@@ -164,7 +225,8 @@ TEST(Menu, ShowsTheSwitchesAndTakesOneKey) {
   EXPECT_EQ(f.ctx.settings.required_space, 63488);  // R from the menu asks for more room
   const auto lines = f.console.lines();
   ASSERT_EQ(lines.size(), 23u);
-  EXPECT_EQ(lines[1].text(), "1. Export ORV/ORV Plus course data to [A]SC (comma-delimited), [R]AW");
+  EXPECT_EQ(lines[1].text(),
+            "1. Export ORV/ORV Plus course data to [A]SC (comma-delimited), [R]AW");
   EXPECT_EQ(lines[21].text(), "   [Select appropriate switch a/r/s/d/p/x/t/e/c/f] R");  // echoed
   EXPECT_EQ(lines[21].colour(), COLOUR_LIGHT_CYAN);
   EXPECT_EQ(lines[22].text(), "");
@@ -178,8 +240,9 @@ TEST(Menu, ShowsTheSwitchesAndTakesOneKey) {
 }
 
 TEST(Menu, AnyOtherKeyBeepsAndEnds) {
-  for (const platform::Key key : {platform::ordinary_key('q'), platform::ordinary_key('1'),
-                                  platform::extended_key(platform::scan::F1), platform::ordinary_key(0xE9)}) {
+  for (const platform::Key key :
+       {platform::ordinary_key('q'), platform::ordinary_key('1'),
+        platform::extended_key(platform::scan::F1), platform::ordinary_key(0xE9)}) {
     RunFixture f;
     f.keys.key(key);
     parse_command_line(f.ctx, {"*.ORX", "q"});
@@ -189,6 +252,19 @@ TEST(Menu, AnyOtherKeyBeepsAndEnds) {
   }
   RunFixture none;  // the end of piped input at the menu ends the run without a job
   EXPECT_EQ(none.ends([&] { choose_job_from_menu(none.ctx); }), EXIT_NORMAL);
+  EXPECT_TRUE(none.shows("No switch was chosen (the input has ended); nothing was done."));
+}
+
+TEST(Menu, AWrongKeySaysSo) {
+  RunFixture f;
+  f.keys.text("q");
+  EXPECT_EQ(f.ends([&] { choose_job_from_menu(f.ctx); }), EXIT_NORMAL);
+  EXPECT_EQ(red_lines(f.console),
+            std::vector<std::string>{"`Q' is not one of the switches; nothing was done."});
+  RunFixture key;
+  key.keys.key(platform::extended_key(platform::scan::F1));
+  EXPECT_EQ(key.ends([&] { choose_job_from_menu(key.ctx); }), EXIT_NORMAL);
+  EXPECT_TRUE(key.shows("That key is not one of the switches; nothing was done."));
 }
 
 TEST(CheckBeforeCollecting, ConversionsNeedASuffixAfterTheMenu) {

@@ -141,7 +141,9 @@ TEST(ConvertJobs, AFailedWriteLeavesTheTemplateByteForByte) {
     const Lines texts = p.console.texts();
     const auto failed = std::find(texts.begin(), texts.end(), "Cannot write file.");
     ASSERT_NE(failed, texts.end()) << answers;
-    EXPECT_EQ(*(failed + 1), "(G/MATH.ORX is left as it was.)");
+    ASSERT_GE(texts.end() - failed, 3);
+    EXPECT_EQ(*(failed + 1), "(The disk is full: no room for the data or for another file.)");
+    EXPECT_EQ(*(failed + 2), "(G/MATH.ORX is left as it was.)");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Writing G/MATH.ORX..."),
               answers == std::string("Y") ? 2 : 1);
     EXPECT_EQ(p.disk.contents("G/MATH.ORX"), math);

@@ -18,7 +18,9 @@ std::int16_t field(std::string_view block, std::size_t first, std::size_t length
   return static_cast<std::int16_t>(round_whole(decimal_value(block.substr(first - 1, length))));
 }
 
-std::int16_t at_least_one(std::int16_t value) { return value == 0 ? 1 : value; }
+std::int16_t at_least_one(std::int16_t value) {
+  return value == 0 ? 1 : value;
+}
 
 }  // namespace
 
@@ -28,6 +30,7 @@ Limits parse_limits(std::string_view block) {
   limits.max_students = at_least_one(field(block, 20, 4));
   limits.max_courses_per_student = at_least_one(field(block, 40, 2));
   limits.max_courses = at_least_one(field(block, 65, 4));
+  limits.max_courses_from_zero = field(block, 65, 4) == 0;
   return limits;
 }
 
@@ -43,9 +46,12 @@ bool limits_fit_tables(const Limits& limits) {
     return false;
   const std::int64_t students = limits.max_students, courses = limits.max_courses;
   const std::int64_t entries[] = {
-      22 * courses, 4 * courses,                           // per-course figures
-      students * limits.max_courses_per_student,           // per-student courses
-      11 * students, 6 * students, students,               // names, two fields, one figure
+      22 * courses,
+      4 * courses,                                // per-course figures
+      students * limits.max_courses_per_student,  // per-student courses
+      11 * students,
+      6 * students,
+      students,  // names, two fields, one figure
   };
   for (std::int64_t n : entries)
     if (n * ENTRY_BYTES > TABLE_BYTES) return false;

@@ -21,6 +21,7 @@ struct Limits {
   std::int16_t max_students = 2000;           // students the final report can hold
   std::int16_t max_courses_per_student = 16;  // courses kept per student by the final report
   std::int16_t max_courses = 500;             // source files one run may select
+  bool max_courses_from_zero = false;         // the block says 0 courses, taken as 1
 };
 
 // The four values of a block: each field's decimal value rounded to a whole number; the

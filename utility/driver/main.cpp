@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   // The arguments are UTF-8, as file names on this system are; ORVU sees them in code page
   // 437, as DOS gave them, so that a name typed or expanded by the shell is the name shown.
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(platform::name_from_disk(argv[i]).value_or(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(platform::text_from_system(argv[i]));
   if (const auto option = orvu::program_option(args); option != orvu::ProgramOption::None) {
     // Plain lines on standard output, in a terminal as through a pipe; the keyboard and the
     // screen are left as they are.

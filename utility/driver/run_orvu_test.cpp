@@ -131,7 +131,8 @@ TEST(RunOrvu, TheLimitsBlockSizesTheRun) {
       one.run([&](RunContext&) { return processed = true; }, {"*.ORX", "a"}, patched(65, "0000")),
       EXIT_REFUSED);
   EXPECT_FALSE(processed);
-  EXPECT_TRUE(one.shows("Cannot proceed -- more than 1 classes."));
+  EXPECT_TRUE(one.shows("Cannot proceed -- more than 1 class."));
+  EXPECT_TRUE(one.shows("(Max courses in ORVU's limits block is 0, which counts as 1.)"));
 
   // The countdown of every question takes its length from the block.
   WholeRun pause;

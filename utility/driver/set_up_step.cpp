@@ -94,7 +94,9 @@ std::string ask_teacher_name(Console& console) {
       timed_out = true;
       break;
     }
-    if (key >= 32 && key <= 126 && typed.size() < static_cast<std::size_t>(TEACHER_NAME_WIDTH)) {
+    // Every character of the course files' code page can be typed (ô and é are single
+    // bytes there); one the code page lacks comes as a key of no character, and beeps.
+    if (key >= 32 && key != 127 && typed.size() < static_cast<std::size_t>(TEACHER_NAME_WIDTH)) {
       typed += static_cast<char>(key);
       show(std::string(1, static_cast<char>(key)));
     } else if (key == 8 && !typed.empty()) {

@@ -58,6 +58,15 @@ TEST(AskTeacherName, TypingEditingAndTheKeysThatLeaveItBlank) {
   }
 }
 
+// Typed as UTF-8: each letter of the code page is stored as its byte there; a character
+// the code page lacks (a Cyrillic zhe, a euro sign) only beeps.
+TEST(AskTeacherName, AccentedLettersAreTheCodePagesBytes) {
+  OneRun run;
+  run.keys.bytes("Mme C\xC3\xB4t\xC3\xA9\xD0\x96\xE2\x82\xAC\r");
+  EXPECT_EQ(ask_teacher_name(run.console), "Mme C\x93t\x82");
+  EXPECT_EQ(run.console.beeps(), 2);
+}
+
 TEST(AskTeacherName, HoldsTwentySixCharacters) {
   OneRun run;
   run.keys.text(std::string(30, 'x') + "\r");

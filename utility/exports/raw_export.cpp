@@ -1,5 +1,7 @@
 #include "utility/exports/raw_export.h"
 
+#include <cmath>
+
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/format.h"
@@ -51,9 +53,11 @@ std::string format_raw_line(const CourseData& course, int slot, const ExportCour
   }
   for (int column = 1; column <= RAW_MARK_COLUMNS; ++column) {
     line += ',';
-    if (column <= course.test_count) {
+    if (column <= course.test_count && !std::isnan(course.mark(slot, column))) {
       append_real(line, course.mark(slot, column));
     } else {
+      // No test in the column, or no score: a mark that is no number at all (a damaged
+      // file) is not greater than -1 either.
       line += "-1";
     }
   }

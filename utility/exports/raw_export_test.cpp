@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/file_system.h"
 #include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
@@ -66,6 +68,11 @@ TEST(RawExport, MarksAndTextsAsTheGradebookHoldsThem) {
   EXPECT_EQ(line.substr(0, line.find(",-1,-1")),
             "0,\"O'Neil, Pat\",\"10000001\",\"A-301\",\"ALG\",\"Jo 'JJ' Lee\",70,2,1,1,"
             "7.5,-2,.5,-7");
+
+  // A mark that is no number (a damaged file) is no score either: -1, not 0.
+  course.set_mark(1, 4, std::numeric_limits<float>::quiet_NaN());
+  const std::string damaged = format_raw_line(course, 1, {"ALG", "", ""});
+  EXPECT_TRUE(damaged.ends_with(",70,2,1,1,7.5,-2,.5" + filler(87) + "\r\n")) << damaged;
 }
 
 TEST(WtsExport, OneLinePerTestInUse) {

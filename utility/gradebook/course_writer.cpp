@@ -116,9 +116,23 @@ Problem replace_course_file(platform::FileSystem& files, std::string_view source
   // The new course is written beside the old one and takes its place only once it is all
   // on the disk; until then, and after any failure, the file is as it was.
   platform::OpenedReplacement replacement = files.create_replacement(target);
-  if (!replacement) return Problem::write_failed({"Cannot write " + target});
+  if (!replacement)
+    return Problem::write_failed(
+        {"Cannot write " + target, "(" + platform::failure_reason(replacement.error) + ")"});
   Problem problem = write_course_file(replacement->file(), course, edition);
-  if (problem.none() && !replacement->commit()) problem = Problem::write_failed();
+  platform::FileError failure = replacement->file().error();
+  if (problem.none()) {
+    const platform::FileOutcome committed = replacement->commit();
+    if (!committed) {
+      problem = Problem::write_failed();
+      failure = committed.error();
+    }
+  }
+  // The system's reason, after the line that says what could not be written.
+  if (problem.kind == ProblemKind::WriteFailed && failure.kind != platform::FileErrorKind::None) {
+    if (problem.lines.empty()) problem.lines.push_back("Cannot write file.");
+    problem.lines.push_back("(" + platform::failure_reason(failure) + ")");
+  }
   return problem;
 }
 

@@ -86,7 +86,8 @@ void FinalReport::ask_to_overwrite(int file_count) {
   }
 }
 
-void FinalReport::write_failed(JobTargets& targets, const std::string& name) {
+void FinalReport::write_failed(JobTargets& targets, const std::string& name,
+                               platform::FileError why) {
   const std::string path = dir_ + name;
   // The free space is measured before the incomplete file is deleted, so that it tells
   // whether the disk was full.
@@ -97,6 +98,8 @@ void FinalReport::write_failed(JobTargets& targets, const std::string& name) {
   console_.print_line("Aborting -- error writing " + path);
   if (free && *free < REPORT_LOW_SPACE_BYTES)
     console_.print_line(" (Check amount of drive space free)");
+  if (const std::string reason = platform::failure_reason(why); !reason.empty())
+    console_.print_line("(" + reason + ")");
   for (const std::string& stuck : left)
     console_.print_line("The incomplete file " + dir_ + stuck + " could not be deleted.");
   console_.beep();
@@ -140,7 +143,8 @@ bool FinalReport::finish(JobTargets& targets) {
     } else {
       file = targets.create_new(name);
     }
-    if (!file) write_failed(targets, name);
+    if (!file)
+      write_failed(targets, name, replacement.replacement ? targets.failure() : replacement.error);
 
     const std::size_t first =
         options.one_file ? 0 : static_cast<std::size_t>(k - 1) * STUDENTS_PER_FILE;
@@ -158,7 +162,9 @@ bool FinalReport::finish(JobTargets& targets) {
     if (ok && k == file_count)
       text += report_summary(options, set_up_, tables_, totals, plan, file_count);
     if (ok && !text.empty()) ok = static_cast<bool>(file->write(text));
-    if (!ok || !(replacement ? replacement->commit() : file->close())) write_failed(targets, name);
+    if (!ok) write_failed(targets, name, file->error());
+    const platform::FileOutcome closed = replacement ? replacement->commit() : file->close();
+    if (!closed) write_failed(targets, name, closed.error());
     targets.keep();  // complete: it stays whatever happens later
   }
 
@@ -168,12 +174,12 @@ bool FinalReport::finish(JobTargets& targets) {
     console_.print_line(format_long(totals.sheets) + " sheets of paper required to print all " +
                         format_long(file_count) + " REPORTnn.FIN file(s).");
   }
-  for (const char* line :
-       {"To print a file, be sure the print head is at the perforation",
-        "(if it's a dot matrix printer), and type at the DOS prompt:", "",
-        "COPY REPORTnn.FIN PRN   (where nn is the file number, e.g. 01)", "",
-        "Alternative devices to PRN are LPT1 and LPT2 -- see manual.", "",
-        "To view the same file on screen, type:", "", "TYPE REPORTnn.FIN | MORE"})
+  for (const char* line : {"To print a file, be sure the print head is at the perforation",
+                           "(if it's a dot matrix printer), and type at the shell prompt:", "",
+                           "lp -o raw REPORTnn.FIN   (where nn is the file number, e.g. 01)", "",
+                           "Another printer than the default: lp -d NAME -- see manual.", "",
+                           "To view the same file on screen, type:", "",
+                           "iconv -f CP437 -t UTF-8 REPORTnn.FIN | less"})
     console_.print_line(line);
   return true;
 }

@@ -55,7 +55,9 @@ class FinalReport : public FinalReportSteps {
  private:
   [[noreturn]] void abort(const std::string& message);
   void ask_to_overwrite(int file_count);
-  [[noreturn]] void write_failed(JobTargets& targets, const std::string& name);
+  // Ends the run: the report file `name` could not be written, for the reason `why`.
+  [[noreturn]] void write_failed(JobTargets& targets, const std::string& name,
+                                 platform::FileError why);
 
   platform::FileSystem& files_;
   Console& console_;

@@ -104,10 +104,11 @@ TEST(FinalReport, AHundredStudentsToAFileAndTheSummaryInTheLast) {
             (Lines{"Printing G/REPORT01.FIN to file...", "Printing G/REPORT02.FIN to file...", "",
                    "102 sheets of paper required to print all 2 REPORTnn.FIN file(s).",
                    "To print a file, be sure the print head is at the perforation",
-                   "(if it's a dot matrix printer), and type at the DOS prompt:", "",
-                   "COPY REPORTnn.FIN PRN   (where nn is the file number, e.g. 01)", "",
-                   "Alternative devices to PRN are LPT1 and LPT2 -- see manual.", "",
-                   "To view the same file on screen, type:", "", "TYPE REPORTnn.FIN | MORE"}));
+                   "(if it's a dot matrix printer), and type at the shell prompt:", "",
+                   "lp -o raw REPORTnn.FIN   (where nn is the file number, e.g. 01)", "",
+                   "Another printer than the default: lp -d NAME -- see manual.", "",
+                   "To view the same file on screen, type:", "",
+                   "iconv -f CP437 -t UTF-8 REPORTnn.FIN | less"}));
   EXPECT_EQ(r.console.lines()[0].colour(), COLOUR_YELLOW);
   EXPECT_EQ(r.console.lines()[3].colour(), COLOUR_LIGHT_CYAN);
 
@@ -247,9 +248,9 @@ TEST(FinalReport, AFailedWriteLeavesNoIncompleteReportFile) {
   EXPECT_TRUE(r.file(2) == "<none>");
   EXPECT_TRUE(r.file(3) == "<none>");
   const Lines texts = r.console.texts();
-  ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(Lines(texts.end() - 3, texts.end()),
-            (Lines{"", "Aborting -- error writing G/REPORT02.FIN", ""}));
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(Lines(texts.end() - 4, texts.end()),
+            (Lines{"", "Aborting -- error writing G/REPORT02.FIN", "(The disk is full: no room for the data or for another file.)", ""}));
   EXPECT_EQ(r.console.beeps(), 1);
 
   // On a nearly full disk the message says so; a file that cannot be created is named too.

@@ -127,19 +127,13 @@ void apply_option(ReportOptions& o, std::string_view line) {
 }  // namespace
 
 void ReportConfigLines::feed(std::string_view bytes) {
+  // CR LF, LF alone and CR alone (as old Mac editors write) all end a line.
   for (char c : bytes) {
     if (full()) return;
-    if (cr_pending_) {
-      cr_pending_ = false;
-      if (c == '\n') {
-        end_line();
-        continue;
-      }
-      add('\r');  // a CR on its own is part of the line
-    }
-    if (c == '\r') {
-      cr_pending_ = true;
-    } else if (c == '\n') {
+    const bool after_cr = cr_pending_;
+    cr_pending_ = c == '\r';
+    if (c == '\n' && after_cr) continue;  // the LF of a CR LF
+    if (c == '\r' || c == '\n') {
       end_line();
     } else {
       add(c);
@@ -149,10 +143,6 @@ void ReportConfigLines::feed(std::string_view bytes) {
 
 void ReportConfigLines::finish() {
   if (full()) return;
-  if (cr_pending_) {
-    cr_pending_ = false;
-    add('\r');
-  }
   if (!line_.empty()) end_line();
 }
 

@@ -88,8 +88,8 @@ struct ReportOptions {
 
 // The option lines of a REPORT.CFG, in file order: each line stripped of leading and
 // trailing blanks and cut to 68 characters, only those that begin with "<", at most 39.
-// A line ends at CR LF or at a lone LF; a last line without a line end counts like any
-// other (REPORT.CFG is written by hand, in editors of every kind).
+// A line ends at CR LF, at a lone LF or at a lone CR; a last line without a line end counts like
+// any other (REPORT.CFG is written by hand, in editors of every kind).
 class ReportConfigLines {
  public:
   // The next bytes of the file.
@@ -105,7 +105,7 @@ class ReportConfigLines {
   void end_line();
 
   std::string line_;
-  bool cr_pending_ = false;
+  bool cr_pending_ = false;  // the last byte was a CR: an LF now is its CR LF
   std::vector<std::string> lines_;
 };
 

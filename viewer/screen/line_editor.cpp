@@ -10,10 +10,11 @@ constexpr std::uint8_t KEY_BACKSPACE = 8;
 constexpr std::uint8_t KEY_ENTER = 13;
 constexpr std::uint8_t KEY_ESC = 27;
 
-// The characters a user may type into a field: blank to "}". The tilde is the manual's
-// markup character and is refused, as are DEL and everything above.
+// The characters a user may type into a field: blank to "}", and every character of the
+// code page above DEL (the accented letters, typed as UTF-8, arrive as their bytes). The
+// tilde is the manual's markup character and is refused, as is DEL.
 bool typeable(std::uint8_t c) {
-  return c >= 0x20 && c <= 0x7D;
+  return (c >= 0x20 && c <= 0x7D) || c >= 0x80;
 }
 
 }  // namespace
@@ -118,6 +119,9 @@ InputResult input_field(Screen& screen, int x, int y, int width, std::string_vie
         continue;
       case platform::scan::END:
         i = std::min(length() + 1, width);
+        continue;
+      case platform::scan::NOT_IN_CODE_PAGE:  // a character the code page lacks
+        screen.beep();
         continue;
       default:
         continue;

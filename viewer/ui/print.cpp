@@ -60,6 +60,12 @@ std::optional<PrinterType> ask_printer_type(Viewer& viewer) {
   return type;
 }
 
+// Esc, read without waiting (other keys are dropped): it stops a printout.
+bool esc_waiting(Screen& screen) {
+  std::optional<platform::Key> key = screen.poll_key();
+  return key && key->code == KEY_ESC;
+}
+
 void show_banner(Viewer& viewer) {
   viewer.screen().put_text(1, viewer.state().rows, YELLOW_ON_BLUE, BANNER);
 }
@@ -78,7 +84,9 @@ class Printout {
         page_length_(page_length),
         pause_(pause) {}
 
-  void run(const LineRange& range) {
+  // Prints the range; the outcome: Sent (to its end, or stopped at a page by the user's
+  // answer), Stopped (Esc) or Failed (the printer stopped taking it).
+  SendResult run(const LineRange& range) {
     const DocumentStore& store = viewer_.store();
     show_banner(viewer_);
     out_ = page_length_sequence(type_, page_length_);
@@ -86,10 +94,9 @@ class Printout {
     // A soft page break on the line just before the first section breaks no page.
     const int before_first_section = store.section_count() > 0 ? store.section_start(1) - 1 : -1;
     for (int line = range.start; line <= range.end; ++line) {
-      if (std::optional<platform::Key> key = viewer_.screen().poll_key();
-          key && key->code == KEY_ESC) {
-        flush();  // what was sent stays sent; the page is not ejected
-        return;
+      if (esc_pressed()) {
+        // What was sent stays sent; the page is not ejected.
+        return flush() == SendResult::Sent ? SendResult::Stopped : result_;
       }
       if (lines_on_page_ == page_length_ - PAGE_HEADER_LINES - PAGE_FOOT_LINES) {
         if (type_ == PrinterType::Hp) {
@@ -97,21 +104,23 @@ class Printout {
         } else {
           out_ += static_cast<char>(FORM_FEED);
         }
-        if (!next_page()) return;
+        if (!next_page()) return result_;
       }
       std::optional<std::string> text = output_line(store, line);
       if (!text) continue;
       for (char ch : *text) {
-        if (!put(static_cast<std::uint8_t>(ch), line == before_first_section)) return;
+        if (!put(static_cast<std::uint8_t>(ch), line == before_first_section)) return result_;
       }
       out_ += CR_LF;
       ++lines_on_page_;
-      if (out_.size() >= SEND_CHUNK) flush();
+      if (out_.size() >= SEND_CHUNK && flush() != SendResult::Sent) return result_;
     }
     // The last page is filled out to where its bottom margin begins.
     for (int n = lines_on_page_ + 1; n <= page_length_ - PAGE_FOOT_LINES; ++n) out_ += CR_LF;
-    flush();
+    return flush();
   }
+
+  bool esc_pressed() { return esc_waiting(viewer_.screen()); }
 
  private:
   // One character of a line; false when the user stopped the printout at a page break.
@@ -144,7 +153,8 @@ class Printout {
         if (lines_on_page_ == 0 || before_first_section) return true;
         return page_break();
       default:
-        out_ += static_cast<char>(settings_.alternative_lines ? plain_line_drawing(b) : b);
+        out_ += static_cast<char>(settings_.alternative_lines ? plain_line_drawing(b)
+                                                              : printable_control(b));
         return true;
     }
   }
@@ -158,7 +168,7 @@ class Printout {
   bool next_page() {
     ++page_;
     if (pause_) {
-      flush();
+      if (flush() != SendResult::Sent) return false;
       settings_.continue_pages =
           viewer_.ask_yes_no("Continue with next page", settings_.continue_pages);
       if (!settings_.continue_pages) return false;
@@ -175,9 +185,11 @@ class Printout {
     lines_on_page_ = 0;
   }
 
-  void flush() {
-    job_.send(out_);
+  // Hands what was laid out to the printer; Esc is read while the printer keeps it waiting.
+  SendResult flush() {
+    if (result_ == SendResult::Sent) result_ = job_.send(out_, [this] { return esc_pressed(); });
     out_.clear();
+    return result_;
   }
 
   Viewer& viewer_;
@@ -190,6 +202,7 @@ class Printout {
   int page_ = 1;
   int lines_on_page_ = 0;
   std::string out_;
+  SendResult result_ = SendResult::Sent;
 };
 
 }  // namespace
@@ -205,6 +218,13 @@ std::string page_length_sequence(PrinterType type, int lines) {
       "C";
   s += static_cast<char>(lines & 0xFF);
   return s;
+}
+
+std::uint8_t printable_control(std::uint8_t c) {
+  // What each glyph below 0x20 looks like, in a printable character (those the printout
+  // turns into the printer's codes never come here).
+  static constexpr char STAND_INS[33] = " oo*****#oooo##*><|!PS-|^v><L-^v";
+  return c < 0x20 ? static_cast<std::uint8_t>(STAND_INS[c]) : c;
 }
 
 std::uint8_t plain_line_drawing(std::uint8_t c) {
@@ -287,8 +307,19 @@ void print_range(Viewer& viewer, PrintSettings& settings, Printer& printer) {
   settings.alternative_lines =
       viewer.ask_yes_no("Use alternative line drawing characters", settings.alternative_lines);
 
-  Printout(viewer, settings, *job, *type, static_cast<int>(page_length), pause).run(range);
-  const std::string trouble = job->finish();
+  const SendResult sent =
+      Printout(viewer, settings, *job, *type, static_cast<int>(page_length), pause).run(range);
+  if (sent == SendResult::Stopped) {
+    // Esc: nothing more goes to the printer, and nothing is waited for.
+    job->cancel();
+    viewer.draw_status_rows();
+    return;
+  }
+  Screen& screen = viewer.screen();
+  std::string trouble = job->finish([&screen] { return esc_waiting(screen); });
+  if (sent == SendResult::Failed && trouble.empty()) {
+    trouble = std::string(PRINTOUT_INCOMPLETE) + "the printer stopped taking it";
+  }
   viewer.draw_status_rows();
   if (!trouble.empty()) {
     viewer.screen().beep();

@@ -27,6 +27,12 @@ std::string page_length_sequence(PrinterType type, int lines);
 // other byte is printed as it is.
 std::uint8_t plain_line_drawing(std::uint8_t c);
 
+// The printable character printed for a byte below 0x20 of the text, so that no byte of
+// the text reaches the printer as one of its control codes: "<" and ">" for the arrows
+// 0x1B and 0x1A, "^" and "v" for 0x18 and 0x19, "*" for the bullet 0x07, and so on; a blank
+// for 0. Any other byte is printed as it is.
+std::uint8_t printable_control(std::uint8_t c);
+
 inline constexpr int DEFAULT_PAGE_LENGTH = 66;
 inline constexpr int SHORTEST_PAGE = 13;
 inline constexpr int LONGEST_PAGE = 199;

@@ -230,7 +230,9 @@ TEST_F(PrintTest, EscWhilePrintingStopsAtOnceWithoutEndingThePage) {
   esc();                  // Esc before line 2
   viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(printer_.bytes, ESC + "&l66P" + header(1) + text_line("one"));
-  EXPECT_EQ(printer_.finished, 1);
+  // The printout is cancelled, not finished: nothing is waited for.
+  EXPECT_EQ(printer_.finished, 0);
+  EXPECT_EQ(printer_.cancelled, 1);
   EXPECT_TRUE(row(25).starts_with(" L: "));
 }
 
@@ -276,10 +278,53 @@ TEST_F(PrintTest, APrintoutThePrinterDidNotTakeIsReported) {
   open_lines({"one"});
   printer_.finish_message = "Not printed: lp: No default destination";
   type("hw\r\r\r");
-  esc();  // the message waits for Esc
+  keys_.script.pause(1);  // nothing waiting before line 1
+  esc();                  // the message waits for Esc
   viewer_->show(commands_.print(*viewer_));
   EXPECT_EQ(waits_.back().row(25),
             padded("  Not printed: lp: No default destination.  Press Esc.  "));
+}
+
+// A printer that stops taking bytes: the viewer goes on reading the keyboard, and Esc ends
+// the printout at once, with the key line back and nothing more waited for.
+TEST_F(PrintTest, EscEndsAPrintoutThePrinterStoppedTaking) {
+  open_lines({"one", "two", "three"});
+  printer_.takes = 100;
+  type("hw\r\r\r");
+  for (int i = 0; i < 3 + 2; ++i) keys_.script.pause(1);  // before each line, then 2 looks
+  esc();
+  viewer_->show(commands_.print(*viewer_));
+  EXPECT_EQ(printer_.bytes.size(), 100u);
+  EXPECT_EQ(printer_.waits, 3);
+  EXPECT_EQ(printer_.cancelled, 1);
+  EXPECT_EQ(printer_.finished, 0);
+  EXPECT_TRUE(row(25).starts_with(" L: ")) << row(25);
+}
+
+TEST_F(PrintTest, APrintoutCutShortIsReportedAsIncomplete) {
+  open_lines({"one", "two", "three"});
+  printer_.takes = 100;
+  printer_.stops_for_good = true;
+  type("hw\r\r\r");
+  for (int i = 0; i < 3; ++i) keys_.script.pause(1);
+  esc();  // the message waits for Esc
+  viewer_->show(commands_.print(*viewer_));
+  EXPECT_EQ(waits_.back().row(25),
+            padded("  Printout incomplete: the printer stopped taking it.  Press Esc.  "));
+  EXPECT_TRUE(row(25).starts_with(" L: "));
+}
+
+// No byte of the text below 0x20 reaches the printer as a control code: those that are
+// not emphasis, TABs or page breaks are printed as characters that look like them.
+TEST_F(PrintTest, ControlBytesOfTheTextArePrintedAsCharacters) {
+  open_lines({"x \x1b back \x1a on \x18\x19 \x07 item \x01\x1f\x0b"});
+  print("e", "w");
+  const std::string printed = printer_.bytes.substr(3 + header(1).size());
+  EXPECT_EQ(printed.substr(0, printed.find(CRLF) + 2), text_line("x < back > on ^v * item ovo"));
+  EXPECT_EQ(printable_control(0), ' ');
+  for (int c = 1; c < 0x20; ++c) EXPECT_GE(printable_control(static_cast<std::uint8_t>(c)), 0x21);
+  EXPECT_EQ(printable_control(0x20), 0x20);
+  EXPECT_EQ(printable_control(0xC4), 0xC4);
 }
 
 TEST(PrinterCodes, TheTwoPrintersSequences) {

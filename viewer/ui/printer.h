@@ -4,6 +4,7 @@
 // lp, there is no printer and it is never ready.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,16 +14,33 @@ namespace orvuman {
 
 inline constexpr std::string_view PRINTER_VARIABLE = "ORVUMAN_PRINTER";
 
-// One printout on its way to the printer.
+// Asked every moment while a printer keeps the viewer waiting: true when the user wants the
+// printout stopped (Esc).
+using StopCheck = std::function<bool()>;
+
+// How handing bytes to the printer went.
+enum class SendResult {
+  Sent,     // the printer took them all
+  Stopped,  // the user stopped the printout while the printer was not taking them
+  Failed,   // the printer stopped taking them: the printout cannot be completed
+};
+
+// One printout on its way to the printer. A printer that stops taking data (out of paper,
+// offline, a scheduler that stalls) never holds the viewer: every wait asks `stop`.
 class PrinterJob {
  public:
   virtual ~PrinterJob() = default;
-  // Hands bytes to the printer. A failure is noted, and printing goes on.
-  virtual void send(std::string_view bytes) = 0;
-  // Ends the printout: what was sent reaches the printer. Empty when it did, otherwise a
-  // short reason for the key line.
-  virtual std::string finish() = 0;
+  // Hands bytes to the printer.
+  virtual SendResult send(std::string_view bytes, const StopCheck& stop) = 0;
+  // Ends the printout: what was sent reaches the printer. Empty when it did (or the user
+  // stopped it meanwhile), otherwise a short reason for the key line.
+  virtual std::string finish(const StopCheck& stop) = 0;
+  // Ends the printout at once, as the user asked: nothing more is sent or waited for.
+  virtual void cancel() = 0;
 };
+
+// The key-line text of a printout the printer stopped taking before its end.
+inline constexpr std::string_view PRINTOUT_INCOMPLETE = "Printout incomplete: ";
 
 class Printer {
  public:

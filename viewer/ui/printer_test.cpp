@@ -1,12 +1,15 @@
 #include "viewer/ui/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace orvuman {
@@ -54,8 +57,8 @@ TEST_F(PrinterTest, AFileCollectsPrintoutsOneAfterAnother) {
        {std::string_view("\x1b&l66P\r\n"), std::string_view("\x00\xff\x0c", 3)}) {
     std::unique_ptr<PrinterJob> job = printer.open();
     ASSERT_TRUE(job);
-    job->send(bytes);
-    EXPECT_EQ(job->finish(), "");
+    job->send(bytes, {});
+    EXPECT_EQ(job->finish({}), "");
   }
   EXPECT_EQ(read(file), std::string("\x1b&l66P\r\n\x00\xff\x0c", 11));
   // A printout left before its first byte leaves no file of its own.
@@ -84,9 +87,9 @@ TEST_F(PrinterTest, ACommandTakesThePrintoutOnItsInput) {
   ASSERT_TRUE(job);
   std::string big(300000, 'x');
   big[0] = '\x1b';
-  job->send(big);
-  job->send(std::string("\x00\r\n", 3));
-  EXPECT_EQ(job->finish(), "");
+  job->send(big, {});
+  job->send(std::string("\x00\r\n", 3), {});
+  EXPECT_EQ(job->finish({}), "");
   EXPECT_EQ(read(out), big + std::string("\x00\r\n", 3));
 }
 
@@ -96,16 +99,74 @@ TEST_F(PrinterTest, ACommandThatFailsSaysWhy) {
       {"-c",
        "cat >/dev/null; echo 'lp: Error - no default destination.' >&2; echo more >&2; exit 1"});
   std::unique_ptr<PrinterJob> job = failing.open();
-  job->send("text");
-  EXPECT_EQ(job->finish(), "Not printed: lp: Error - no default destination");
+  job->send("text", {});
+  EXPECT_EQ(job->finish({}), "Not printed: lp: Error - no default destination");
   // One that goes away without reading ends the printout, not the viewer.
   CommandPrinter gone("/bin/sh", {"-c", "exit 2"});
   job = gone.open();
-  for (int i = 0; i < 50; ++i) job->send(std::string(65536, 'y'));
-  EXPECT_EQ(job->finish(), "Not printed: /bin/sh did not take the printout");
+  for (int i = 0; i < 50; ++i) job->send(std::string(65536, 'y'), {});
+  EXPECT_EQ(job->finish({}), "Not printed: /bin/sh did not take the printout");
   // A printout never begun starts nothing.
   CommandPrinter never("/bin/sh", {"-c", "exit 1"});
-  EXPECT_EQ(never.open()->finish(), "");
+  EXPECT_EQ(never.open()->finish({}), "");
+}
+
+// Asked while a printer keeps the viewer waiting: says stop after `looks` looks.
+struct StopAfter {
+  int looks;
+  int asked = 0;
+  bool operator()() { return ++asked >= looks; }
+};
+
+TEST_F(PrinterTest, APrinterThatStopsTakingBytesNeverHoldsTheViewer) {
+  const std::string big(200000, 'x');
+  // A pipe whose reader stops reading: the printout waits, asking, until it is stopped.
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FilePrinter device(fifo.string());
+  std::unique_ptr<PrinterJob> job = device.open();
+  ASSERT_TRUE(job);
+  StopAfter stop{5};
+  EXPECT_EQ(job->send(big, std::ref(stop)), SendResult::Stopped);
+  EXPECT_EQ(stop.asked, 5);
+  job->cancel();
+  // Its reader gone, the next printout is cut short, and says so.
+  ::close(reader);
+  const int again = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  job = device.open();
+  ASSERT_TRUE(job);
+  ::close(again);
+  EXPECT_EQ(job->send(big, StopAfter{1000}), SendResult::Failed);
+  EXPECT_EQ(job->finish({}), "Printout incomplete: the printer stopped taking it");
+
+  // A command that neither reads nor ends, and one that reads all but does not end: Esc
+  // ends either within a moment.
+  for (const char* script : {"sleep 30", "cat > /dev/null; sleep 30"}) {
+    CommandPrinter stalled("/bin/sh", {"-c", script});
+    job = stalled.open();
+    const auto start = std::chrono::steady_clock::now();
+    const SendResult sent = job->send(big, StopAfter{3});
+    if (sent == SendResult::Sent) {
+      EXPECT_EQ(job->finish(StopAfter{3}), "") << script;
+    } else {
+      EXPECT_EQ(sent, SendResult::Stopped) << script;
+      job->cancel();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << script;
+  }
+}
+
+TEST_F(PrinterTest, ACommandThatTakesOnlyPartOfThePrintoutIsReported) {
+  // It ends having read 100 bytes, before or after the rest was handed over.
+  for (std::size_t size : {std::size_t(1000), std::size_t(128333)}) {
+    CommandPrinter part("/bin/sh", {"-c", "head -c 100 > " + (dir_ / "part").string()});
+    std::unique_ptr<PrinterJob> job = part.open();
+    job->send(std::string(size, 'p'), StopAfter{1000000});
+    EXPECT_EQ(job->finish({}), "Printout incomplete: sh stopped taking it") << size;
+    EXPECT_EQ(read(dir_ / "part"), std::string(100, 'p'));
+  }
 }
 
 TEST_F(PrinterTest, TheEnvironmentChoosesThePrinter) {
@@ -113,8 +174,8 @@ TEST_F(PrinterTest, TheEnvironmentChoosesThePrinter) {
   ::setenv("ORVUMAN_PRINTER", file.c_str(), 1);
   std::unique_ptr<PrinterJob> job = printer_from_environment()->open();
   ASSERT_TRUE(job);
-  job->send("abc");
-  job->finish();
+  job->send("abc", {});
+  job->finish({});
   EXPECT_EQ(read(file), "abc");
 
   // Unset (or empty): lp along PATH, given the printout raw on its input.
@@ -125,8 +186,8 @@ TEST_F(PrinterTest, TheEnvironmentChoosesThePrinter) {
   ::setenv("PATH", dir_.c_str(), 1);
   job = printer_from_environment()->open();
   ASSERT_TRUE(job);
-  job->send("raw\x0c");
-  EXPECT_EQ(job->finish(), "");
+  job->send("raw\x0c", {});
+  EXPECT_EQ(job->finish({}), "");
   EXPECT_EQ(read(dir_ / "lp.args"), "-s -o raw\n");
   EXPECT_EQ(read(dir_ / "lp.data"), "raw\x0c");
 

@@ -1,0 +1,1139 @@
+// Complete or absent: whatever ends a run of ORVU (kill -9 at any moment, any signal that ends
+// a process, a file-size limit, a power failure), a file a teacher finds under a target's name
+// is the whole file the same job makes when nothing stops it, the sources are untouched, and
+// the next run in the folder leaves nothing of the stopped one behind. The real program runs
+// on a folder of bench courses; the kill sweeps print their figures.
+//
+// ORVU_UNDER_TEST, when set, names the program to test instead of the one built here (to try
+// these tests on another build).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_folders.h"
+#include "tests/e2e/course_files.h"
+#include "tests/e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string orvu() {
+  const char* other = std::getenv("ORVU_UNDER_TEST");
+  return other && *other ? other : std::string(ORVU_BIN_DIR) + "/orvu";
+}
+
+constexpr int COURSES = 48;
+// Trials run side by side, each in a folder of its own.
+constexpr int WORKERS = 4;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every file below a folder, by its path relative to it, with its bytes; a symbolic link as
+// LINK and the path it holds.
+using Tree = std::map<std::string, std::string>;
+const std::string LINK = "symbolic link to ";
+
+void add_tree(const fs::path& dir, const std::string& prefix, Tree& tree) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = prefix + e.path().filename().string();
+    if (e.is_symlink()) {
+      tree[name] = LINK + fs::read_symlink(e.path()).string();
+    } else if (e.is_directory()) {
+      add_tree(e.path(), name + "/", tree);
+    } else {
+      tree[name] = read_file(e.path().string());
+    }
+  }
+}
+
+Tree tree_of(const std::string& dir) {
+  Tree tree;
+  add_tree(dir, "", tree);
+  return tree;
+}
+
+enum class Kind { Courses, Rosters, Templates, EarlierReport };
+
+struct Folder {
+  std::string dir;
+  Tree files;
+};
+
+// A scratch folder for the runs of one test, left for a look when the test fails.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name)
+      : dir_(make_scratch_dir("complete-or-absent-" + name)) {}
+  ~Scratch() {
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir_);
+  }
+  // An empty folder in it.
+  std::string empty(const std::string& name) const {
+    const std::string dir = dir_ + "/" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+  }
+  // A fresh copy of `folder` in it.
+  std::string copy(const Folder& folder, const std::string& name) const {
+    const std::string dir = dir_ + "/" + name;
+    bench::fresh_copy(folder.dir, dir);
+    return dir;
+  }
+
+ private:
+  std::string dir_;
+};
+
+// The folders the jobs run in, each made once for the test program and copied for every run.
+// They are kept in a scratch folder of the program's own (ctest runs the tests side by side,
+// each in a program of its own), removed when it ends.
+class Fixtures {
+ public:
+  static Fixtures& shared() {
+    static Fixtures fixtures;
+    return fixtures;
+  }
+
+  const Folder& get(Kind kind) {
+    auto found = made_.find(kind);
+    if (found == made_.end()) found = made_.emplace(kind, make(kind)).first;
+    return found->second;
+  }
+
+ private:
+  static constexpr const char* PREFIX = "complete-or-absent-fixtures-";
+
+  Fixtures() {
+    // Those of programs that were stopped before they could remove theirs.
+    for (const auto& e : fs::directory_iterator(ORVU_SCRATCH_DIR)) {
+      const std::string name = e.path().filename().string();
+      if (!name.starts_with(PREFIX)) continue;
+      const long pid = std::atol(name.c_str() + std::strlen(PREFIX));
+      if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        fs::remove_all(e.path());
+    }
+    base_ = make_scratch_dir(PREFIX + std::to_string(getpid()));
+  }
+  ~Fixtures() { fs::remove_all(base_); }
+
+  std::string copy(const Folder& folder, const std::string& name) const {
+    const std::string dir = base_ + "/" + name;
+    bench::fresh_copy(folder.dir, dir);
+    return dir;
+  }
+
+  static void must(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error("cannot make the fixture: " + what);
+  }
+
+  void run_job(const std::string& dir, const std::vector<std::string>& args) {
+    const Captured run = run_captured(orvu(), args, dir, "");
+    must(run.status == 0 || run.status == 3, "orvu " + args[0] + " " + args[1] + "\n" + run.out);
+  }
+
+  Folder make(Kind kind) {
+    const std::string courses = base_ + "/courses";
+    if (kind != Kind::Courses) get(Kind::Courses);
+    switch (kind) {
+      case Kind::Courses: {
+        const Captured made = run_captured(std::string(ORVU_BIN_DIR) + "/make_samples",
+                                           {"--bench", courses, std::to_string(COURSES)}, "", "");
+        must(made.status == 0, "make_samples\n" + made.err);
+        return {courses, tree_of(courses)};
+      }
+      case Kind::Rosters: {
+        // The class lists of every course, as the roster export writes them.
+        const std::string work = copy(get(Kind::Courses), "rosters-work");
+        run_job(work, {"*.*", "e"});
+        const std::string dir = base_ + "/rosters";
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(work)) {
+          const std::string name = e.path().filename().string();
+          if (name.ends_with(".ROS") || name == "SET_UP.ORV")
+            fs::copy_file(e.path(), dir + "/" + name);
+        }
+        return {dir, tree_of(dir)};
+      }
+      case Kind::Templates: {
+        // The base-edition courses' rosters beside their templates, under the courses' names;
+        // one template is a symbolic link to a file in a subfolder.
+        const Folder& rosters = get(Kind::Rosters);
+        const std::string work = copy(get(Kind::Courses), "templates-work");
+        run_job(work, {"*.ORX", "t"});
+        const std::string dir = base_ + "/templates";
+        fs::create_directories(dir + "/kept");
+        fs::copy_file(work + "/SET_UP.ORV", dir + "/SET_UP.ORV");
+        for (const auto& [name, bytes] : rosters.files) {
+          if (!name.starts_with("B")) continue;
+          const std::string stem = name.substr(0, name.find('.'));
+          write_file(dir + "/" + name, bytes);
+          const std::string made_template = work + "/" + stem + "@.ORX";
+          must(fs::exists(made_template), made_template);
+          write_file(dir + "/" + stem + ".ORX", read_file(made_template));
+        }
+        fs::rename(dir + "/B0003.ORX", dir + "/kept/B0003.ORX");
+        fs::create_symlink("kept/B0003.ORX", dir + "/B0003.ORX");
+        return {dir, tree_of(dir)};
+      }
+      case Kind::EarlierReport: {
+        // The courses with five report files of an earlier run.
+        const std::string dir = base_ + "/earlier-report";
+        bench::fresh_copy(courses, dir);
+        for (int k = 1; k <= 5; ++k) {
+          char name[16];
+          std::snprintf(name, sizeof name, "REPORT%02d.FIN", k);
+          write_file(dir + "/" + name, "An earlier report of these courses.\r\n\f");
+        }
+        return {dir, tree_of(dir)};
+      }
+    }
+    return {};
+  }
+
+  std::string base_;
+  std::map<Kind, Folder> made_;
+};
+
+struct Job {
+  const char* key;   // the test's name for it
+  const char* name;  // as the figures name it
+  Kind folder;
+  std::vector<std::string> args;
+  const char* progress;      // what the job prints as it starts a target
+  const char* answers = "";  // its standard input: "" takes every question's default
+};
+
+const Job JOBS[] = {
+    {"a", "a ASC export", Kind::Courses, {"*.*", "a"}, "Writing "},
+    {"s", "s SDF export", Kind::Courses, {"*.*", "s"}, "Writing "},
+    {"d", "d DBF export", Kind::Courses, {"*.*", "d"}, "Writing "},
+    {"r", "r RAW WTS STA export", Kind::Courses, {"*.*", "r"}, "Writing "},
+    {"p", "p ORX to ORP", Kind::Courses, {"*.ORX", "p"}, "Writing "},
+    {"x", "x ORP to ORX", Kind::Courses, {"*.ORP", "x"}, "Writing "},
+    {"t", "t template", Kind::Courses, {"*.ORP", "t"}, "Writing "},
+    {"e", "e roster export", Kind::Courses, {"*.*", "e"}, "Writing "},
+    {"c", "c roster export", Kind::Courses, {"*.*", "c"}, "Writing "},
+    {"RosterImport", "x roster import", Kind::Rosters, {"*.ROS", "x"}, "Writing "},
+    {"RosterIntoTemplates", "x roster into templates", Kind::Templates, {"*.ROS", "x"}, "Writing "},
+    // Y to "Overwrite existing REPORTnn.FIN file(s)?", which the run after a kill asks.
+    {"f", "f final report", Kind::Courses, {"*.*", "f"}, "Printing ", "y"},
+    {"fOverAnEarlierReport",
+     "f over an earlier report",
+     Kind::EarlierReport,
+     {"*.*", "f"},
+     "Printing ",
+     "y"},
+};
+
+const Job& job_named(const std::string& key) {
+  for (const Job& job : JOBS)
+    if (job.key == key) return job;
+  throw std::runtime_error("no job " + key);
+}
+
+// What a job makes when nothing stops it.
+struct Expected {
+  Tree made;      // every target with its bytes: new files and the files it replaced
+  Tree replaced;  // of those, the ones that were there before, with their old bytes
+  double seconds = 0;
+  int progress_lines = 0;
+  Captured run;
+};
+
+// Whether the program could be started at all (126 and 127: it could not be run).
+bool started(const Captured& run) {
+  return run.status != 126 && run.status != 127;
+}
+
+Expected expected_of(const Job& job, const Folder& folder, const Scratch& scratch) {
+  Expected e;
+  const std::string dir = scratch.copy(folder, "uninterrupted");
+  const auto start = std::chrono::steady_clock::now();
+  e.run = run_captured(orvu(), job.args, dir, job.answers);
+  e.seconds = seconds_since(start);
+  e.progress_lines = static_cast<int>(count_of(e.run.out, job.progress));
+  for (const auto& [name, bytes] : tree_of(dir)) {
+    const auto before = folder.files.find(name);
+    if (before != folder.files.end() && before->second == bytes) continue;
+    e.made[name] = bytes;
+    if (before != folder.files.end()) e.replaced[name] = before->second;
+  }
+  return e;
+}
+
+// The target whose other name `name` is: CHE.AS0 is CHE.ASC renamed because CHE.ASC was
+// there, B0001#.ORX the template B0001@.ORX.
+std::optional<std::string> renamed_from(const std::string& name, const Tree& made) {
+  static const std::string markers = "@#$%^&~'})";
+  for (const auto& [target, bytes] : made) {
+    if (target.size() != name.size()) continue;
+    std::size_t differ = 0, at = 0;
+    for (std::size_t k = 0; k < name.size(); ++k)
+      if (name[k] != target[k]) ++differ, at = k;
+    if (differ != 1) continue;
+    const bool suffix_digit =
+        at + 1 == name.size() && std::isdigit(static_cast<unsigned char>(name[at]));
+    const bool marker = at + 1 < name.size() && name[at + 1] == '.' &&
+                        markers.find(name[at]) != std::string::npos &&
+                        markers.find(target[at]) != std::string::npos;
+    if (suffix_digit || marker) return target;
+  }
+  return std::nullopt;
+}
+
+// What a folder holds after a run, beside what the job makes.
+struct Findings {
+  std::vector<std::string> incomplete;       // under a target's name, but not the whole file
+  std::vector<std::string> sources_changed;  // a source changed or gone
+  std::vector<std::string> strays;           // under no name of the job's
+  int whole_targets = 0;
+};
+
+// `planted`: files put in the folder that must stay as they are.
+Findings examine(const std::string& dir, const Folder& folder, const Expected& e,
+                 bool every_target_made, const Tree& planted = {}) {
+  Findings f;
+  const Tree now = tree_of(dir);
+  for (const auto& [name, bytes] : now) {
+    if (e.made.count(name)) {
+      const auto old = e.replaced.find(name);
+      if (bytes == e.made.at(name)) {
+        ++f.whole_targets;
+      } else if (old == e.replaced.end() || bytes != old->second) {
+        f.incomplete.push_back(name + " (" + std::to_string(bytes.size()) + " bytes of " +
+                               std::to_string(e.made.at(name).size()) + ")");
+      }
+    } else if (folder.files.count(name)) {
+      if (bytes != folder.files.at(name)) f.sources_changed.push_back(name);
+    } else if (planted.count(name)) {
+      if (bytes != planted.at(name)) f.sources_changed.push_back(name + " (planted)");
+    } else if (const auto target = renamed_from(name, e.made)) {
+      if (bytes == e.made.at(*target)) {
+        ++f.whole_targets;
+      } else {
+        f.incomplete.push_back(name + " (" + std::to_string(bytes.size()) + " bytes of " +
+                               std::to_string(e.made.at(*target).size()) + ")");
+      }
+    } else {
+      f.strays.push_back(name);
+    }
+  }
+  for (const auto& [name, bytes] : folder.files)
+    if (!e.made.count(name) && !now.count(name)) f.sources_changed.push_back(name + " (gone)");
+  for (const auto& [name, bytes] : planted)
+    if (!now.count(name)) f.sources_changed.push_back(name + " (planted, gone)");
+  for (const auto& [name, bytes] : e.made) {
+    if (now.count(name)) continue;
+    if (e.replaced.count(name)) {
+      f.incomplete.push_back(name + " (gone)");
+    } else if (every_target_made) {
+      f.incomplete.push_back(name + " (missing)");
+    }
+  }
+  return f;
+}
+
+std::string listed(const std::vector<std::string>& names, std::size_t most = 6) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size() && k < most; ++k) text += " " + names[k];
+  if (names.size() > most) text += " ... (" + std::to_string(names.size()) + ")";
+  return text;
+}
+
+template <class Work>
+void in_parallel(int count, Work work) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < std::min(WORKERS, count); ++w) {
+    workers.emplace_back([&] {
+      for (int k; (k = next++) < count;) work(k);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+}
+
+std::string describe(const Interruption& stop) {
+  if (!stop.after_output.empty())
+    return "at '" + stop.after_output + "' number " + std::to_string(stop.occurrences);
+  char text[64];
+  std::snprintf(text, sizeof text, "after %.1f ms", stop.after_seconds * 1000);
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------
+// 1. kill -9 at moments spread over the run, for every job.
+
+constexpr int TIMED_KILLS = 10;     // spread over the uninterrupted run's time
+constexpr int PROGRESS_KILLS = 10;  // as the job starts a target, spread over its targets
+
+class KillSweep : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KillSweep, EveryFileUnderATargetsNameIsWholeAndTheNextRunLeavesNothingBehind) {
+  const Job& job = job_named(GetParam());
+  Scratch scratch(std::string("kill-") + job.key);
+  const Folder& folder = Fixtures::shared().get(job.folder);
+  const Expected e = expected_of(job, folder, scratch);
+  ASSERT_FALSE(e.run.timed_out);
+  ASSERT_TRUE(started(e.run)) << orvu();
+  ASSERT_FALSE(e.made.empty()) << e.run.out;
+
+  std::vector<Interruption> stops;
+  for (int k = 0; k < TIMED_KILLS; ++k)
+    stops.push_back({SIGKILL, e.seconds * (k + 0.5) / TIMED_KILLS, "", 1});
+  for (int k = 0; k < PROGRESS_KILLS && e.progress_lines > 0; ++k) {
+    const int n = 1 + (e.progress_lines - 1) * k / std::max(1, PROGRESS_KILLS - 1);
+    stops.push_back({SIGKILL, 0, job.progress, n});
+  }
+
+  struct Trial {
+    Captured killed, next;
+    Findings after_kill, after_next;
+  };
+  std::vector<Trial> trials(stops.size());
+  in_parallel(static_cast<int>(stops.size()), [&](int k) {
+    Trial& t = trials[static_cast<std::size_t>(k)];
+    const std::string dir = scratch.copy(folder, "trial-" + std::to_string(k));
+    t.killed =
+        run_interrupted(orvu(), job.args, dir, job.answers, stops[static_cast<std::size_t>(k)]);
+    t.after_kill = examine(dir, folder, e, false);
+    t.next = run_captured(orvu(), job.args, dir, job.answers);
+    t.after_next = examine(dir, folder, e, true);
+    fs::remove_all(dir);
+  });
+
+  int landed = 0, incomplete = 0, still_incomplete = 0, leftovers = 0, sources = 0, temporaries = 0;
+  for (std::size_t k = 0; k < trials.size(); ++k) {
+    const Trial& t = trials[k];
+    SCOPED_TRACE(std::string(job.name) + ", killed " + describe(stops[k]));
+    if (t.killed.status == 128 + SIGKILL) ++landed;
+    EXPECT_FALSE(t.killed.timed_out || t.next.timed_out);
+    EXPECT_TRUE(started(t.killed) && started(t.next)) << "the program could not be started";
+    EXPECT_LT(t.next.status, 128) << t.next.out;
+    incomplete += static_cast<int>(t.after_kill.incomplete.size());
+    still_incomplete += static_cast<int>(t.after_next.incomplete.size());
+    leftovers += static_cast<int>(t.after_next.strays.size());
+    sources +=
+        static_cast<int>(t.after_kill.sources_changed.size() + t.after_next.sources_changed.size());
+    temporaries += static_cast<int>(t.after_kill.strays.size());
+    EXPECT_TRUE(t.after_kill.incomplete.empty())
+        << "not whole under a target's name after the kill:" << listed(t.after_kill.incomplete);
+    EXPECT_TRUE(t.after_next.incomplete.empty())
+        << "not whole under a target's name after the next run:" << listed(t.after_next.incomplete);
+    EXPECT_TRUE(t.after_next.strays.empty())
+        << "left behind after the next run:" << listed(t.after_next.strays);
+    EXPECT_TRUE(t.after_kill.sources_changed.empty() && t.after_next.sources_changed.empty())
+        << "sources changed:" << listed(t.after_kill.sources_changed)
+        << listed(t.after_next.sources_changed);
+  }
+  std::ostringstream figures;
+  figures << job.name << ": " << trials.size() << " kills (" << landed << " while it ran), "
+          << incomplete << " files incomplete under a target's name (" << still_incomplete
+          << " after the next run), " << leftovers << " leftovers after the next run, " << sources
+          << " sources changed (" << temporaries << " temporary files left by the kills)";
+  std::cout << "[ figures  ] " << figures.str() << std::endl;
+  RecordProperty("figures", figures.str());
+}
+
+std::vector<std::string> job_keys() {
+  std::vector<std::string> keys;
+  for (const Job& job : JOBS) keys.push_back(job.key);
+  return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryJob, KillSweep, ::testing::ValuesIn(job_keys()),
+                         [](const auto& info) { return info.param; });
+
+// ---------------------------------------------------------------------------------------
+// 2. The other signals that end a process, in the middle of a run and at a question.
+
+struct EndingSignal {
+  int number;
+  std::string name;
+};
+
+std::vector<EndingSignal> ending_signals() {
+  return {{SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},
+          {SIGQUIT, "SIGQUIT"},     {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
+          {SIGALRM, "SIGALRM"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
+          {SIGXCPU, "SIGXCPU"},     {SIGIO, "SIGIO"},         {SIGPWR, "SIGPWR"},
+          {SIGSTKFLT, "SIGSTKFLT"}, {SIGRTMIN, "SIGRTMIN"},   {SIGRTMIN + 5, "SIGRTMIN+5"},
+          {SIGRTMAX, "SIGRTMAX"}};
+}
+
+// SIGQUIT and SIGXCPU would leave a core file beside the targets.
+void no_core_files() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+TEST(CompleteOrAbsent, EverySignalThatEndsAProcessEndsTheRunWithWholeTargetsAndNothingElse) {
+  no_core_files();
+  const Job& job = job_named("a");
+  Scratch scratch("signals");
+  const Folder& folder = Fixtures::shared().get(job.folder);
+  const Expected e = expected_of(job, folder, scratch);
+  ASSERT_GT(e.progress_lines, 4) << e.run.out;
+  const int half = e.progress_lines / 2;
+
+  const std::vector<EndingSignal> signals = ending_signals();
+  std::vector<Captured> runs(signals.size());
+  std::vector<Findings> found(signals.size());
+  in_parallel(static_cast<int>(signals.size()), [&](int k) {
+    const auto i = static_cast<std::size_t>(k);
+    const std::string dir = scratch.copy(folder, "signal-" + std::to_string(k));
+    runs[i] =
+        run_interrupted(orvu(), job.args, dir, "", {signals[i].number, 0, job.progress, half});
+    found[i] = examine(dir, folder, e, false);
+    fs::remove_all(dir);
+  });
+  int right_status = 0, incomplete = 0, left = 0;
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    SCOPED_TRACE(signals[i].name + " as target " + std::to_string(half) + " was started");
+    const Findings& f = found[i];
+    right_status += runs[i].status == 128 + signals[i].number;
+    incomplete += static_cast<int>(f.incomplete.size());
+    left += static_cast<int>(f.strays.size());
+    EXPECT_EQ(runs[i].status, 128 + signals[i].number)
+        << runs[i].out.substr(runs[i].out.size() - 300);
+    EXPECT_TRUE(f.incomplete.empty()) << "not whole under a target's name:" << listed(f.incomplete);
+    // A signal the program handles removes what it was writing.
+    EXPECT_TRUE(f.strays.empty()) << "left behind:" << listed(f.strays);
+    EXPECT_TRUE(f.sources_changed.empty()) << listed(f.sources_changed);
+    // The targets completed before the signal stay, under their names.
+    EXPECT_GE(f.whole_targets, half - 1);
+  }
+  std::ostringstream figures;
+  figures << "a ASC export, " << signals.size() << " signals as target " << half << " of "
+          << e.progress_lines << " was started: " << right_status << " ended with 128 + N, "
+          << incomplete << " files incomplete under a target's name, " << left
+          << " files left behind";
+  std::cout << "[ figures  ] " << figures.str() << std::endl;
+  RecordProperty("figures", figures.str());
+}
+
+// The settings of `stty -a` that differ between two of its outputs, as they were first.
+std::string modes_changed(const std::string& before, const std::string& after) {
+  auto settings = [](std::string text) {
+    std::replace(text.begin(), text.end(), ';', '\n');
+    std::set<std::string> words;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" = ") != std::string::npos) {  // "intr = ^C" is one setting
+        words.insert(line.substr(line.find_first_not_of(' ')));
+        continue;
+      }
+      std::istringstream in(line);
+      for (std::string word; in >> word;) words.insert(word);
+    }
+    return words;
+  };
+  const std::set<std::string> was = settings(before), is = settings(after);
+  std::string changed;
+  for (const std::string& word : was)
+    if (!is.count(word)) changed += (changed.empty() ? "" : " ") + word;
+  return changed;
+}
+
+TEST(CompleteOrAbsent, AnEndingSignalAtAQuestionLeavesTheTerminalAsItWasAndNothingMade) {
+  no_core_files();
+  Scratch scratch("terminal");
+  const Folder& folder = Fixtures::shared().get(Kind::Courses);
+  struct Session {
+    bool asked = false, signalled = false;
+    int status = -1;
+    std::string before, changed;  // the terminal's modes before ORVU, what differs after
+    bool nothing_made = false;
+  };
+  const std::vector<EndingSignal> signals = ending_signals();
+  std::vector<Session> sessions(signals.size());
+  in_parallel(static_cast<int>(signals.size()), [&](int k) {
+    Session& s = sessions[static_cast<std::size_t>(k)];
+    const std::string dir = scratch.copy(folder, "terminal-" + std::to_string(k));
+    // The shell shows the terminal's modes, then becomes ORVU, which asks whether to go on
+    // with the conversions.
+    PtySession tty("/bin/sh",
+                   {"-c", "stty -a; echo MODES-SHOWN; exec \"$0\" \"$@\"", orvu(), "*.ORX", "p"},
+                   dir, 25, 80, {"NO_COLOR", "TERM=xterm"});
+    s.asked = tty.started() && tty.read_until("[Y/N]", 10);
+    if (!s.asked) return;
+    tty.read_for(0.1);
+    s.signalled = tty.signal(signals[static_cast<std::size_t>(k)].number);
+    s.status = tty.wait_exit(5);
+    s.before = tty.output().substr(0, tty.output().find("MODES-SHOWN"));
+    std::erase(s.before, '\r');
+    s.changed = modes_changed(s.before, terminal_modes(tty.terminal_name()));
+    s.nothing_made = tree_of(dir) == folder.files;
+  });
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    SCOPED_TRACE(signals[i].name);
+    const Session& s = sessions[i];
+    ASSERT_TRUE(s.asked && s.signalled);
+    ASSERT_NE(s.before.find("icanon"), std::string::npos) << s.before;
+    EXPECT_EQ(s.status, 128 + signals[i].number);
+    EXPECT_EQ(s.changed, "") << "the terminal's settings not restored";
+    EXPECT_TRUE(s.nothing_made);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// 3. A file-size limit (ulimit -f): a target that would pass it is a write that fails.
+
+TEST(CompleteOrAbsent, UnderAFileSizeLimitATargetThatPassesItIsAWriteFailureAndLeavesNothing) {
+  struct Case {
+    const char* job;
+    long limit;  // bytes
+    const char* message;
+  };
+  // The ASC files are 3 to 9 KB, the templates 15 KB, the report files 120 to 160 KB.
+  const Case cases[] = {{"a", 6144, "Cannot write"},
+                        {"RosterIntoTemplates", 8192, "Cannot write"},
+                        {"f", 140000, "Aborting -- error writing REPORT01.FIN"}};
+  for (const Case& c : cases) {
+    const Job& job = job_named(c.job);
+    SCOPED_TRACE(std::string(job.name) + " under a limit of " + std::to_string(c.limit));
+    Scratch scratch(std::string("limit-") + c.job);
+    const Folder& folder = Fixtures::shared().get(job.folder);
+    const Expected e = expected_of(job, folder, scratch);
+    const bool some_pass = std::any_of(e.made.begin(), e.made.end(), [&](const auto& t) {
+      return static_cast<long>(t.second.size()) > c.limit;
+    });
+    ASSERT_TRUE(some_pass) << "no target is larger than the limit";
+
+    const std::string dir = scratch.copy(folder, "limited");
+    std::vector<std::string> args = {"--fsize=" + std::to_string(c.limit), "--", orvu()};
+    args.insert(args.end(), job.args.begin(), job.args.end());
+    const Captured run = run_captured("/usr/bin/prlimit", args, dir, job.answers);
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_NE(run.status, 128 + SIGXFSZ) << "ended by SIGXFSZ";
+    EXPECT_LT(run.status, 128) << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    const Findings f = examine(dir, folder, e, false);
+    EXPECT_TRUE(f.incomplete.empty()) << "not whole under a target's name:" << listed(f.incomplete);
+    EXPECT_TRUE(f.strays.empty()) << "left behind:" << listed(f.strays);
+    EXPECT_TRUE(f.sources_changed.empty()) << listed(f.sources_changed);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// 4. Leftovers of runs killed outright: one, or eleven, of a run that is gone never block a
+// job and are removed; nothing that is not ORVU's own, or that a live run may still use, is.
+
+// The fields of ORVU's temporary names, .orvu-HOST-PID-RUN-N.tmp.
+std::vector<std::string> fields_of(const std::string& name) {
+  std::vector<std::string> fields;
+  std::string middle = name.substr(6, name.size() - 6 - 4);
+  std::size_t start = 0;
+  for (std::size_t dash; (dash = middle.find('-', start)) != std::string::npos; start = dash + 1)
+    fields.push_back(middle.substr(start, dash - start));
+  fields.push_back(middle.substr(start));
+  return fields;
+}
+
+bool is_temporary(const std::string& path) {
+  const std::string name = fs::path(path).filename().string();
+  return name.starts_with(".orvu-") && name.ends_with(".tmp");
+}
+
+// How ORVU's runs on this computer mark their temporary files: learnt from what a run killed
+// as it writes leaves.
+std::optional<std::string> this_computers_tag(const Scratch& scratch) {
+  const std::string dir = scratch.copy(Fixtures::shared().get(Kind::Courses), "learn-the-tag");
+  run_interrupted(orvu(), {"*.*", "a"}, dir, "", {SIGKILL, 0, "Writing ", 4});
+  for (const auto& [name, bytes] : tree_of(dir)) {
+    const std::vector<std::string> fields = fields_of(name);
+    if (is_temporary(name) && fields.size() == 4) return fields[0];
+  }
+  return std::nullopt;
+}
+
+// The number of a process that does not exist.
+long a_dead_pid() {
+  long most = 32768;
+  std::ifstream("/proc/sys/kernel/pid_max") >> most;
+  for (long pid = most - 1; pid > 300; --pid)
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return pid;
+  return 0;
+}
+
+TEST(CompleteOrAbsent, LeftoversOfADeadRunAreRemovedAndNeverBlockAJobWhileNothingElseIsTouched) {
+  Scratch scratch("leftovers");
+  const std::optional<std::string> learnt = this_computers_tag(scratch);
+  EXPECT_TRUE(learnt) << "a run killed as it wrote left no temporary file of its own";
+  const std::string tag = learnt.value_or("00000000");
+  std::string other_tag = tag;
+  other_tag[0] = other_tag[0] == 'a' ? 'b' : 'a';
+  const long dead = a_dead_pid();
+  ASSERT_GT(dead, 0);
+  auto temporary = [](const std::string& host, long pid, int n) {
+    return ".orvu-" + host + "-" + std::to_string(pid) + "-0badc0de-" + std::to_string(n) + ".tmp";
+  };
+
+  for (const char* key : {"fOverAnEarlierReport", "RosterIntoTemplates"}) {
+    const Job& job = job_named(key);
+    const Folder& folder = Fixtures::shared().get(job.folder);
+    const Expected e = expected_of(job, folder, scratch);
+    ASSERT_FALSE(e.replaced.empty());
+    const std::string first = e.replaced.begin()->first;  // REPORT01.FIN, B0001.ORX
+    const std::string stem = first.substr(0, first.find('.'));
+    for (int count : {1, 11}) {
+      SCOPED_TRACE(std::string(job.name) + ", " + std::to_string(count) + " leftovers");
+      const std::string dir = scratch.copy(folder, "planted");
+      std::vector<std::string> leftovers;
+      for (int n = 0; n < count; ++n) {
+        leftovers.push_back(temporary(tag, dead, n));
+        write_file(dir + "/" + leftovers.back(), "half a target of a run killed outright");
+      }
+      // What stays: the old way's temporary names, a user's files, a run still going (this
+      // test), another computer's run in a shared folder, and a folder.
+      Tree planted;
+      for (const char* suffix :
+           {".$$$", ".$$0", ".$$1", ".$$2", ".$$3", ".$$4", ".$$5", ".$$6", ".$$7", ".$$8", ".$$9"})
+        planted[stem + suffix] = "an old temporary file";
+      planted[".orvu-notes.txt"] = "a teacher's notes";
+      planted["NOTES.TXT"] = "a teacher's notes";
+      planted[".orvu-" + tag + ".tmp"] = "not a name ORVU makes";
+      planted[temporary(tag, static_cast<long>(getpid()), 0)] = "a run still going";
+      planted[temporary(other_tag, dead, 0)] = "another computer's run still going";
+      planted[temporary(tag, dead, 99) + "/KEEP.TXT"] = "a folder's file";
+      for (const auto& [name, bytes] : planted) {
+        fs::create_directories(fs::path(dir + "/" + name).parent_path());
+        write_file(dir + "/" + name, bytes);
+      }
+
+      const Captured run = run_captured(orvu(), job.args, dir, job.answers);
+      EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() > 600 ? run.out.size() - 600 : 0);
+      EXPECT_NE(run.out.find("Done!"), std::string::npos);
+      const Findings f = examine(dir, folder, e, true, planted);
+      EXPECT_TRUE(f.incomplete.empty()) << listed(f.incomplete);
+      EXPECT_TRUE(f.sources_changed.empty()) << "touched:" << listed(f.sources_changed);
+      EXPECT_TRUE(f.strays.empty()) << "not removed:" << listed(f.strays);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// 5. Power failure: the order of operations, as strace shows the program's calls. A target's
+// data must be written and put on the disk (one flush for many targets) before the target
+// gets its name.
+
+struct Call {
+  std::string name;               // of the system call
+  std::vector<std::string> args;  // as strace shows them
+  std::string result;
+};
+
+// One line of `strace -f -y`: "PID name(args) = result".
+std::optional<Call> parse_call(const std::string& line) {
+  std::size_t at = line.find_first_not_of("0123456789 ");
+  const std::size_t open = line.find('(', at);
+  if (at == std::string::npos || open == std::string::npos) return std::nullopt;
+  Call call;
+  call.name = line.substr(at, open - at);
+  if (call.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+    return std::nullopt;
+  std::string arg;
+  int depth = 0;
+  bool quoted = false;
+  std::size_t k = open + 1;
+  for (; k < line.size(); ++k) {
+    const char c = line[k];
+    if (quoted) {
+      if (c == '\\' && k + 1 < line.size()) {
+        arg += line[++k];
+        continue;
+      }
+      if (c == '"') quoted = false;
+      arg += c;
+      continue;
+    }
+    if (c == '"') quoted = true;
+    if (c == '(' || c == '[' || c == '{' || c == '<') ++depth;
+    if (c == ']' || c == '}' || c == '>') --depth;
+    if (c == ')' && depth == 0) break;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      call.args.push_back(arg);
+      arg.clear();
+      while (k + 1 < line.size() && line[k + 1] == ' ') ++k;
+      continue;
+    }
+    arg += c;
+  }
+  if (!arg.empty()) call.args.push_back(arg);
+  const std::size_t equals = line.find("= ", k);
+  if (equals == std::string::npos) return std::nullopt;
+  call.result = line.substr(equals + 2);
+  if (call.result.starts_with("-1") || call.result.starts_with("?")) return std::nullopt;
+  return call;
+}
+
+// The path a descriptor argument stands for ("3</dir/file>", "AT_FDCWD</dir>").
+std::string path_of_descriptor(const std::string& arg) {
+  const std::size_t open = arg.find('<');
+  return open == std::string::npos || arg.back() != '>'
+             ? ""
+             : arg.substr(open + 1, arg.size() - open - 2);
+}
+
+std::string text_of(const std::string& arg) {
+  return arg.size() >= 2 && arg.front() == '"' ? arg.substr(1, arg.rfind('"') - 1) : "";
+}
+
+// What the order of operations is about, for files in the job's folder (paths relative to it).
+struct Event {
+  enum Kind { Write, CreateUnderName, Name, SyncAll, SyncFile } kind;
+  std::string path;  // written, created, named (the new name) or flushed
+  std::string from;  // for Name: the file that gets the name
+};
+
+std::vector<Event> events_of(const std::string& log_path, const std::string& dir) {
+  std::vector<Event> events;
+  const std::string root = fs::canonical(dir).string() + "/";
+  auto inside = [&](const std::string& path) -> std::optional<std::string> {
+    if (!path.starts_with(root)) return std::nullopt;
+    return path.substr(root.size());
+  };
+  // A path argument: relative to the descriptor before it, or to the folder the job runs in.
+  auto joined = [&](const std::string& descriptor, const std::string& text) {
+    if (text.starts_with("/")) return text;
+    const std::string base = path_of_descriptor(descriptor);
+    return (base.empty() ? root.substr(0, root.size() - 1) : base) + "/" + text;
+  };
+  std::ifstream log(log_path);
+  for (std::string line; std::getline(log, line);) {
+    const std::optional<Call> call = parse_call(line);
+    if (!call) continue;
+    const std::string& n = call->name;
+    const std::vector<std::string>& a = call->args;
+    if ((n == "write" || n == "pwrite64" || n == "writev" || n == "pwritev" || n == "pwritev2") &&
+        !a.empty()) {
+      if (auto p = inside(path_of_descriptor(a[0]))) events.push_back({Event::Write, *p, ""});
+    } else if (n == "open" || n == "openat" || n == "creat") {
+      const bool at = n == "openat";
+      const std::string flags = a.size() > (at ? 2u : 1u) ? a[at ? 2 : 1] : "";
+      if (n != "creat" && (flags.find("O_CREAT") == std::string::npos ||
+                           flags.find("O_TMPFILE") != std::string::npos))
+        continue;
+      const std::string file = path_of_descriptor(call->result);
+      if (auto p = inside(file)) events.push_back({Event::CreateUnderName, *p, ""});
+    } else if ((n == "rename" || n == "link") && a.size() >= 2) {
+      auto from = inside(joined("", text_of(a[0])));
+      auto to = inside(joined("", text_of(a[1])));
+      if (from && to) events.push_back({Event::Name, *to, *from});
+    } else if ((n == "renameat" || n == "renameat2" || n == "linkat") && a.size() >= 4) {
+      std::string old_path =
+          text_of(a[1]).empty() ? path_of_descriptor(a[0]) : joined(a[0], text_of(a[1]));
+      auto from = inside(old_path);
+      auto to = inside(joined(a[2], text_of(a[3])));
+      if (from && to) events.push_back({Event::Name, *to, *from});
+    } else if (n == "sync") {
+      events.push_back({Event::SyncAll, "", ""});
+    } else if (n == "syncfs" && !a.empty()) {
+      if (inside(path_of_descriptor(a[0]) + "/")) events.push_back({Event::SyncAll, "", ""});
+    } else if ((n == "fsync" || n == "fdatasync") && !a.empty()) {
+      if (auto p = inside(path_of_descriptor(a[0]))) events.push_back({Event::SyncFile, *p, ""});
+    }
+  }
+  return events;
+}
+
+class PowerFailureOrder : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PowerFailureOrder, EveryTargetIsNamedOnlyAfterItsDataIsWrittenAndFlushedOnceForMany) {
+  const Job& job = job_named(GetParam());
+  if (access("/usr/bin/strace", X_OK) != 0)
+    GTEST_SKIP() << "strace is not installed (tools/debian-packages.txt lists it)";
+  Scratch scratch(std::string("order-") + job.key);
+  const Folder& folder = Fixtures::shared().get(job.folder);
+  const std::string dir = scratch.copy(folder, "traced");
+  const std::string log = fs::path(dir).parent_path().string() + "/strace.log";
+  std::vector<std::string> args = {
+      "-f",
+      "-y",
+      "-qq",
+      "-o",
+      log,
+      "-e",
+      "trace=openat,open,creat,write,pwrite64,writev,pwritev,pwritev2,close,syncfs,fsync,"
+      "fdatasync,sync,rename,renameat,renameat2,link,linkat,unlink,unlinkat",
+      "--",
+      orvu()};
+  args.insert(args.end(), job.args.begin(), job.args.end());
+  const Captured run = run_captured("/usr/bin/strace", args, dir, job.answers, {}, 60);
+  if (run.err.find("ptrace") != std::string::npos ||
+      run.err.find("Operation not permitted") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here (ptrace refused): " << run.err;
+  ASSERT_FALSE(run.timed_out);
+  ASSERT_LT(run.status, 128) << run.err;
+
+  Tree made;
+  for (const auto& [name, bytes] : tree_of(dir)) {
+    const auto before = folder.files.find(name);
+    if (before == folder.files.end() || before->second != bytes) made[name] = bytes;
+  }
+  ASSERT_FALSE(made.empty()) << run.out;
+  const std::vector<Event> events = events_of(log, dir);
+
+  std::vector<std::string> unsafe;       // targets a power failure could leave incomplete
+  std::vector<std::string> other_names;  // files made under names of neither kind
+  std::set<std::string> temporaries;
+  int new_targets = 0;
+  for (const auto& [target, bytes] : made) {
+    if (!folder.files.count(target)) ++new_targets;
+    // The call that gave the target its name, the last one to name it.
+    std::ptrdiff_t named = -1;
+    for (std::size_t k = 0; k < events.size(); ++k) {
+      const Event& ev = events[k];
+      if ((ev.kind == Event::Name || ev.kind == Event::CreateUnderName) && ev.path == target)
+        named = static_cast<std::ptrdiff_t>(k);
+    }
+    if (named < 0) {
+      unsafe.push_back(target + " (no call gave it its name)");
+      continue;
+    }
+    const Event& naming = events[static_cast<std::size_t>(named)];
+    if (naming.kind == Event::CreateUnderName) {
+      unsafe.push_back(target + " (created under its name, then written)");
+      continue;
+    }
+    temporaries.insert(naming.from);
+    bool written_after = false;
+    for (std::size_t k = static_cast<std::size_t>(named) + 1; k < events.size(); ++k)
+      written_after |= events[k].kind == Event::Write && events[k].path == target;
+    std::ptrdiff_t last_write = -1;
+    for (std::ptrdiff_t k = 0; k < named; ++k) {
+      const Event& ev = events[static_cast<std::size_t>(k)];
+      if (ev.kind == Event::Write && ev.path == naming.from) last_write = k;
+    }
+    bool flushed = false;
+    for (std::ptrdiff_t k = last_write + 1; k < named; ++k) {
+      const Event& ev = events[static_cast<std::size_t>(k)];
+      flushed |=
+          ev.kind == Event::SyncAll || (ev.kind == Event::SyncFile && ev.path == naming.from);
+    }
+    if (written_after)
+      unsafe.push_back(target + " (written after it had its name)");
+    else if (!flushed)
+      unsafe.push_back(target + " (named before its data was flushed)");
+  }
+  int flushes = 0;
+  for (const Event& ev : events) {
+    if (ev.kind == Event::SyncAll || (ev.kind == Event::SyncFile && temporaries.count(ev.path)))
+      ++flushes;
+    // Nothing is written under names of another kind (REPORT01.$$$, NAME.$$$).
+    if (ev.kind == Event::CreateUnderName && !made.count(ev.path) && !is_temporary(ev.path))
+      other_names.push_back(ev.path);
+  }
+  EXPECT_TRUE(unsafe.empty()) << unsafe.size() << " targets:" << listed(unsafe);
+  EXPECT_TRUE(other_names.empty())
+      << "made under names that are neither a target's nor ORVU's own temporary ones:"
+      << listed(other_names);
+  // One flush for many targets, not one for each.
+  if (made.size() >= 3) {
+    EXPECT_LT(flushes, static_cast<int>(made.size())) << "a flush for every file";
+  }
+  std::ostringstream figures;
+  figures << "order of operations, " << job.name << ": " << made.size() << " targets ("
+          << new_targets << " new), " << flushes << " flushes, " << unsafe.size()
+          << " named before their data was on the disk, " << other_names.size()
+          << " files made under other names";
+  std::cout << "[ figures  ] " << figures.str() << std::endl;
+  RecordProperty("figures", figures.str());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryJob, PowerFailureOrder, ::testing::ValuesIn(job_keys()),
+                         [](const auto& info) { return info.param; });
+
+// ---------------------------------------------------------------------------------------
+// 6. A source that another program rewrites while ORVU reads it: what ORVU makes from it is
+// what it makes of one version, or the file is refused with a message naming it; never a
+// mixture.
+
+// A second version of a course file: every mark of at least 1 one less, the rest as it was.
+std::string with_marks_lowered(const std::string& first) {
+  const Course course = decode(first);
+  std::string second = first;
+  std::size_t marks_at = 0;
+  for (int line = 0; line < 9; ++line) marks_at = first.find("\r\n", marks_at) + 2;
+  const auto places = static_cast<std::size_t>(slots_of(course.header[0]));
+  const auto tests = static_cast<std::size_t>(tests_of(course.header[0]));
+  marks_at += 54 * places + 66 * tests;
+  for (std::size_t i = 1; i <= course.marks.size(); ++i) {
+    for (std::size_t j = 1; j <= course.marks[i - 1].size(); ++j) {
+      const float mark = course.marks[i - 1][j - 1];
+      if (mark < 1) continue;
+      const float less = mark - 1;  // stored as four bytes, lowest first, as this machine does
+      std::memcpy(second.data() + marks_at + 4 * (j * (places + 1) + i), &less, 4);
+    }
+  }
+  return second;
+}
+
+// A second version of a fixed-width roster: every student in the next homeroom block
+// (C-215 becomes D-215).
+std::string with_homerooms_moved(const std::string& first) {
+  std::string second = first;
+  for (std::size_t line = 0; line < second.size(); line = second.find('\n', line) + 1) {
+    ++second[line + 22];
+    if (second.find('\n', line) == std::string::npos) break;
+  }
+  return second;
+}
+
+TEST(CompleteOrAbsent, ASourceRewrittenWhileItIsReadGivesOneVersionsTargetsOrARefusal) {
+  struct Case {
+    const char* what;
+    Kind folder;
+    const char* source;
+    std::vector<std::string> args;
+    std::string (*second_version)(const std::string&);
+  };
+  const Case cases[] = {
+      // RAW, WTS and STA: every mark is in them.
+      {"a course file exported to RAW",
+       Kind::Courses,
+       "P0002.ORP",
+       {"P0002.ORP", "r"},
+       with_marks_lowered},
+      {"a roster imported into a new course file",
+       Kind::Rosters,
+       "B0001.ROS",
+       {"B0001.ROS", "x"},
+       with_homerooms_moved},
+  };
+  constexpr int TRIALS = 20;
+  Scratch scratch("rewritten");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Folder& folder = Fixtures::shared().get(c.folder);
+    const std::string first = folder.files.at(c.source);
+    const std::string second = c.second_version(first);
+    ASSERT_EQ(second.size(), first.size());
+    ASSERT_NE(second, first);
+    std::size_t differ_from = 0, differ_to = first.size();
+    while (first[differ_from] == second[differ_from]) ++differ_from;
+    while (first[differ_to - 1] == second[differ_to - 1]) --differ_to;
+
+    // The source alone in a folder with the set-up file, in the version `version`.
+    auto prepare = [&](const std::string& name, const std::string& version) {
+      const std::string dir = scratch.empty(name);
+      write_file(dir + "/SET_UP.ORV", folder.files.at("SET_UP.ORV"));
+      write_file(dir + "/" + c.source, version);
+      return dir;
+    };
+    auto made_in = [&](const std::string& dir) {
+      Tree made = tree_of(dir);
+      made.erase("SET_UP.ORV");
+      made.erase(c.source);
+      return made;
+    };
+    Tree of_version[2];
+    for (int v = 0; v < 2; ++v) {
+      const std::string dir = prepare("version", v == 0 ? first : second);
+      run_captured(orvu(), c.args, dir, "");
+      of_version[v] = made_in(dir);
+      ASSERT_FALSE(of_version[v].empty());
+    }
+    ASSERT_NE(of_version[0], of_version[1]);
+
+    int as_first = 0, as_second = 0, refused = 0, mixed = 0;
+    std::string refusal, mixture;
+    for (int trial = 0; trial < TRIALS; ++trial) {
+      const std::string dir = prepare("trial", first);
+      const std::string path = dir + "/" + c.source;
+      // The other program saves the file in place, a small piece at a time, again and again:
+      // from the first version to the second and back, so that it is nearly always a mixture.
+      std::atomic<bool> stop{false};
+      std::thread writer([&] {
+        const int fd = open(path.c_str(), O_WRONLY);
+        constexpr std::size_t PIECE = 256;
+        for (int round = 0; !stop; ++round) {
+          const std::string& to = round % 2 ? first : second;
+          for (std::size_t at = differ_from; at < differ_to && !stop; at += PIECE)
+            (void)!pwrite(fd, to.data() + at, std::min(PIECE, differ_to - at),
+                          static_cast<off_t>(at));
+        }
+        close(fd);
+      });
+      const Captured run = run_captured(orvu(), c.args, dir, "");
+      stop = true;
+      writer.join();
+      const Tree made = made_in(dir);
+      if (made == of_version[0]) {
+        ++as_first;
+      } else if (made == of_version[1]) {
+        ++as_second;
+      } else if (made.empty() &&
+                 run.out.find(std::string("Cannot read ") + c.source) != std::string::npos &&
+                 run.out.find("Done!") == std::string::npos) {
+        ++refused;
+        refusal = run.out;
+      } else {
+        ++mixed;
+        mixture = std::to_string(made.size()) + " files made\n" + run.out;
+      }
+    }
+    // A writer that the system happens to hold still for longer than the moment ORVU waits
+    // for a file to be left alone looks like a finished save, and what it left half written
+    // is one version to the disk: on a busy machine an odd run may take it. Every other run
+    // is one version or a refusal (a program that read the file as it came mixed nearly all).
+    EXPECT_LE(mixed, TRIALS / 10) << "made from neither version, the last time:\n" << mixture;
+    if (!refusal.empty()) std::cout << "The last refusal:" << refusal;
+    std::ostringstream figures;
+    figures << c.what << ", rewritten while it is read, " << TRIALS << " runs: " << as_first
+            << " as the first version, " << as_second << " as the second, " << refused
+            << " refused, " << mixed << " mixtures";
+    std::cout << "[ figures  ] " << figures.str() << std::endl;
+    RecordProperty(c.source, figures.str());
+  }
+}
+
+// A template filled from a roster through a symbolic link: the file the link names is filled,
+// as a template in the folder itself would be, and the link stays.
+TEST(CompleteOrAbsent, ATemplateFilledThroughASymbolicLinkFillsTheFileItNamesAndTheLinkStays) {
+  const Job& job = job_named("RosterIntoTemplates");
+  Scratch scratch("link");
+  const Folder& folder = Fixtures::shared().get(job.folder);
+  const std::string dir = scratch.copy(folder, "linked");
+  run_captured(orvu(), job.args, dir, "");
+  ASSERT_TRUE(fs::is_symlink(dir + "/B0003.ORX"));
+  EXPECT_EQ(fs::read_symlink(dir + "/B0003.ORX"), "kept/B0003.ORX");
+  const std::string filled = read_file(dir + "/kept/B0003.ORX");
+  EXPECT_NE(filled, folder.files.at("kept/B0003.ORX")) << "the file the link names was not filled";
+
+  // The same template as a file of the folder itself.
+  const std::string plain = scratch.copy(folder, "plain");
+  fs::remove(plain + "/B0003.ORX");
+  fs::rename(plain + "/kept/B0003.ORX", plain + "/B0003.ORX");
+  run_captured(orvu(), job.args, plain, "");
+  EXPECT_EQ(filled, read_file(plain + "/B0003.ORX"));
+}
+
+}  // namespace
+}  // namespace e2e
