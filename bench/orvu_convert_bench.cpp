@@ -1,7 +1,8 @@
 // How long ORVU takes to convert, template and export the rosters of a folder of 500 course
 // files (half of each edition), and to import the rosters again, beside:
-//   - the floor: `cat` reading the same input bytes, plus one process creating the same
-//     output files with their bytes;
+//   - the floor (bench_floor.h): `cat` reading the same input bytes, and the same output
+//     files written with their bytes with the same promise as ORVU's (one flush, names that
+//     replace nothing);
 //   - the peer a teacher would write instead: a short Python script that converts the
 //     base-edition files to the Plus edition, checked here to give the same bytes as ORVU.
 // Programs are started with fork and exec, never through a shell. Only ratios are printed.
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_floor.h"
 #include "bench/bench_process.h"
 
 namespace fs = std::filesystem;
@@ -47,28 +49,19 @@ void remove_all_with(const std::string& dir, const std::string& suffix) {
   for (const auto& n : files_with(dir, suffix)) fs::remove(fs::path(dir) / n);
 }
 
-// The floor for one job: `cat` reads every source once, and one process creates every
-// target with its bytes.
+// The floor for one job (bench_floor.h): `cat` reads every source once, and every target is
+// written with its bytes with the same promise as ORVU's.
 double floor_of(const std::string& cat, const std::string& dir,
                 const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                 const std::string& copies) {
-  std::vector<std::string> source_paths, bytes;
+  std::vector<std::string> source_paths;
+  std::vector<bench::Target> made;
   for (const auto& n : sources) source_paths.push_back((fs::path(dir) / n).string());
-  for (const auto& n : targets) bytes.push_back(read_bytes((fs::path(dir) / n).string()));
+  for (const auto& n : targets) made.push_back({n, read_bytes((fs::path(dir) / n).string())});
   double best = 1e9;
   for (int round = 0; round < ROUNDS; ++round) {
     for (const auto& n : targets) fs::remove(fs::path(copies) / n);
-    best = std::min(best, seconds_of([&] {
-                      run(cat, source_paths, "");
-                      for (std::size_t k = 0; k < targets.size(); ++k) {
-                        const std::string path = copies + "/" + targets[k];
-                        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                        if (fd < 0) continue;
-                        const ssize_t n = write(fd, bytes[k].data(), bytes[k].size());
-                        (void)n;
-                        close(fd);
-                      }
-                    }));
+    best = std::min(best, bench::floor_seconds(cat, source_paths, copies, made));
   }
   return best;
 }
@@ -228,7 +221,7 @@ int main() {
   std::printf("%zu course files (%zu of the base edition); best of %d rounds; ratios only\n",
               all_sources.size(), base_sources.size(), ROUNDS);
   for (const Measured& m : results)
-    std::printf("%-28s orvu / floor (cat read + direct creation): %.2f\n", m.what,
+    std::printf("%-28s orvu / floor (cat read + durable creation): %.2f\n", m.what,
                 m.orvu / m.floor);
   if (python.empty()) {
     std::printf("p against a Python script: not measured (no /usr/bin/python3).\n");

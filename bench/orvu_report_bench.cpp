@@ -3,7 +3,7 @@
 // run and on the same folder, the ASC export, which reads every file once and writes one
 // target each; the report reads every file twice and writes 20 report files. And the floor:
 // `cat` reading every course file twice, and the report files' bytes written into new files
-// by one process that does nothing else.
+// with the same promise as ORVU's (bench_floor.h) by one process that does nothing else.
 // Also the report on a folder of half as many files and half as many students (each in as
 // many courses as before): its time is about half when the work grows with the students'
 // places in the courses, and about a quarter when every name is looked up by searching
@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_floor.h"
 #include "bench/bench_folders.h"
 #include "bench/bench_process.h"
 
@@ -142,24 +143,16 @@ int main() {
   std::vector<std::string> twice = inputs;
   twice.insert(twice.end(), inputs.begin(), inputs.end());
   double read_best = 1e9, write_best = 1e9;
-  std::vector<std::string> report_texts;
-  for (const std::string& p : paths_with(full, ".FIN")) report_texts.push_back(read_bytes(p));
+  std::vector<bench::Target> report_files;
+  for (const std::string& p : paths_with(full, ".FIN"))
+    report_files.push_back({"R" + std::to_string(report_files.size()), read_bytes(p)});
   const std::string copies = (scratch / "copies").string();
   fs::create_directories(copies);
   for (int round = 0; round < ROUNDS && !cat.empty(); ++round) {
     read_best = std::min(read_best, run_once(cat, twice, "").seconds);
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t k = 0; k < report_texts.size(); ++k) {
-      const std::string path = copies + "/R" + std::to_string(k);
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0) continue;
-      const ssize_t n = write(fd, report_texts[k].data(), report_texts[k].size());
-      (void)n;
-      close(fd);
-    }
-    write_best =
-        std::min(write_best,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (const bench::Target& t : report_files) fs::remove(fs::path(copies) / t.name);
+    write_best = std::min(write_best,
+                          bench::seconds_of([&] { bench::write_durably(copies, report_files); }));
   }
 
   std::printf("folder: 500 course files, 2000 students online, 200 of them in 16 courses\n");
