@@ -270,6 +270,23 @@ bool ends_in_one_of(const std::string& upper_name, const std::vector<std::string
 
 }  // namespace
 
+namespace {
+
+// Whether a name as it is on the disk may end in one of `suffixes` (in upper case) when seen in
+// code page 437: a suffix of plain ASCII is the same bytes in both forms; any other is not
+// judged here.
+bool may_end_in_one_of(std::string_view disk_name, const std::vector<std::string>& suffixes) {
+  return std::any_of(suffixes.begin(), suffixes.end(), [&](const std::string& suffix) {
+    if (std::any_of(suffix.begin(), suffix.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      return true;
+    return disk_name.size() >= suffix.size() &&
+           same_dos_name(disk_name.substr(disk_name.size() - suffix.size()), suffix);
+  });
+}
+
+}  // namespace
+
 FindResult FileSystem::find_ending(std::string_view dir, std::string_view pattern,
                                    const std::vector<std::string>& suffixes) {
   FindResult result = find(dir, pattern);
@@ -943,6 +960,8 @@ FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view 
   std::vector<std::string> kept_names;  // as seen, for each entry: the name on the disk
   std::unordered_map<std::string, std::size_t> listed;  // upper-case name: its entry
   index->each_name([&](const std::string& disk_name) {
+    // The other files of a crowded folder are passed over before their names are converted.
+    if (suffixes && !may_end_in_one_of(disk_name, *suffixes)) return;
     const std::optional<std::string> seen = name_from_disk(disk_name);
     if (!seen || !is_8_3_name(*seen) || !matches_wildcard(pattern, *seen)) return;
     std::string upper = dos_upper(*seen);

@@ -62,49 +62,54 @@ bool FolderStamp::operator==(const FolderStamp& other) const {
 
 const std::vector<std::string>* FolderIndex::variants(std::string_view name) const {
   auto it = by_folded_.find(folded(name));
-  if (it == by_folded_.end() || it->second.empty()) return nullptr;
-  return &it->second;
+  if (it == by_folded_.end() || it->second.names.empty()) return nullptr;
+  return &it->second.names;
 }
 
 const std::vector<std::string>* FolderIndex::variants_on_disk(std::string_view bytes) const {
   auto it = by_folded_.find(key_of(bytes));
-  if (it == by_folded_.end() || it->second.empty()) return nullptr;
-  return &it->second;
+  if (it == by_folded_.end() || it->second.names.empty()) return nullptr;
+  return &it->second.names;
 }
 
 unsigned char FolderIndex::type_of(const std::string& name) const {
-  auto it = entries_.find(name);
-  return it == entries_.end() ? static_cast<unsigned char>(DT_UNKNOWN) : it->second.type;
+  auto it = by_folded_.find(key_of(name));
+  if (it == by_folded_.end()) return DT_UNKNOWN;
+  const std::vector<std::string>& names = it->second.names;
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) return DT_UNKNOWN;
+  return it->second.entries[static_cast<std::size_t>(at - names.begin())].type;
 }
 
 void FolderIndex::add(const std::string& name, unsigned char type) {
-  std::vector<std::string>& same = by_folded_[key_of(name)];
-  auto at = std::lower_bound(same.begin(), same.end(), name);
-  if (at != same.end() && *at == name) {
-    entries_[name].type = type;
+  Variants& same = by_folded_[key_of(name)];
+  auto at = std::lower_bound(same.names.begin(), same.names.end(), name);
+  const auto k = at - same.names.begin();
+  if (at != same.names.end() && *at == name) {
+    same.entries[static_cast<std::size_t>(k)].type = type;
     return;
   }
-  same.insert(at, name);
-  entries_[name] = Entry{type, order_.size()};
+  same.names.insert(at, name);
+  same.entries.insert(same.entries.begin() + k, Entry{type, order_.size()});
   order_.push_back(name);
 }
 
 void FolderIndex::erase(const std::string& name) {
-  auto entry = entries_.find(name);
-  if (entry == entries_.end()) return;
-  order_[entry->second.place].clear();
-  entries_.erase(entry);
   auto it = by_folded_.find(key_of(name));
   if (it == by_folded_.end()) return;
-  auto at = std::find(it->second.begin(), it->second.end(), name);
-  if (at != it->second.end()) it->second.erase(at);
-  if (it->second.empty()) by_folded_.erase(it);
+  Variants& same = it->second;
+  auto at = std::lower_bound(same.names.begin(), same.names.end(), name);
+  if (at == same.names.end() || *at != name) return;
+  const auto k = at - same.names.begin();
+  order_[same.entries[static_cast<std::size_t>(k)].place].clear();
+  same.names.erase(at);
+  same.entries.erase(same.entries.begin() + k);
+  if (same.names.empty()) by_folded_.erase(it);
 }
 
 void FolderIndex::clear() {
   order_.clear();
   by_folded_.clear();
-  entries_.clear();
 }
 
 std::pair<FolderIndex*, FolderStamp> FolderIndexes::indexed(const std::string& dir) {
@@ -153,12 +158,24 @@ void FolderIndexes::read(FolderIndex& index, const std::string& dir, const Folde
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string kept(name);
-    index.entries_[kept] = FolderIndex::Entry{e->d_type, index.order_.size()};
-    index.by_folded_[key_of(kept)].push_back(kept);
+    FolderIndex::Variants& same = index.by_folded_[key_of(kept)];
+    same.names.push_back(kept);
+    same.entries.push_back(FolderIndex::Entry{e->d_type, index.order_.size()});
     index.order_.push_back(std::move(kept));
   }
   ::closedir(d);
-  for (auto& [fold, same] : index.by_folded_) std::sort(same.begin(), same.end());
+  for (auto& [fold, same] : index.by_folded_) {
+    if (same.names.size() < 2) continue;
+    std::vector<std::pair<std::string, FolderIndex::Entry>> both;
+    for (std::size_t k = 0; k < same.names.size(); ++k)
+      both.emplace_back(std::move(same.names[k]), same.entries[k]);
+    std::sort(both.begin(), both.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < both.size(); ++k) {
+      same.names[k] = std::move(both[k].first);
+      same.entries[k] = both[k].second;
+    }
+  }
 
   // The reading is complete when no change can have followed it unseen within the tick
   // of the folder's last change: that tick is over, the change was this program's own, or

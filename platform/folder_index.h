@@ -85,12 +85,16 @@ class FolderIndex {
   bool readable_ = false;
   int read_error_ = 0;
   std::vector<std::string> order_;  // removed names are left as empty places
-  std::unordered_map<std::string, std::vector<std::string>> by_folded_;
   struct Entry {
     unsigned char type = DT_UNKNOWN;
     std::size_t place = 0;  // in order_
   };
-  std::unordered_map<std::string, Entry> entries_;
+  // The names that are one name but for case, in byte order, each with its entry.
+  struct Variants {
+    std::vector<std::string> names;
+    std::vector<Entry> entries;
+  };
+  std::unordered_map<std::string, Variants> by_folded_;
 
   FolderStamp stamp_;      // as the index stands
   FolderStamp own_stamp_;  // as this program's last change in the folder left it
