@@ -111,6 +111,7 @@ struct Folders {
 
 struct Bench {
   std::string orvu, cat, python, strace, peer, teacher;
+  std::string earlier;  // an earlier build of orvu timed beside it, or nothing
   Folders courses, rosters;
   std::string work;  // a scratch folder
 };
@@ -197,9 +198,9 @@ void print_calls(const std::map<std::string, long>& calls, std::size_t targets) 
 bool bench_job(const Bench& b, const Job& job) {
   const Folders& folders = job.on_rosters ? b.rosters : b.courses;
   std::vector<std::string> args = job.args;
-  auto orvu_run = [&](const std::string& folder) {
+  auto orvu_run = [&](const std::string& folder, const std::string& program) {
     int status = 0;
-    const double t = seconds_of([&] { status = run(b.orvu, args, work_of(folder), "/dev/null"); });
+    const double t = seconds_of([&] { status = run(program, args, work_of(folder), "/dev/null"); });
     return std::pair{t, status};
   };
   auto fine = [&](int status) {
@@ -209,12 +210,12 @@ bool bench_job(const Bench& b, const Job& job) {
   struct Figures {
     std::vector<Target> targets;
     std::vector<std::string> inputs;
-    std::vector<double> orvu, floor, peer;
+    std::vector<double> orvu, floor, peer, earlier;
   };
   std::map<std::string, Figures> of;  // by folder
   for (const std::string& folder : {folders.plain, folders.crowded}) {
     bench::fresh_copy(folder, work_of(folder));
-    const auto [t, status] = orvu_run(folder);
+    const auto [t, status] = orvu_run(folder, b.orvu);
     if (!fine(status)) {
       std::printf("orvu %s ended with status %d.\n", job.label.c_str(), status);
       return false;
@@ -229,8 +230,12 @@ bool bench_job(const Bench& b, const Job& job) {
       const std::string work = work_of(folder);
       const std::vector<std::string> originals = sorted_names(folder);
       bench::clear_run(originals, work);
-      f.orvu.push_back(orvu_run(folder).first);
+      f.orvu.push_back(orvu_run(folder, b.orvu).first);
       bench::clear_run(originals, work);
+      if (!b.earlier.empty()) {
+        f.earlier.push_back(orvu_run(folder, b.earlier).first);
+        bench::clear_run(originals, work);
+      }
       f.floor.push_back(bench::floor_seconds(b.cat, f.inputs, work, f.targets));
       if (with_peer) {
         bench::clear_run(originals, work);
@@ -254,6 +259,12 @@ bool bench_job(const Bench& b, const Job& job) {
               orvu_crowded / floor_crowded, most);
   std::printf("  orvu, 5,000 other files / without them:  %.2f (target: at most 1.1)\n",
               orvu_crowded / orvu_plain);
+  if (!b.earlier.empty()) {
+    std::printf("  the earlier orvu / floor:                %.2f\n",
+                bench::median(plain.earlier) / floor_plain);
+    std::printf("  the earlier orvu / floor, 5,000 others:  %.2f\n",
+                bench::median(crowded.earlier) / floor_crowded);
+  }
   print_calls(system_calls(b, job, folders.plain), plain.targets.size());
   if (!with_peer) return true;
   // The peer's own targets, from its last round in the crowded folder.
@@ -283,10 +294,16 @@ std::string teacher_of(const std::string& set_up) {
 
 }  // namespace
 
-// The orvu measured is the build's own, or the program named by the first argument (an
-// earlier build, to compare); further arguments choose jobs by their letter ("a", "p", ...).
+// The orvu measured is the build's own, or the program named by the first argument;
+// `--beside EARLIER` first times an earlier build in the same rounds, to compare; further
+// arguments choose jobs by their letter ("a", "p", ...).
 int main(int argc, char** argv) {
   Bench b;
+  if (argc > 2 && std::string(argv[1]) == "--beside") {
+    b.earlier = fs::absolute(argv[2]).string();
+    argv += 2;
+    argc -= 2;
+  }
   b.orvu = argc > 1 ? fs::absolute(argv[1]).string() : BIN + "/orvu";
   const std::string make_samples = BIN + "/make_samples";
   b.cat = bench::find_program({"/bin/cat", "/usr/bin/cat"});
