@@ -690,9 +690,25 @@ TEST(CompleteOrAbsent, LeftoversOfADeadRunAreRemovedAndNeverBlockAJobWhileNothin
   other_tag[0] = other_tag[0] == 'a' ? 'b' : 'a';
   const long dead = a_dead_pid();
   ASSERT_GT(dead, 0);
-  auto temporary = [](const std::string& host, long pid, int n) {
-    return ".orvu-" + host + "-" + std::to_string(pid) + "-0badc0de-" + std::to_string(n) + ".tmp";
+  auto temporary = [](const std::string& host, long pid, int n,
+                      const std::string& run = "0badc0de") {
+    return ".orvu-" + host + "-" + std::to_string(pid) + "-" + run + "-" + std::to_string(n) +
+           ".tmp";
   };
+  // The run tag of a live run is when its process started, in clock ticks after the system's
+  // start: this test's own, as /proc gives it.
+  std::string own_start;
+  {
+    const std::string line = read_file("/proc/self/stat");
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int k = 0; k < 19; ++k) fields >> field;
+    unsigned long long ticks = 0;
+    fields >> ticks;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(ticks));
+    own_start = text;
+  }
 
   for (const char* key : {"fOverAnEarlierReport", "RosterIntoTemplates"}) {
     const Job& job = job_named(key);
@@ -718,7 +734,10 @@ TEST(CompleteOrAbsent, LeftoversOfADeadRunAreRemovedAndNeverBlockAJobWhileNothin
       planted[".orvu-notes.txt"] = "a teacher's notes";
       planted["NOTES.TXT"] = "a teacher's notes";
       planted[".orvu-" + tag + ".tmp"] = "not a name ORVU makes";
-      planted[temporary(tag, static_cast<long>(getpid()), 0)] = "a run still going";
+      planted[temporary(tag, static_cast<long>(getpid()), 0, own_start)] = "a run still going";
+      // The same number with another start is a later process: the file is a leftover.
+      leftovers.push_back(temporary(tag, static_cast<long>(getpid()), 1));
+      write_file(dir + "/" + leftovers.back(), "left by an earlier process of this number");
       planted[temporary(other_tag, dead, 0)] = "another computer's run still going";
       planted[temporary(tag, dead, 99) + "/KEEP.TXT"] = "a folder's file";
       for (const auto& [name, bytes] : planted) {
