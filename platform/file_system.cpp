@@ -729,8 +729,8 @@ bool changed_just_now(const struct stat& st) {
 // ---------------------------------------------------------------------------------------
 // Temporary names. Every file this program writes under a name of its own is called
 // ".orvu-HOST-PID-RUN-N.tmp": hidden, no DOS name (so never selected), and telling which
-// run on which computer made it, so that a later run can tell a leftover of a run that was
-// killed outright from a file of a run that is still going.
+// run on which computer made it (RUN is when its process started), so that a later run can
+// tell a leftover of a run that was killed outright from a file of a run that is still going.
 
 constexpr std::string_view TEMPORARY_PREFIX = ".orvu-";
 constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
@@ -752,11 +752,6 @@ std::uint32_t host_tag() {
   return hash;
 }
 
-std::uint32_t run_tag() {
-  std::random_device random;
-  return static_cast<std::uint32_t>(random());
-}
-
 std::optional<TemporaryName> parse_temporary_name(const std::string& name) {
   if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
   TemporaryName t;
@@ -769,35 +764,34 @@ std::optional<TemporaryName> parse_temporary_name(const std::string& name) {
   return t;
 }
 
-// When the process `pid` started, in seconds since the epoch; nothing when it cannot be told.
-std::optional<time_t> process_start(long pid) {
-  auto read_text = [](const std::string& path) -> std::optional<std::string> {
-    std::FILE* f = std::fopen(path.c_str(), "re");
-    if (!f) return std::nullopt;
-    std::string text(4096, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    return text;
-  };
-  const auto stat_line = read_text("/proc/" + std::to_string(pid) + "/stat");
-  const auto system = read_text("/proc/stat");
-  if (!stat_line || !system) return std::nullopt;
+// When the process `pid` started, in clock ticks after the system's start (the low 32 bits):
+// what tells a process from a later one of the same number. Nothing when it cannot be told.
+std::optional<std::uint32_t> process_start_tag(long pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (!f) return std::nullopt;
+  std::string line(4096, '\0');
+  line.resize(std::fread(line.data(), 1, line.size(), f));
+  std::fclose(f);
   // The fields after the program's name (in parentheses, which may hold anything): the
-  // 20th of them is the start, in clock ticks after the system's start.
-  std::size_t at = stat_line->rfind(')');
+  // 20th of them is the start.
+  const std::size_t at = line.rfind(')');
   if (at == std::string::npos) return std::nullopt;
-  unsigned long long ticks = 0;
-  std::istringstream fields(stat_line->substr(at + 1));
+  std::istringstream fields(line.substr(at + 1));
   std::string field;
   for (int k = 0; k < 19 && fields >> field; ++k) {
   }
+  unsigned long long ticks = 0;
   if (!(fields >> ticks)) return std::nullopt;
-  const std::size_t boot_at = system->find("\nbtime ");
-  if (boot_at == std::string::npos) return std::nullopt;
-  const long long boot = std::atoll(system->c_str() + boot_at + 7);
-  const long per_second = ::sysconf(_SC_CLK_TCK);
-  if (boot <= 0 || per_second <= 0) return std::nullopt;
-  return static_cast<time_t>(boot + static_cast<long long>(ticks / static_cast<unsigned long long>(per_second)));
+  return static_cast<std::uint32_t>(ticks);
+}
+
+// This run's tag: the moment its process started, so that a later run can tell whether the
+// process of a leftover's number is still the one that made it; a random number where the
+// system does not tell.
+std::uint32_t run_tag() {
+  if (const auto started = process_start_tag(static_cast<long>(::getpid()))) return *started;
+  std::random_device random;
+  return static_cast<std::uint32_t>(random());
 }
 
 // Whether the file `st`, of temporary name `t`, was left by a run that has ended (killed
@@ -807,9 +801,9 @@ bool left_by_ended_run(const TemporaryName& t, const struct stat& st, const Temp
   if (t.host != self.host) return std::time(nullptr) - st.st_mtime > FOREIGN_LEFTOVER_SECONDS;
   if (t.pid == self.pid) return t.run != self.run;
   if (::kill(static_cast<pid_t>(t.pid), 0) != 0 && errno == ESRCH) return true;
-  // A process of that number now may have come after the run that made the file.
-  const auto started = process_start(t.pid);
-  return started && *started > st.st_mtime + 1;
+  // A process of that number now may be a later one than the run that made the file.
+  const auto started = process_start_tag(t.pid);
+  return started && *started != t.run;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "platform/cp437.h"
 #include "testing/memory_file_system.h"
@@ -638,6 +640,21 @@ std::vector<std::string> temporary_files(const std::string& dir = ".") {
   return names;
 }
 
+// When the process `pid` started, as the temporary names give it: the clock ticks after the
+// system's start, eight hex digits.
+std::string start_tag_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  std::string field;
+  for (int k = 0; k < 19; ++k) fields >> field;
+  unsigned long long ticks = 0;
+  fields >> ticks;
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(ticks));
+  return tag;
+}
+
 // Runs `body` in a child process and gives how it ended: the signal that ended it, or
 // 1000 + its exit status.
 template <typename Body>
@@ -763,9 +780,14 @@ TEST_F(DiskFileSystemTest, OnlyTheLeftoversOfEndedRunsAreRemoved) {
             SIGKILL);
   ASSERT_EQ(temporary_files().size(), 11u);
   const std::string dead = temporary_files().front();
-  // A live process that started before the file was made: a run still going.
+  // A live process with the start the name gives (the one that runs this test): a run still
+  // going. The same number with another start is a later process, and its file a leftover.
   const std::string host = dead.substr(6, 8);
-  const std::string live = ".orvu-" + host + "-" + std::to_string(getppid()) + "-00000000-1.tmp";
+  const std::string live = ".orvu-" + host + "-" + std::to_string(getppid()) + "-" +
+                           start_tag_of(getppid()) + "-1.tmp";
+  const std::string reused =
+      ".orvu-" + host + "-" + std::to_string(getppid()) + "-0badc0de-1.tmp";
+  put(reused, "a leftover of an earlier process of that number");
   const std::string foreign =
       ".orvu-" + std::string(host == "00000000" ? "11111111" : "00000000") + "-1-00000000-1.tmp";
   for (const std::string& name : {live, foreign, std::string(".orvu-notes.tmp"),

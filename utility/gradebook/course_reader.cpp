@@ -118,54 +118,29 @@ std::string text_at(std::string_view block, int slot, int width, bool quotes) {
   std::string_view field =
       block.substr(static_cast<std::size_t>((slot - 1) * width), static_cast<std::size_t>(width));
   std::size_t end = field.size();
-  while (end > 0 && (field[end - 1] == ' ' ||
-                     (quotes && (field[end - 1] == '\r' || field[end - 1] == '\n'))))
+  while (end > 0 &&
+         (field[end - 1] == ' ' || (quotes && (field[end - 1] == '\r' || field[end - 1] == '\n'))))
     --end;
   std::string text(field.substr(0, end));
   if (quotes) make_exportable(text);
   return text;
 }
 
-// One reading of the file; `changed` tells whether another program changed it meanwhile.
-CourseReadResult read_course_once(platform::FileSystem& files, std::string_view source_dir,
-                                  std::string_view name, const CourseReading& reading,
-                                  CourseData& course, int roster_name_count, bool& changed) {
-  course = CourseData{};
-  changed = false;
-  const std::string path = std::string(source_dir) + std::string(name);
-  const std::string cannot_read = "Cannot read " + path;
-  auto refuse = [&course](std::vector<std::string> lines) {
-    course = CourseData{};
-    CourseReadResult result;
-    result.problem = Problem::skip(std::move(lines));
-    return result;
-  };
+// What refuses a file: the lines that say why; nothing when it may be read on.
+using Refusal = std::optional<std::vector<std::string>>;
 
-  std::unique_ptr<platform::File> file = files.open_read(path);
-  if (!file) return refuse({cannot_read});
-  // Looked at once the reading is over, whichever way it ends.
-  struct ChangeCheck {
-    platform::File& file;
-    bool& changed;
-    ~ChangeCheck() { changed = file.changed_since_open(); }
-  } change_check{*file, changed};
-  CourseInput input(*file);
-
-  for (std::string& line : course.header_lines) {
-    std::optional<std::string> read = input.header_line();
-    if (!read) return refuse({cannot_read});
-    line = std::move(*read);
-  }
+// The edition the first header line names, and lines that a course window could not read
+// whole.
+Refusal check_signature(const CourseData& course, const CourseReading& reading,
+                        const std::string& path, Edition& edition) {
   const auto& lines = course.header_lines;
-
-  Edition edition = Edition::Base;
   switch (classify_signature(lines[0])) {
     case Signature::OlderFormat:
-      return refuse(
-          {path + " is in an older format (pre-v2.0)", "and cannot be processed by ORVU."});
+      return std::vector<std::string>{path + " is in an older format (pre-v2.0)",
+                                      "and cannot be processed by ORVU."};
     case Signature::EarlyBase:
       if (!reading.early_base_files)
-        return refuse({"Cannot process .ORX files prior to version 2.2"});
+        return std::vector<std::string>{"Cannot process .ORX files prior to version 2.2"};
       edition = Edition::Base;
       break;
     case Signature::Base:
@@ -175,7 +150,7 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
       edition = Edition::Plus;
       break;
     case Signature::Unrecognised:
-      return refuse({"Unrecognized file format -- cannot process."});
+      return std::vector<std::string>{"Unrecognized file format -- cannot process."};
   }
   // The window reads a line of up to 60 characters whole and splits a longer one, so every
   // line after it (and the binary part) would be taken from the wrong place: its CR or LF
@@ -187,27 +162,35 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
       const std::string why = reading.written_back
                                   ? "; a course file written from it would be damaged."
                                   : ", so the file cannot be read.";
-      return refuse({cannot_read, "Its header line " + std::to_string(number) +
-                                      " is longer than 60 characters" + why});
+      return std::vector<std::string>{
+          "Cannot read " + path,
+          "Its header line " + std::to_string(number) + " is longer than 60 characters" + why};
     }
   }
+  return std::nullopt;
+}
+
+// The header's values into the course: the texts, and lines 5 to 9 with the refusals of a
+// roster target and a template's source.
+Refusal take_header(CourseData& course, Edition edition, const CourseReading& reading,
+                    const std::string& path, int roster_name_count, CourseReadResult& result) {
+  const auto& lines = course.header_lines;
+  const std::string cannot_read = "Cannot read " + path;
   const EditionSizes sizes = edition_sizes(edition);
-
-  course.dimension_tables(edition, /*with_tests=*/reading.depth != ReadDepth::Averages);
-
-  CourseReadResult result;
   if (reading.roster_target) {
     const double students = decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) +
                             decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]);
-    if (students != 0) return refuse({path + " already contains students online/offline."});
+    if (students != 0)
+      return std::vector<std::string>{path + " already contains students online/offline."};
     // A template of the other edition than the job's may have fewer online slots than the
     // roster has names.
     if (roster_name_count < 0 || roster_name_count > sizes.test_slots) {
       const std::string edition_name(sizes.name);
-      return refuse({path + " is a " + edition_name.substr(0, edition_name.find(' ')) +
-                         "-edition file with room for " + std::to_string(sizes.test_slots) +
-                         " students online;",
-                     "the roster has " + std::to_string(roster_name_count) + " names."});
+      return std::vector<std::string>{
+          path + " is a " + edition_name.substr(0, edition_name.find(' ')) +
+              "-edition file with room for " + std::to_string(sizes.test_slots) +
+              " students online;",
+          "the roster has " + std::to_string(roster_name_count) + " names."};
     }
     result.template_notice = true;
     course.header_lines[STUDENTS_ONLINE_LINE - 1] =
@@ -227,23 +210,25 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
   // Lines 5 to 9. Counts that do not fit the edition's slots, and numbers that do not fit
   // what the course can hold, refuse the file: every job indexes slots by these counts.
   const double online = header_whole_number(lines[STUDENTS_ONLINE_LINE - 1]);
-  if (online == 0 && reading.needs_students) return refuse({"No students in " + path});
+  if (online == 0 && reading.needs_students)
+    return std::vector<std::string>{"No students in " + path};
   const double tests = header_whole_number(lines[TEST_COUNT_LINE - 1]);
   const double offline = header_whole_number(lines[STUDENTS_OFFLINE_LINE - 1]);
   const double value_9 = header_whole_number(lines[HEADER_VALUE_9_LINE - 1]);
   for (const auto& [line, count] : {std::pair{STUDENTS_ONLINE_LINE, online},
                                     {TEST_COUNT_LINE, tests},
                                     {STUDENTS_OFFLINE_LINE, offline}}) {
-    if (auto why = header_count_problem(line, count, edition)) return refuse({cannot_read, *why});
+    if (auto why = header_count_problem(line, count, edition))
+      return std::vector<std::string>{cannot_read, *why};
   }
   if (!(value_9 >= std::numeric_limits<std::int32_t>::min() &&
         value_9 <= std::numeric_limits<std::int32_t>::max()))
-    return refuse(
-        {cannot_read, "Its header line 9 holds a number beyond what a course file can keep."});
+    return std::vector<std::string>{
+        cannot_read, "Its header line 9 holds a number beyond what a course file can keep."};
   const double value_8 = decimal_value(lines[HEADER_VALUE_8_LINE - 1]);
   if (!(std::fabs(value_8) <= std::numeric_limits<float>::max()))
-    return refuse(
-        {cannot_read, "Its header line 8 holds a number beyond what a course file can keep."});
+    return std::vector<std::string>{
+        cannot_read, "Its header line 8 holds a number beyond what a course file can keep."};
   course.students_online = static_cast<std::int16_t>(online);
   course.test_count = static_cast<std::int16_t>(tests);
   course.students_offline = static_cast<std::int16_t>(offline);
@@ -251,12 +236,18 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
   course.header_value_9 = static_cast<std::int32_t>(value_9);
 
   if (reading.template_source) {
-    if (course.test_count == 0) return refuse({"No tests in " + path});
+    if (course.test_count == 0) return std::vector<std::string>{"No tests in " + path};
     if (course.students_online + course.students_offline == 0)
-      return refuse(
-          {path + " already qualifies as a template file", "(no students online or offline)."});
+      return std::vector<std::string>{path + " already qualifies as a template file",
+                                      "(no students online or offline)."};
   }
+  return std::nullopt;
+}
 
+// The binary part, as far as the job reads, into the student and test slots and the marks.
+Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course, Edition edition,
+                    const CourseReading& reading, const std::string& path) {
+  const EditionSizes sizes = edition_sizes(edition);
   const Block last_block = reading.depth == ReadDepth::Names      ? Block::StudentNumber
                            : reading.depth == ReadDepth::Averages ? Block::StudentAverage
                                                                   : Block::Marks;
@@ -265,10 +256,10 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
   for (int b = 1; b <= static_cast<int>(last_block); ++b) {
     const auto at =
         input.take(static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
-    if (!at) return refuse({cannot_read});
+    if (!at) return std::vector<std::string>{"Cannot read " + path};
     block_at[static_cast<std::size_t>(b)] = *at;
   }
-  file->close();
+  file.close();
   for (int b = 1; b <= static_cast<int>(last_block); ++b) {
     blocks[static_cast<std::size_t>(b)] =
         input.bytes(block_at[static_cast<std::size_t>(b)],
@@ -299,6 +290,7 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
 
   // Test slots 1..N and the marks.
   if (has(Block::Marks)) {
+    const bool all_quotes = reading.quotes == QuoteRule::AllTexts;
     for (int j = 1; j <= sizes.test_slots; ++j) {
       TestSlot& test = course.tests[static_cast<std::size_t>(j)];
       test.test_name = text_at(bytes_of(Block::TestName), j, TEST_NAME_WIDTH, all_quotes);
@@ -314,6 +306,46 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
     for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
     course.marks = Marks(sizes.student_slots, sizes.test_slots, std::move(values));
   }
+  return std::nullopt;
+}
+
+// One reading of the file: the header lines, the signature and the header's checks, then the
+// blocks. `changed` tells whether another program changed the file meanwhile.
+CourseReadResult read_course_once(platform::FileSystem& files, std::string_view source_dir,
+                                  std::string_view name, const CourseReading& reading,
+                                  CourseData& course, int roster_name_count, bool& changed) {
+  course = CourseData{};
+  changed = false;
+  const std::string path = std::string(source_dir) + std::string(name);
+  auto refuse = [&course](std::vector<std::string> lines) {
+    course = CourseData{};
+    CourseReadResult result;
+    result.problem = Problem::skip(std::move(lines));
+    return result;
+  };
+
+  std::unique_ptr<platform::File> file = files.open_read(path);
+  if (!file) return refuse({"Cannot read " + path});
+  // Looked at once the reading is over, whichever way it ends.
+  struct ChangeCheck {
+    platform::File& file;
+    bool& changed;
+    ~ChangeCheck() { changed = file.changed_since_open(); }
+  } change_check{*file, changed};
+  CourseInput input(*file);
+
+  for (std::string& line : course.header_lines) {
+    std::optional<std::string> read = input.header_line();
+    if (!read) return refuse({"Cannot read " + path});
+    line = std::move(*read);
+  }
+  Edition edition = Edition::Base;
+  if (Refusal why = check_signature(course, reading, path, edition)) return refuse(*why);
+  course.dimension_tables(edition, /*with_tests=*/reading.depth != ReadDepth::Averages);
+  CourseReadResult result;
+  if (Refusal why = take_header(course, edition, reading, path, roster_name_count, result))
+    return refuse(*why);
+  if (Refusal why = take_blocks(input, *file, course, edition, reading, path)) return refuse(*why);
   return result;
 }
 
