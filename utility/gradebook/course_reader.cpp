@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -29,26 +30,27 @@ class CourseInput {
   // Up to `count` bytes from the current position; fewer at the end of the file. Nothing
   // once a read has failed.
   std::optional<std::string_view> peek(std::size_t count) {
-    while (bytes_.size() - position_ < count && !at_end_) {
-      const std::size_t have = bytes_.size();
-      const std::size_t wanted = std::max(count - (have - position_), READ_PIECE);
-      // Read into a buffer of its own and keep what came: growing the text first would
-      // clear every byte of the piece only for the read to write it again.
-      if (piece_size_ < wanted) {
-        piece_ = std::make_unique_for_overwrite<char[]>(wanted);
-        piece_size_ = wanted;
+    while (size_ - position_ < count && !at_end_) {
+      const std::size_t wanted = std::max(count - (size_ - position_), READ_PIECE);
+      // Read straight into the room after the bytes read so far, made without clearing it:
+      // a whole course file is one read and no copy.
+      if (capacity_ - size_ < wanted) {
+        const std::size_t room = std::max(size_ + wanted, 2 * capacity_);
+        auto grown = std::make_unique_for_overwrite<char[]>(room);
+        if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+        bytes_ = std::move(grown);
+        capacity_ = room;
       }
-      const long got = file_.read(piece_.get(), wanted);
-      bytes_.append(piece_.get(),
-                    static_cast<std::size_t>(std::clamp<long>(got, 0, static_cast<long>(wanted))));
+      const long got = file_.read(bytes_.get() + size_, wanted);
+      size_ += static_cast<std::size_t>(std::clamp<long>(got, 0, static_cast<long>(wanted)));
       if (got < 0) return std::nullopt;
       if (got == 0) at_end_ = true;
     }
-    const std::string_view rest = std::string_view(bytes_).substr(position_);
+    const std::string_view rest = all().substr(position_);
     return rest.substr(0, count);
   }
 
-  void skip(std::size_t count) { position_ = std::min(bytes_.size(), position_ + count); }
+  void skip(std::size_t count) { position_ = std::min(size_, position_ + count); }
 
   // Reads exactly `count` more bytes and gives their position among the bytes read, or
   // nothing when the file ends first or cannot be read. (Positions stay good as the reading
@@ -62,7 +64,7 @@ class CourseInput {
   }
 
   std::string_view bytes(std::size_t at, std::size_t count) const {
-    return std::string_view(bytes_).substr(at, count);
+    return all().substr(at, count);
   }
 
   // The next header line through the 62-byte window: the bytes before the first CR that is
@@ -86,10 +88,12 @@ class CourseInput {
   }
 
  private:
+  std::string_view all() const { return std::string_view(bytes_.get(), size_); }
+
   platform::File& file_;
-  std::string bytes_;
-  std::unique_ptr<char[]> piece_;
-  std::size_t piece_size_ = 0;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::size_t position_ = 0;
   bool at_end_ = false;
 };
