@@ -604,11 +604,16 @@ class DiskFile : public File {
       failed(FileError::from_errno(EBADF));
       return -1;
     }
-    if (use_ == Use::Reading && !looked_) {
-      // Until a look at the open file shows it is the ordinary file the name was, no more is
-      // read than that file held.
-      const auto known = static_cast<std::uint64_t>(opened_->st_size);
-      if (position_ >= known) {
+    // Until a look at the open file shows it is the ordinary file the name was, no more is
+    // read than that file held, and a read beyond that which gives anything (the file grew,
+    // or is no file) is checked before it is taken.
+    const bool unlooked = use_ == Use::Reading && !looked_;
+    const auto known = unlooked ? static_cast<std::uint64_t>(opened_->st_size) : 0;
+    if (unlooked && position_ < known)
+      size = static_cast<std::size_t>(std::min<std::uint64_t>(size, known - position_));
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n > 0 && unlooked && position_ >= known) {
         struct stat st {};
         if (!look(st)) return -1;
         if (!S_ISREG(st.st_mode) || st.st_dev != opened_->st_dev || st.st_ino != opened_->st_ino) {
@@ -616,12 +621,8 @@ class DiskFile : public File {
           return -1;
         }
         looked_ = true;
-      } else {
-        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, known - position_));
       }
-    }
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer, size);
+      looked_for_change_ = false;
       if (n >= 0) {
         position_ += static_cast<std::uint64_t>(n);
         return static_cast<long>(n);
@@ -654,9 +655,10 @@ class DiskFile : public File {
 
   FileOutcome close() override {
     if (fd_ < 0) return closed_;
-    // A file read is looked at once more before it is let go: whether it changed while it was
-    // read is asked after the reading, which closes it.
-    if (use_ == Use::Reading) changed_at_close_ = look_for_change();
+    // A file read is looked at once more before it is let go, since whether it changed while
+    // it was read is asked after the reading, which closes it; unless the reader asked after
+    // its last read already: what was read is judged by that look.
+    if (use_ == Use::Reading && !looked_for_change_) changed_at_close_ = look_for_change();
     FileOutcome outcome = write_failed_ ? FileOutcome(error()) : FileOutcome();
     // The data is on the disk before the file counts as written; a new target's reaches it
     // with the others of its batch.
@@ -683,12 +685,13 @@ class DiskFile : public File {
     if (!settled_) return true;
     struct stat now {};
     if (!look(now)) return true;
-    return !S_ISREG(now.st_mode) || now.st_dev != opened_->st_dev ||
-           now.st_ino != opened_->st_ino || now.st_size != opened_->st_size ||
-           now.st_mtim.tv_sec != opened_->st_mtim.tv_sec ||
-           now.st_mtim.tv_nsec != opened_->st_mtim.tv_nsec ||
-           now.st_ctim.tv_sec != opened_->st_ctim.tv_sec ||
-           now.st_ctim.tv_nsec != opened_->st_ctim.tv_nsec;
+    looked_for_change_ = true;
+    return changed_at_close_ = !S_ISREG(now.st_mode) || now.st_dev != opened_->st_dev ||
+                               now.st_ino != opened_->st_ino || now.st_size != opened_->st_size ||
+                               now.st_mtim.tv_sec != opened_->st_mtim.tv_sec ||
+                               now.st_mtim.tv_nsec != opened_->st_mtim.tv_nsec ||
+                               now.st_ctim.tv_sec != opened_->st_ctim.tv_sec ||
+                               now.st_ctim.tv_nsec != opened_->st_ctim.tv_nsec;
   }
 
   // A look at the open file, which the file system keeps for the next opening of its name.
@@ -710,7 +713,8 @@ class DiskFile : public File {
   bool settled_ = true;
   Seen seen_;
   std::uint64_t position_ = 0;
-  bool changed_at_close_ = false;
+  bool changed_at_close_ = false;   // what the last look found, kept once the file is closed
+  bool looked_for_change_ = false;  // that look came after the last read
   bool write_failed_ = false;
   FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
 };
