@@ -197,6 +197,42 @@ TEST(Terminal, WithoutATerminalNothingIsRawButTheSequenceStillComesOut) {
   close(fds[0]);
 }
 
+// Output held back comes out whole and in order whichever way the program goes on or ends:
+// flushed, before a direct write, at exit, and when a signal ends it.
+TEST(Terminal, HeldOutputComesOutInOrderOnEveryWayOut) {
+  const std::string large(70000, 'L');  // more than the room for held bytes
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int null_in = open("/dev/null", O_RDONLY);
+    pid_t pid = start_child(null_in, fds[1], [signalled, &large] {
+      set_restore_sequence("<R>");
+      if (!hold_stdout("a") || !hold_stdout("b") || !flush_stdout()) return 60;
+      if (!hold_stdout("c") || !write_stdout("d")) return 61;
+      if (!hold_stdout("e") || !hold_stdout(large) || !hold_stdout("f")) return 62;
+      if (signalled) raise(SIGTERM);
+      return 0;
+    });
+    close(fds[1]);
+    close(null_in);
+    // Read while the child writes: the pipe holds less than the large piece.
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    const int status = wait_child(pid);
+    if (signalled) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(out, "abcde" + large + "f<R>");
+    close(fds[0]);
+  }
+}
+
 TEST(Terminal, WindowSizeOfTheTerminal) {
   Pty t;
   winsize ws{};
