@@ -187,8 +187,8 @@ int commands() {
     return 1;
   };
   constexpr int RUNS = 7;
-  std::vector<double> asks, finds, find_floors, prints, sends, print_floors, send_floors,
-      launches, launch_floors, returns;
+  std::vector<double> asks, finds, find_floors, prints, sends, print_floors, send_floors, launches,
+      launch_floors, returns;
   std::size_t printed = 0;
   std::size_t sent = 0;
   for (int i = 0; i < RUNS; ++i) {
@@ -246,13 +246,18 @@ int commands() {
       std::printf("  %-34s %8.2f ms   %s\n", what, ms, floor);
     }
   };
-  std::printf("ORVUMAN's commands beside their floors (medians of %d runs; manual %zu bytes as text)\n",
-              RUNS, sent);
-  line("find, whole manual, not found", median(finds), "fold and search its text", median(find_floors));
+  std::printf(
+      "ORVUMAN's commands beside their floors (medians of %d runs; manual %zu bytes as text)\n",
+      RUNS, sent);
+  line("find, whole manual, not found", median(finds), "fold and search its text",
+       median(find_floors));
   line("  (a key that only asks)", median(asks), "", 0);
-  line("print the whole manual (HP)", median(prints), "write its bytes at once", median(print_floors));
-  line("send the whole manual to a file", median(sends), "write its bytes at once", median(send_floors));
-  line("ORVU's help from a launch line", median(launches), "ORVU started alone", median(launch_floors));
+  line("print the whole manual (HP)", median(prints), "write its bytes at once",
+       median(print_floors));
+  line("send the whole manual to a file", median(sends), "write its bytes at once",
+       median(send_floors));
+  line("ORVU's help from a launch line", median(launches), "ORVU started alone",
+       median(launch_floors));
   line("  back on the page after Esc", median(returns), "(ORVU waits 50 ms for a lone Esc)", 0);
   std::printf("  printout: %zu bytes\n", printed);
   return 0;

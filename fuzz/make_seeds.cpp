@@ -182,8 +182,8 @@ int course_reader_seeds(const fs::path& dir, const fs::path& samples) {
   written += write_seed(dir, "BIO-3U1.ORP", plus);
   written += write_seed(dir, "LAW-4M1.ORP", read_bytes(samples / "LAW-4M1.ORP"));
   if (!plus.empty()) {
-    written += write_seed(dir, "plus-template",
-                          with_header_line(with_header_line(plus, 5, "0"), 7, "0"));
+    written +=
+        write_seed(dir, "plus-template", with_header_line(with_header_line(plus, 5, "0"), 7, "0"));
   }
   return written;
 }
@@ -205,10 +205,12 @@ int roster_reader_seeds(const fs::path& dir, const fs::path& samples) {
   std::string many;
   for (int k = 1; k <= 41; ++k) many += "Student " + std::to_string(k) + "\r\n";
   written += write_seed(dir, "forty-one-names", many);
-  written += write_seed(dir, "long-line", std::string(300, 'N') + "\r\n" + std::string(600, ' ') +
-                                              "Last\r\n");
+  written += write_seed(dir, "long-line",
+                        std::string(300, 'N') + "\r\n" + std::string(600, ' ') + "Last\r\n");
   written += write_seed(dir, "line-ends-alone", "Adams, Kim\rBell\r\nCole\nDunn\r\nEast");
-  written += write_seed(dir, "end-byte", "Adams, Kim\r\n\x1a" "Bell, Ann\r\n");
+  written += write_seed(dir, "end-byte",
+                        "Adams, Kim\r\n\x1a"
+                        "Bell, Ann\r\n");
   written += write_seed(dir, "wide-columns",
                         "Abcdefghijklmnopqrstuvwxyz  Homeroom-too-long  123456789012345 more\r\n");
   return written;
@@ -228,8 +230,9 @@ int report_config_seeds(const fs::path& dir, const fs::path& samples) {
   std::string forty;
   for (int k = 1; k <= 40; ++k) forty += "<BLANK COMMENT LINE>\r\n";
   written += write_seed(dir, "forty-options", forty + "<SN>\r\n");
-  written += write_seed(dir, "long-lines",
-                        "   <T>" + std::string(250, 't') + "\r\n<F>" + std::string(70, 'f') + "   ");
+  written +=
+      write_seed(dir, "long-lines",
+                 "   <T>" + std::string(250, 't') + "\r\n<F>" + std::string(70, 'f') + "   ");
   written += write_seed(dir, "line-ends-alone", "<SN>\n<HRM>\r<T>a\rb\r\n<RAISED PASS INTERVAL>12");
   written += write_seed(dir, "printer-codes",
                         "<PRINTER CODES ENABLED>\r\n<LETTER GRADES>\r\n<TOTAL CREDITS>\r\n"

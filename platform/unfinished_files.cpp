@@ -60,7 +60,8 @@ bool copy_name(char* into, std::string_view name) {
 
 // Whether the two names of the folder are one file (the second name is ours already).
 bool same_file(int folder_fd, const char* a, const char* b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::fstatat(folder_fd, a, &sa, AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstatat(folder_fd, b, &sb, AT_SYMLINK_NOFOLLOW) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;

@@ -353,7 +353,10 @@ class MemoryReplacement : public Replacement {
  public:
   MemoryReplacement(MemoryFileSystem* fs, std::string temporary, std::string target,
                     std::unique_ptr<File> file)
-      : fs_(fs), temporary_(std::move(temporary)), target_(std::move(target)), file_(std::move(file)) {}
+      : fs_(fs),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        file_(std::move(file)) {}
   ~MemoryReplacement() override {
     if (committed_) return;
     file_->close();
@@ -386,8 +389,9 @@ OpenedReplacement MemoryFileSystem::create_replacement(std::string_view target) 
       (parent.empty() ? "" : parent + "/") + ".orvu-" + std::to_string(next_order_) + ".tmp";
   OpenedFile file = create(temporary);
   if (!file) return {nullptr, file.error()};
-  return {std::make_unique<MemoryReplacement>(this, temporary, std::string(target), std::move(file)),
-          {}};
+  return {
+      std::make_unique<MemoryReplacement>(this, temporary, std::string(target), std::move(file)),
+      {}};
 }
 
 void MemoryFileSystem::change_while_read(std::string_view path, std::string_view bytes, int times) {

@@ -98,8 +98,9 @@ std::vector<Literal> literals_of(const fs::path& path) {
       while (i + 1 < src.size() && src[i + 1] != '\n') ++i;
     } else if (src.compare(i, 2, "/*") == 0) {
       const std::size_t end = src.find("*/", i + 2);
-      line += static_cast<int>(std::count(src.begin() + static_cast<long>(i),
-                                          src.begin() + static_cast<long>(std::min(end, src.size())), '\n'));
+      line += static_cast<int>(
+          std::count(src.begin() + static_cast<long>(i),
+                     src.begin() + static_cast<long>(std::min(end, src.size())), '\n'));
       i = end == std::string::npos ? src.size() : end + 1;
     } else if (c == '\'') {
       i += src[i + 1] == '\\' ? 3 : 2;  // a character literal, '"' among them
@@ -146,7 +147,8 @@ TEST(ManualAndReadme, EveryMessageOfOrvuIsInTheMessagesChapters) {
       const std::string text = squeezed(literal.text);
       if (!is_message(text)) continue;
       ++checked;
-      if (manual.find(text) == std::string::npos) missing += "\n  " + literal.where + ": \"" + text + "\"";
+      if (manual.find(text) == std::string::npos)
+        missing += "\n  " + literal.where + ": \"" + text + "\"";
     }
   }
   // The extraction itself works: ORVU has well over a hundred message texts.
@@ -169,7 +171,8 @@ TEST(ManualAndReadme, TheReadmeShowsWhatTheOptionsPrint) {
     at = end + 1;
   }
   shown += "    $ orvu --version\n    " + run_captured(bin + "/orvu", {"--version"}, "", "").out;
-  shown += "    $ orvuman --version\n    " + run_captured(bin + "/orvuman", {"--version"}, "", "").out;
+  shown +=
+      "    $ orvuman --version\n    " + run_captured(bin + "/orvuman", {"--version"}, "", "").out;
   EXPECT_NE(readme.find(shown), std::string::npos) << shown;
 }
 

@@ -498,7 +498,8 @@ TEST(OrvuRaw, AnExistingThirdTargetRenamesAllThreeAfterOneQuestion) {
   expect_unchanged(dir, before);
 
   // Answered No: none of the three is written.
-  const std::string no = one_course_folder("raw_rename_no", "PHYS.ORP", encode(course), "Ms. Rivera");
+  const std::string no =
+      one_course_folder("raw_rename_no", "PHYS.ORP", encode(course), "Ms. Rivera");
   write_file(no + "/PHYS.WTS", "older tests");
   const Captured refused = run_captured(ORVU, {"PHYS.ORP", "r"}, no, "n");
   EXPECT_EQ(refused.out.find("Done!"), std::string::npos) << refused.out;
@@ -507,7 +508,8 @@ TEST(OrvuRaw, AnExistingThirdTargetRenamesAllThreeAfterOneQuestion) {
 
 TEST(OrvuRaw, AnStaThatCannotBeWrittenLeavesNoneOfTheThree) {
   const Course course = plus_course(3);
-  const std::string dir = one_course_folder("raw_sta_fails", "PHYS.ORP", encode(course), "Ms. Rivera");
+  const std::string dir =
+      one_course_folder("raw_sta_fails", "PHYS.ORP", encode(course), "Ms. Rivera");
   fs::create_directory(dir + "/PHYS.STA");  // in the way: no file of that name can be made
   const Captured run = run_captured(ORVU, {"PHYS.ORP", "r"}, dir, "n");
   EXPECT_NE(run.out.find("Cannot write PHYS.STA\n"), std::string::npos) << run.out;

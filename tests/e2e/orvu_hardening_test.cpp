@@ -102,8 +102,7 @@ TEST(OrvuHardening, EveryJobRefusesAHeaderLineLongerThanSixtyCharacters) {
     std::string target;  // what the job makes (or fills, for a roster import)
     bool written_back;   // the job writes a course file
   };
-  const std::string template_file =
-      with_header_line(with_header_line(base, 5, "0"), 7, "0");
+  const std::string template_file = with_header_line(with_header_line(base, 5, "0"), 7, "0");
   const Job jobs[] = {
       {"d", {"MATH1G1.ORX", "d"}, base, "MATH1G1.DBF", false},
       {"r", {"MATH1G1.ORX", "r"}, base, "MATH1G1.RAW", false},
@@ -205,8 +204,8 @@ TEST(OrvuHardening, AFailedWriteGivesTheSystemsReasonAndLeavesNoFile) {
     write_file(dir + "/MATH1G1.ORX", read_file(SAMPLES + "/MATH1G1.ORX"));
     if (c.read_only_folder) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string limit = c.limit ? std::string("ulimit -f ") + c.limit + "; " : "";
-    const Captured run = run_captured("/bin/sh", {"-c", limit + "exec \"$0\" MATH1G1.ORX r", ORVU},
-                                      dir, "N");
+    const Captured run =
+        run_captured("/bin/sh", {"-c", limit + "exec \"$0\" MATH1G1.ORX r", ORVU}, dir, "N");
     if (c.read_only_folder) fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(run.status, 4) << run.out;  // not killed by the limit
     const std::vector<std::string> lines = lines_of(run.out);

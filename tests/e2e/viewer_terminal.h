@@ -24,7 +24,8 @@ inline const std::string ORVU = std::string(ORVU_BIN_DIR) + "/orvu";
 inline const std::string ORVUMAN_ONE_TOPIC =
     std::string(ORVU_BIN_DIR) + "/../viewer/orvuman_one_topic";
 // The same viewer over a manual of known lines for its commands.
-inline const std::string ORVUMAN_COMMANDS = std::string(ORVU_BIN_DIR) + "/../viewer/orvuman_commands";
+inline const std::string ORVUMAN_COMMANDS =
+    std::string(ORVU_BIN_DIR) + "/../viewer/orvuman_commands";
 
 // The part of a VT terminal the viewer uses: cursor positioning and moves, erasing the
 // screen, scroll regions with line insert and delete, the alternate screen, cursor

@@ -84,10 +84,16 @@ TEST(TerminalConsole, WritesTheCountdownBesideTheCursorWithoutMovingIt) {
   console.set_colour(COLOUR_LIGHT_CYAN);
   f.bytes.clear();
   console.write_aside("20 ", COLOUR_LIGHT_RED, 3, AsideColumn::FromCursor);
-  EXPECT_EQ(f.bytes, "\x1b" "7\x1b[3C\x1b[91m20 \x1b[96m\x1b" "8");
+  EXPECT_EQ(f.bytes,
+            "\x1b"
+            "7\x1b[3C\x1b[91m20 \x1b[96m\x1b"
+            "8");
   f.bytes.clear();
   console.write_aside("5 ", COLOUR_LIGHT_RED, 29, AsideColumn::Absolute);
-  EXPECT_EQ(f.bytes, "\x1b" "7\x1b[29G\x1b[91m5 \x1b[96m\x1b" "8");
+  EXPECT_EQ(f.bytes,
+            "\x1b"
+            "7\x1b[29G\x1b[91m5 \x1b[96m\x1b"
+            "8");
   EXPECT_EQ(console.colour(), COLOUR_LIGHT_CYAN);
 }
 
@@ -146,7 +152,8 @@ TEST(PlainConsole, ShowsEachQuestionOnThePersonsTerminal) {
             "Try the next file? (Y/N) \nTry the next file? (Y/N) N\n");
   // A screen of 5 rows: the question and the three lines before it.
   EXPECT_EQ(tty.find("Writing A.ASC"), std::string::npos) << tty;
-  const std::string first = "Reading B.ORX...\r\nProcessing...\r\nB.ASC already exists.\r\nRename? [Y/N] ";
+  const std::string first =
+      "Reading B.ORX...\r\nProcessing...\r\nB.ASC already exists.\r\nRename? [Y/N] ";
   ASSERT_EQ(tty.rfind(first, 0), 0u) << tty;
   EXPECT_NE(tty.find("20 ", first.size()), std::string::npos);  // the countdown beside it
   const std::size_t answer = tty.find("Y\r\n");
@@ -159,10 +166,11 @@ TEST(PlainConsole, ShowsEachQuestionOnThePersonsTerminal) {
   piped.text("y");
   std::string quiet;
   PlainConsole plain(piped, run.clock, [](std::string_view) { return true; });
-  plain.show_questions_on(std::make_unique<TerminalConsole>(piped, run.clock, [&](std::string_view b) {
-    quiet += b;
-    return true;
-  }));
+  plain.show_questions_on(
+      std::make_unique<TerminalConsole>(piped, run.clock, [&](std::string_view b) {
+        quiet += b;
+        return true;
+      }));
   plain.print("Rename? [Y/N] ");
   d = KEY_Y;
   EXPECT_EQ(read_key(plain, d), 'Y');

@@ -21,7 +21,9 @@ struct Problem {
   ProblemKind kind = ProblemKind::None;
   std::vector<std::string> lines;  // at most MAX_PROBLEM_LINES, in order
 
-  static Problem skip(std::vector<std::string> lines) { return {ProblemKind::SkipFile, std::move(lines)}; }
+  static Problem skip(std::vector<std::string> lines) {
+    return {ProblemKind::SkipFile, std::move(lines)};
+  }
   static Problem write_failed(std::vector<std::string> lines = {}) {
     return {ProblemKind::WriteFailed, std::move(lines)};
   }

@@ -70,6 +70,25 @@ TEST(ImportRoster, RefusalsWordForWord) {
             Lines{"Cannot read GRADES/NONE.ROS"});
 }
 
+TEST(ImportRoster, ARosterChangedWhileItIsReadIsReadAgainOrRefused) {
+  for (int changes : {1, 2}) {
+    SCOPED_TRACE(changes);
+    platform::MemoryFileSystem disk;
+    disk.add_file("GRADES/MATH.ROS", names(3));
+    disk.change_while_read("GRADES/MATH.ROS", names(4), changes);
+    const RosterImport result = import_roster(disk, "GRADES/", "MATH.ROS", Edition::Base);
+    EXPECT_EQ(disk.open_count("GRADES/MATH.ROS"), 2);
+    if (changes == 1) {
+      EXPECT_TRUE(result.problem.none());
+      EXPECT_EQ(result.entries.size(), 4u);
+    } else {
+      EXPECT_EQ(result.problem.lines,
+                Lines{"Cannot read GRADES/MATH.ROS -- another program changed it while ORVU "
+                      "read it."});
+    }
+  }
+}
+
 TEST(ImportRoster, TheEntriesInFileOrder) {
   struct Case {
     std::string bytes;

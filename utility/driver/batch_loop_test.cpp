@@ -281,7 +281,8 @@ TEST(ProcessFiles, AFullDiskIsNamedAtTwoThousandAndFortyEightFreeBytesOrFewer) {
     EXPECT_EQ(t.find("Not enough drive space left.") != std::string::npos, c.named)
         << c.free << "\n"
         << t;
-    EXPECT_NE(t.find("\nCannot write file.\n(The disk is full: no room for the data or for another file.)\n\nTry this file again? (Y/N) N\n"),
+    EXPECT_NE(t.find("\nCannot write file.\n(The disk is full: no room for the data or for another "
+                     "file.)\n\nTry this file again? (Y/N) N\n"),
               std::string::npos)
         << t;
     EXPECT_EQ(t.find("Try the next file?"), std::string::npos);

@@ -141,8 +141,9 @@ TEST(Collection, SaysWhyNothingCouldBeFound) {
   Collection long_name;
   long_name.disk.add_file("gradebook2024.orx", "x");
   EXPECT_EQ(long_name.collect({"gradebook2024.orx", "a"}), EXIT_NORMAL);
-  EXPECT_TRUE(long_name.shows("(GRADEBOOK2024.ORX is not a DOS name of up to 8 characters, a dot and 3 "
-                              "more; ORVU cannot select it.)"));
+  EXPECT_TRUE(
+      long_name.shows("(GRADEBOOK2024.ORX is not a DOS name of up to 8 characters, a dot and 3 "
+                      "more; ORVU cannot select it.)"));
 }
 
 TEST(DirectoryListing, PutsNamesSeveralToALineAndPausesOnlyOnAScreen) {

@@ -9,7 +9,9 @@
 
 namespace orvu {
 
-void raise_failure(int code) { throw UnexpectedFailure{code}; }
+void raise_failure(int code) {
+  throw UnexpectedFailure{code};
+}
 
 int failure_code(std::exception_ptr failure) {
   try {

@@ -16,8 +16,8 @@ inline constexpr int FAILURE_OVERFLOW = 6;
 inline constexpr int FAILURE_OUT_OF_MEMORY = 7;
 inline constexpr int FAILURE_TABLE_SIZE = 9;  // a table beyond its bounds or beyond 64 KiB
 inline constexpr int FAILURE_OUT_OF_TEXT_SPACE = 14;
-inline constexpr int FAILURE_DEVICE = 57;     // the console or a device failed
-inline constexpr int FAILURE_INTERNAL = 51;   // any other unexpected failure
+inline constexpr int FAILURE_DEVICE = 57;    // the console or a device failed
+inline constexpr int FAILURE_INTERNAL = 51;  // any other unexpected failure
 
 // An unexpected failure with its code, on its way to the trap. Only the program's entry
 // catches it.

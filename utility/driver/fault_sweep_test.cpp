@@ -58,9 +58,11 @@ void plus_courses(platform::MemoryFileSystem& disk) {
 }
 
 void rosters(platform::MemoryFileSystem& disk) {
-  disk.add_file("G/DRA.ROS", "Adams, Kim            A-101       1001\r\n"
-                             "Bell, Ann             A-102       1002\r\n");
-  disk.add_file("G/MUS.ROS", "\"Cole, Sam\",\"B-201\",\"2001\"\r\n\"Dunn, Lee\",\"B-202\",\"\"\r\n");
+  disk.add_file("G/DRA.ROS",
+                "Adams, Kim            A-101       1001\r\n"
+                "Bell, Ann             A-102       1002\r\n");
+  disk.add_file("G/MUS.ROS",
+                "\"Cole, Sam\",\"B-201\",\"2001\"\r\n\"Dunn, Lee\",\"B-202\",\"\"\r\n");
 }
 
 const Job JOBS[] = {
@@ -90,12 +92,14 @@ const Job JOBS[] = {
          geography.edit_student(i)->student_name = "Pupil " + std::to_string(i);
        disk.add_file("G/GEO.ORX", course_file(geography));
        disk.add_file("G/LAW.ORP", course_file(fixtures::class_course(Edition::Plus, 90, 3, 8)));
-       disk.add_file("G/REPORT.CFG", "<H>Lakeview Collegiate Institute\r\n<OVERALL AVERAGE>\r\n"
-                                     "<LETTER GRADES>\r\n<FF>\r\n");
+       disk.add_file("G/REPORT.CFG",
+                     "<H>Lakeview Collegiate Institute\r\n<OVERALL AVERAGE>\r\n"
+                     "<LETTER GRADES>\r\n<FF>\r\n");
        disk.add_file("G/REPORT01.FIN", "last term's reports, 1\r\n");
        disk.add_file("G/REPORT02.FIN", "last term's reports, 2\r\n");
      },
-     "y", true},
+     "y",
+     true},
 };
 
 struct Outcome {
@@ -123,8 +127,7 @@ Outcome run(const Job& job, const std::function<void(platform::MemoryFileSystem&
   out.status = run_orvu(job.args, p.console, p.disk, standard_stages());
   out.files = files_of(p.disk);
   out.texts = p.console.texts();
-  for (Operation op : OPERATIONS)
-    out.counts[static_cast<int>(op)] = p.disk.operation_count(op);
+  for (Operation op : OPERATIONS) out.counts[static_cast<int>(op)] = p.disk.operation_count(op);
   for (const auto& [path, bytes] : out.files) {
     if (!before.count(path) || before.at(path) != bytes) out.bytes_written += bytes.size();
   }
@@ -204,12 +207,13 @@ TEST(FaultSweep, EveryJobSurvivesEveryFailingCreateWriteAndCloseAndAFillingDisk)
       check(job, before, clean, o, "room for " + std::to_string(room) + " bytes", true);
       ++faults;
     }
-    std::printf("fault sweep: %-26s %3d runs with a fault (%llu creates, %llu writes, "
-                "%llu closes, %llu replaces)\n",
-                job.name, faults, static_cast<unsigned long long>(clean.counts[0]),
-                static_cast<unsigned long long>(clean.counts[1]),
-                static_cast<unsigned long long>(clean.counts[2]),
-                static_cast<unsigned long long>(clean.counts[3]));
+    std::printf(
+        "fault sweep: %-26s %3d runs with a fault (%llu creates, %llu writes, "
+        "%llu closes, %llu replaces)\n",
+        job.name, faults, static_cast<unsigned long long>(clean.counts[0]),
+        static_cast<unsigned long long>(clean.counts[1]),
+        static_cast<unsigned long long>(clean.counts[2]),
+        static_cast<unsigned long long>(clean.counts[3]));
   }
 }
 

@@ -8,7 +8,8 @@
 namespace orvu {
 
 const char* const PROGRAM_VERSION = "ORVU 1.00";
-const char* const PROGRAM_BANNER = "ORVU 1.00  Copyright (c) the ORVU developers. Course file tools.";
+const char* const PROGRAM_BANNER =
+    "ORVU 1.00  Copyright (c) the ORVU developers. Course file tools.";
 
 namespace {
 
@@ -38,31 +39,39 @@ const char* const PAGE_1_TEXTS[] = {
 const std::vector<PageLine> PAGES[] = {
     {
         {COLOUR_LIGHT_RED, "Syntax: ORVU filename.ext [a|r|s|d|x|p|t|e|c|f]"},
-        {COLOUR_LIGHT_RED, "(Target files are always created in the same directory as source files.)"},
+        {COLOUR_LIGHT_RED,
+         "(Target files are always created in the same directory as source files.)"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "Examples: ORVU C:\\GRADES\\*.ORX  (without a command line switch)"},
-        {COLOUR_LIGHT_BLUE, "            Exports or converts all .ORX files to one of 9 file types;"},
-        {COLOUR_LIGHT_BLUE, "            enter a, r, s, d, x, p, t, e, c at the prompt that follows."},
+        {COLOUR_LIGHT_BLUE,
+         "            Exports or converts all .ORX files to one of 9 file types;"},
+        {COLOUR_LIGHT_BLUE,
+         "            enter a, r, s, d, x, p, t, e, c at the prompt that follows."},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU *.ORP s"},
-        {COLOUR_LIGHT_BLUE, "            Exports all .ORP files (from ORV Plus) in current directory"},
+        {COLOUR_LIGHT_BLUE,
+         "            Exports all .ORP files (from ORV Plus) in current directory"},
         {COLOUR_LIGHT_BLUE, "            to .SDF files (System Data Format)."},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU HIS-AOC1.ORX a"},
-        {COLOUR_LIGHT_BLUE, "            Exports HIS-AOC1.ORX to .ASC format, comma-delimited, each"},
+        {COLOUR_LIGHT_BLUE,
+         "            Exports HIS-AOC1.ORX to .ASC format, comma-delimited, each"},
         {COLOUR_LIGHT_BLUE, "            character field enclosed in double quotation marks."},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU GEOG???.ORP d"},
         {COLOUR_LIGHT_BLUE, "            Exports matching ORV Plus files to files in .DBF format,"},
         {COLOUR_LIGHT_BLUE, "            which can be read directly by dBase III or later."},
         {KEEP_COLOUR, ""},
-        {COLOUR_LIGHT_RED, "To make the best use of this utility, be sure to run ORVUMAN.EXE and read"},
-        {COLOUR_LIGHT_RED, "the documentation. While ORVU has been well-tested, you use it at your"},
+        {COLOUR_LIGHT_RED,
+         "To make the best use of this utility, be sure to run ORVUMAN.EXE and read"},
+        {COLOUR_LIGHT_RED,
+         "the documentation. While ORVU has been well-tested, you use it at your"},
         {COLOUR_LIGHT_RED, "own risk." DISCLAIMER},
     },
     {
         {COLOUR_LIGHT_RED, "Syntax: ORVU filename.ext [a|r|s|d|x|p|t|e|c|f]"},
-        {COLOUR_LIGHT_RED, "(Target files are always created in the same directory as source files.)"},
+        {COLOUR_LIGHT_RED,
+         "(Target files are always created in the same directory as source files.)"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "Examples: ORVU MATH1G1.ORX r"},
         {COLOUR_LIGHT_BLUE, "            Exports test and student data in comma-delimited format"},
@@ -79,60 +88,82 @@ const std::vector<PageLine> PAGES[] = {
         {COLOUR_LIGHT_BLUE, "            works only if an ORP file has <= 40 students online,"},
         {COLOUR_LIGHT_BLUE, "            <= 40 tests, and <= 15 students offline."},
         {KEEP_COLOUR, ""},
-        {COLOUR_LIGHT_RED, "Source files (.ORX & .ORP) are never deleted or altered. If a target file"},
-        {COLOUR_LIGHT_RED, "already exists (e.g. CHE-3A1!.ASC), the file suffix is optionally renamed"},
-        {COLOUR_LIGHT_RED, ".AS0, .AS1, .AS2, etc. Run ORVUMAN.EXE for information on the structure"},
-        {COLOUR_LIGHT_RED, "of each these file types: .ASC, .SDF, .RAW, .WTS, .STA, .DBF, .ORX, .ORP,"},
+        {COLOUR_LIGHT_RED,
+         "Source files (.ORX & .ORP) are never deleted or altered. If a target file"},
+        {COLOUR_LIGHT_RED,
+         "already exists (e.g. CHE-3A1!.ASC), the file suffix is optionally renamed"},
+        {COLOUR_LIGHT_RED,
+         ".AS0, .AS1, .AS2, etc. Run ORVUMAN.EXE for information on the structure"},
+        {COLOUR_LIGHT_RED,
+         "of each these file types: .ASC, .SDF, .RAW, .WTS, .STA, .DBF, .ORX, .ORP,"},
         {COLOUR_LIGHT_RED, ".ROS, and .FIN."},
     },
     {
         {COLOUR_LIGHT_RED, "Syntax: ORVU filename.ext [a|r|s|d|x|p|t|e|c|f]"},
-        {COLOUR_LIGHT_RED, "(Target files are always created in the same directory as source files.)"},
+        {COLOUR_LIGHT_RED,
+         "(Target files are always created in the same directory as source files.)"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "Examples: ORVU MATH1G1.ORX t"},
         {COLOUR_LIGHT_BLUE, "            Creates a new .ORX data file that serves as a `template'"},
-        {COLOUR_LIGHT_BLUE, "            for future classes; only test names, weights, max scores,"},
-        {COLOUR_LIGHT_BLUE, "            etc. are replicated. The new template file in this example"},
+        {COLOUR_LIGHT_BLUE,
+         "            for future classes; only test names, weights, max scores,"},
+        {COLOUR_LIGHT_BLUE,
+         "            etc. are replicated. The new template file in this example"},
         {COLOUR_LIGHT_BLUE, "            would have the name: MATH1G1@.ORX"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU \\MARKS\\*.ORP t"},
-        {COLOUR_LIGHT_BLUE, "            Creates template files for all ORV Plus data files in this"},
-        {COLOUR_LIGHT_BLUE, "            directory. (A roster can then be imported directly into it.)"},
+        {COLOUR_LIGHT_BLUE,
+         "            Creates template files for all ORV Plus data files in this"},
+        {COLOUR_LIGHT_BLUE,
+         "            directory. (A roster can then be imported directly into it.)"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU HOMEC9.ROS x"},
-        {COLOUR_LIGHT_BLUE, "            Imports a student roster from the .ROS text file and creates"},
+        {COLOUR_LIGHT_BLUE,
+         "            Imports a student roster from the .ROS text file and creates"},
         {COLOUR_LIGHT_BLUE, "            an ORV data file named HOMEC9.ORX"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU D:\\GRADES\\FALL94\\*.ROS p"},
         {COLOUR_LIGHT_BLUE, "            Imports student rosters from all .ROS files and creates"},
         {COLOUR_LIGHT_BLUE, "            ORV Plus data files from the data."},
         {KEEP_COLOUR, ""},
-        {COLOUR_LIGHT_RED, "ROS files can be in one of two formats: student names only, or with I.D."},
-        {COLOUR_LIGHT_RED, "numbers and homerooms (or any 2 data categories). ORVUMAN has more details."},
+        {COLOUR_LIGHT_RED,
+         "ROS files can be in one of two formats: student names only, or with I.D."},
+        {COLOUR_LIGHT_RED,
+         "numbers and homerooms (or any 2 data categories). ORVUMAN has more details."},
     },
     {
         {COLOUR_LIGHT_RED, "Syntax: ORVU filename.ext [a|r|s|d|x|p|t|e|c|f]"},
-        {COLOUR_LIGHT_RED, "(Target files are always created in the same directory as source files.)"},
+        {COLOUR_LIGHT_RED,
+         "(Target files are always created in the same directory as source files.)"},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "Examples: ORVU \\GRADES\\PHE101.ORX e"},
-        {COLOUR_LIGHT_BLUE, "            Exports a student roster, including homerooms and ID numbers"},
+        {COLOUR_LIGHT_BLUE,
+         "            Exports a student roster, including homerooms and ID numbers"},
         {COLOUR_LIGHT_BLUE, "            to a file named PHE101.ROS. The file is in System Data"},
-        {COLOUR_LIGHT_BLUE, "            Format and can be imported by dBase or imported into an ORV"},
+        {COLOUR_LIGHT_BLUE,
+         "            Format and can be imported by dBase or imported into an ORV"},
         {COLOUR_LIGHT_BLUE, "            or ORV Plus `template' file."},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU *.ORP c  (an alternative to the e switch)"},
-        {COLOUR_LIGHT_BLUE, "            Exports student rosters from every ORV Plus data file to .ROS"},
+        {COLOUR_LIGHT_BLUE,
+         "            Exports student rosters from every ORV Plus data file to .ROS"},
         {COLOUR_LIGHT_BLUE, "            roster files in comma-delimited format."},
         {KEEP_COLOUR, ""},
         {COLOUR_LIGHT_BLUE, "          ORVU \\MARKS\\*.* f"},
-        {COLOUR_LIGHT_BLUE, "            Creates a final report containing all course grades for all"},
-        {COLOUR_LIGHT_BLUE, "            students found in the subdirectory. Read the ORVUMAN manual"},
-        {COLOUR_LIGHT_BLUE, "            for details on what files need to be where, and how to con-"},
+        {COLOUR_LIGHT_BLUE,
+         "            Creates a final report containing all course grades for all"},
+        {COLOUR_LIGHT_BLUE,
+         "            students found in the subdirectory. Read the ORVUMAN manual"},
+        {COLOUR_LIGHT_BLUE,
+         "            for details on what files need to be where, and how to con-"},
         {COLOUR_LIGHT_BLUE, "            figure the REPORT.CFG file for your requirements."},
         {KEEP_COLOUR, ""},
-        {COLOUR_LIGHT_RED, "The `f' option for `Final Report' requires several files to be present in"},
-        {COLOUR_LIGHT_RED, "the same directory: a SET_UP.ORV or SET_UPO.RVP file; the REPORT.CFG file;"},
-        {COLOUR_LIGHT_RED, "and all ORV & ORV Plus data files you wish to use in generating final re-"},
+        {COLOUR_LIGHT_RED,
+         "The `f' option for `Final Report' requires several files to be present in"},
+        {COLOUR_LIGHT_RED,
+         "the same directory: a SET_UP.ORV or SET_UPO.RVP file; the REPORT.CFG file;"},
+        {COLOUR_LIGHT_RED,
+         "and all ORV & ORV Plus data files you wish to use in generating final re-"},
         {COLOUR_LIGHT_RED, "ports. The final reports are named REPORT01.FIN, REPORT02.FIN, etc."},
     },
 };
@@ -172,7 +203,8 @@ std::vector<std::vector<PageLine>> first_page() {
                   {COLOUR_LIGHT_RED, PROGRAM_BANNER},
                   {COLOUR_LIGHT_BLUE, std::string("    ") + VERTICAL}});
   line(frame_line(TEE_RIGHT, HORIZONTAL, TEE_LEFT));
-  for (const char* text : PAGE_1_TEXTS) line(INDENT + VERTICAL + pad_right(text, FRAME_WIDTH) + VERTICAL);
+  for (const char* text : PAGE_1_TEXTS)
+    line(INDENT + VERTICAL + pad_right(text, FRAME_WIDTH) + VERTICAL);
   line(marker_row());
   line(frame_line(BOTTOM_LEFT, HORIZONTAL, BOTTOM_RIGHT));
   return page;
@@ -211,7 +243,9 @@ void flash_markers(Console& console) {
   console.flush();
 }
 
-int key_code(const platform::Key& key) { return upper_key(key.extended() ? key.scan : key.code); }
+int key_code(const platform::Key& key) {
+  return upper_key(key.extended() ? key.scan : key.code);
+}
 
 // Page 1 waits with the corner markers flashing every 4 seconds.
 int wait_on_first_page(Console& console) {

@@ -1,9 +1,9 @@
 #include "utility/driver/run_orvu.h"
 
+#include "utility/base/console_helpers.h"
 #include "utility/driver/batch_loop.h"
 #include "utility/driver/collection.h"
 #include "utility/driver/command_line.h"
-#include "utility/base/console_helpers.h"
 #include "utility/driver/error_trap.h"
 #include "utility/driver/help_screens.h"
 
@@ -11,7 +11,8 @@ namespace orvu {
 namespace {
 
 // The steps from the screen set-up to the closing message; ends by throwing RunEnded.
-[[noreturn]] void run_steps(RunContext& ctx, const std::vector<std::string>& args, const RunStages& stages) {
+[[noreturn]] void run_steps(RunContext& ctx, const std::vector<std::string>& args,
+                            const RunStages& stages) {
   Console& console = ctx.console;
   // The per-file tables are sized for the most files a run may select; lack of memory
   // shows here, before any work is done.
@@ -44,8 +45,9 @@ namespace {
 }
 
 // Start-up to the end; ends by throwing RunEnded (or a failure for the trap).
-[[noreturn]] void run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files,
-                      const RunStages& stages, const std::string& limits_text) {
+[[noreturn]] void run(const std::vector<std::string>& args, Console& console,
+                      platform::FileSystem& files, const RunStages& stages,
+                      const std::string& limits_text) {
   const Limits limits = parse_limits(limits_text);
   console.seconds_pause = limits.seconds_pause;
   if (!limits_fit_tables(limits)) raise_failure(FAILURE_TABLE_SIZE);

@@ -158,9 +158,9 @@ TEST(RunOrvu, TheExitStatusTellsWhatTheRunDid) {
     int status;
   } cases[] = {
       {{.help_shown = true}, 0, EXIT_NORMAL},
-      {{}, 0, EXIT_REFUSED},                                             // before the first file
-      {{}, 3, EXIT_REFUSED},                                             // a question declined
-      {{.processing = true, .files_completed = 3}, 3, EXIT_NORMAL},      // every file
+      {{}, 0, EXIT_REFUSED},                                         // before the first file
+      {{}, 3, EXIT_REFUSED},                                         // a question declined
+      {{.processing = true, .files_completed = 3}, 3, EXIT_NORMAL},  // every file
       {{.processing = true, .files_completed = 1}, 3, EXIT_PARTLY_DONE},
       {{.processing = true, .files_completed = 0}, 3, EXIT_NOTHING_DONE},
   };

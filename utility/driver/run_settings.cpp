@@ -3,7 +3,9 @@
 namespace orvu {
 namespace {
 
-bool ends_with(std::string_view text, std::string_view end) { return text.ends_with(end); }
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.ends_with(end);
+}
 
 }  // namespace
 

@@ -264,6 +264,33 @@ TEST(CourseFile, AMissingFileOrADirectoryCannotBeRead) {
   EXPECT_EQ(result.problem.lines, std::vector<std::string>{"Cannot read " + dir + "SUB.ORX"});
 }
 
+// Another program saving the course file while it is read: the file is read again, and what
+// the job gets is the version read whole; a file that changes again is refused.
+TEST(CourseFile, AFileChangedWhileItIsReadIsReadAgainOrRefused) {
+  const CourseData first = fixtures::class_course(Edition::Base, 3, 0, 2);
+  const CourseData second = fixtures::class_course(Edition::Base, 5, 0, 2);
+  for (int changes : {1, 2}) {
+    SCOPED_TRACE(changes);
+    platform::MemoryFileSystem files;
+    files.add_file(PATH, course_file_image(first, Edition::Base));
+    files.change_while_read(PATH, course_file_image(second, Edition::Base), changes);
+    CourseData course;
+    const CourseReadResult result =
+        read_course_file(files, DIR, NAME, reading(Job::RawExport), course);
+    EXPECT_EQ(files.open_count(PATH), 2);
+    if (changes == 1) {
+      ASSERT_TRUE(result.ok());
+      EXPECT_EQ(course.students_online, 5);  // the version saved, read whole the second time
+    } else {
+      EXPECT_EQ(result.problem.lines,
+                std::vector<std::string>{
+                    "Cannot read GRADES/MATH1G1.ORX -- another program changed it while ORVU "
+                    "read it."});
+      EXPECT_EQ(course.students_online, 0);  // nothing of either version is kept
+    }
+  }
+}
+
 // A file system whose files fail to read once a number of bytes has been read.
 class FailingReads : public platform::MemoryFileSystem {
  public:

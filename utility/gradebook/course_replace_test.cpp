@@ -51,7 +51,9 @@ TEST_F(ReplaceCourseFile, AFailureAnywhereLeavesTheTemplateAsItWas) {
   disk.fail_operation(Op::Create, disk.operation_count(Op::Create) + 1);  // no room for it
   const Problem problem =
       replace_course_file(disk, "GRADES/", "MATH2G1.ORX", filled, Edition::Base);
-  EXPECT_EQ(problem.lines, (Lines{"Cannot write GRADES/MATH2G1.ORX", "(The disk is full: no room for the data or for another file.)"}));
+  EXPECT_EQ(problem.lines,
+            (Lines{"Cannot write GRADES/MATH2G1.ORX",
+                   "(The disk is full: no room for the data or for another file.)"}));
   expect_untouched();
 }
 

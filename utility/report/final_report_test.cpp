@@ -250,7 +250,8 @@ TEST(FinalReport, AFailedWriteLeavesNoIncompleteReportFile) {
   const Lines texts = r.console.texts();
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(Lines(texts.end() - 4, texts.end()),
-            (Lines{"", "Aborting -- error writing G/REPORT02.FIN", "(The disk is full: no room for the data or for another file.)", ""}));
+            (Lines{"", "Aborting -- error writing G/REPORT02.FIN",
+                   "(The disk is full: no room for the data or for another file.)", ""}));
   EXPECT_EQ(r.console.beeps(), 1);
 
   // On a nearly full disk the message says so; a file that cannot be created is named too.

@@ -32,9 +32,9 @@ struct PrintedLine {
 
   bool blank() const { return bytes.empty(); }
   std::size_t width() const {
-    return static_cast<std::size_t>(
-        std::count_if(bytes.begin(), bytes.end(),
-                      [](char c) { return !is_emphasis(static_cast<std::uint8_t>(c)); }));
+    return static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+      return !is_emphasis(static_cast<std::uint8_t>(c));
+    }));
   }
   // A heading: one bold stretch that is the whole line.
   bool heading() const {
@@ -257,16 +257,16 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
   }
   for (std::size_t t = 0; t < manual.topics.size(); ++t) {
     // Text before the first topic belongs to it.
-    const std::size_t first = t == 0 ? 0 : static_cast<std::size_t>(manual.topics[t].first_line - 1);
+    const std::size_t first =
+        t == 0 ? 0 : static_cast<std::size_t>(manual.topics[t].first_line - 1);
     const std::size_t end = t + 1 < manual.topics.size()
                                 ? static_cast<std::size_t>(manual.topics[t + 1].first_line - 1)
                                 : manual.lines.size();
     all.push_back({manual.topics[t].name, first, end});
   }
   auto known = [&](const std::string& name) {
-    return !manual.topics.empty() && std::any_of(all.begin(), all.end(), [&](const Range& r) {
-      return r.name == name;
-    });
+    return !manual.topics.empty() &&
+           std::any_of(all.begin(), all.end(), [&](const Range& r) { return r.name == name; });
   };
   for (const std::string& name : request.topics) {
     if (!known(name)) return refuse("the manual has no topic \"" + name + "\"");

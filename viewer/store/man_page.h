@@ -3,8 +3,9 @@
 //
 // A page holds a chosen set of the manual's topics, each a section of the page headed by the
 // topic's own heading line. It shows what a printout shows, but for the launch tags that run
-// ORVU from the screen: screen-only lines and the tags are left out. Prose paragraphs are filled to the reader's terminal; tables, examples and
-// anything else laid out in columns keep their lines exactly.
+// ORVU from the screen: screen-only lines and the tags are left out. Prose paragraphs are filled to
+// the reader's terminal; tables, examples and anything else laid out in columns keep their lines
+// exactly.
 #pragma once
 
 #include <optional>

@@ -88,7 +88,8 @@ TEST(ManPage, TopicsBecomeSectionsWithProseFilledAndLayoutKept) {
       // Literal paragraphs in a row keep the blank lines between them; screen-only lines are
       // left out, and so are launch tags, page breaks go, and the roff's own characters are
       // escaped.
-      ".PP\n.nf\n  Switch  Job\n  \\-\\-\\-\\-\\-\\-  \\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\n"
+      ".PP\n.nf\n  Switch  Job\n  \\-\\-\\-\\-\\-\\-  "
+      "\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\\-\n"
       ".sp\n.sp\n"
       "    a     export to C\\(rsGRADES\n"
       "\\[u2022] Export every .ORX file\n"
@@ -105,20 +106,20 @@ TEST(ManPage, TitleLineThatIsNoHeadingOpensTheSectionUnderTheTopicsName) {
       parse("@topic Welcome to ORVU\n@run \xE2\x95\x90*5\n\n{b}ORVU 1.00{/b} -- the utility\n"
             "@run \xE2\x95\x90*5\n\nText.\n"),
       request());
-  EXPECT_NE(page.find(".SH\nWelcome to ORVU\n.PP\n\\fBORVU 1.00\\fR \\-\\- the utility\n.PP\nText.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find(".SH\nWelcome to ORVU\n.PP\n\\fBORVU 1.00\\fR \\-\\- the utility\n.PP\nText.\n"),
+      std::string::npos)
       << page;
 }
 
 TEST(ManPage, ChoosesTopicsInTheManualsOrderAndAddsSeeAlso) {
-  const ManualSource manual = parse(
-      "@topic One\nfirst\n@topic Two\nsecond\n@topic Three\nthird\n@topic Four\nfourth\n");
+  const ManualSource manual =
+      parse("@topic One\nfirst\n@topic Two\nsecond\n@topic Three\nthird\n@topic Four\nfourth\n");
   ManPageRequest viewer = request("orvuman");
   viewer.topics = {"Three", "One"};
   viewer.see_also = {"orvu(1)"};
   const std::string page = page_of(manual, viewer);
-  EXPECT_NE(page.find(".SH\nOne\n.PP\nfirst\n.SH\nThree\n.PP\nthird\n"), std::string::npos)
-      << page;
+  EXPECT_NE(page.find(".SH\nOne\n.PP\nfirst\n.SH\nThree\n.PP\nthird\n"), std::string::npos) << page;
   EXPECT_EQ(page.find("second"), std::string::npos);
   EXPECT_TRUE(page.ends_with(".SH \"SEE ALSO\"\n\\fBorvu\\fR(1)\n")) << page;
 
