@@ -422,7 +422,8 @@ Component find_components_on_disk(const std::string& dir, const std::string& nam
     if (candidate == "." || candidate == "..") continue;
     if (!means(candidate, name)) continue;
     if (!exact_taken && (!found.any || candidate < *found.any)) {
-      if (is_kind(join(dir, std::string(candidate)), Want::Anything)) found.any = std::string(candidate);
+      if (is_kind(join(dir, std::string(candidate)), Want::Anything))
+        found.any = std::string(candidate);
     }
     if (!found.wanted || candidate < *found.wanted) {
       if (is_kind(join(dir, std::string(candidate)), want)) found.wanted = std::string(candidate);
@@ -529,9 +530,9 @@ FileError not_ordinary(int fd, int otherwise) {
 // What a disk file is to the program that has it open.
 enum class Use {
   Reading,
-  InPlace,      // written under its own name (create): on the disk once closed
-  NewTarget,    // written under a temporary name (create_new, create_replacement), named at
-                // the next commit
+  InPlace,    // written under its own name (create): on the disk once closed
+  NewTarget,  // written under a temporary name (create_new, create_replacement), named at
+              // the next commit
 };
 
 // How long a file must have been left alone before it counts as saved: a program saving it
@@ -722,7 +723,7 @@ class DiskFile : public File {
 // Whether the file `st` was changed less than QUIET_NS ago (a stamp a little ahead of the
 // clock counts too; one far ahead, of a disk whose clock is wrong, does not).
 bool changed_just_now(const struct stat& st) {
-  timespec now {};
+  timespec now{};
   if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
   const long long ahead_ns =
       (static_cast<long long>(st.st_ctim.tv_sec) - now.tv_sec) * 1'000'000'000LL +
@@ -1052,8 +1053,7 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
     // stands for one at the opening: the look after the reading tells whether it changed
     // since (see File::changed_since_open).
     const auto known = state_->facts.find(resolved);
-    if (known != state_->facts.end() && S_ISREG(known->second.st.st_mode) &&
-        known->second.quiet())
+    if (known != state_->facts.end() && S_ISREG(known->second.st.st_mode) && known->second.quiet())
       return std::make_unique<DiskFile>(fd, known->second.st, false, true, std::move(seen));
     struct stat st {};
     const bool looked = ::fstat(fd, &st) == 0;
@@ -1157,7 +1157,8 @@ OpenedFile DiskFileSystem::create_new(std::string_view path) {
     // it behind half written.
     const int slot = hold_new_target(fd_dir, temporary, target->name);
     if (slot < 0) return FileError::from_errno(ENAMETOOLONG);
-    const int fd = ::openat(fd_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(fd_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       const FileError error = system_error();
       release_new_target(slot);
@@ -1211,10 +1212,10 @@ void DiskFileSystem::name_waiting() {
         kept = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
         if (fd >= 0) ::close(fd);
       }
-      const int error =
-          taken  ? EEXIST
-          : kept ? name_new_target(folder.descriptor, w.temporary.c_str(), w.name.c_str(), w.replaces)
-                 : EIO;
+      const int error = taken  ? EEXIST
+                        : kept ? name_new_target(folder.descriptor, w.temporary.c_str(),
+                                                 w.name.c_str(), w.replaces)
+                               : EIO;
       release_new_target(w.slot);
       folder.taken.erase(dos_upper(name_from_disk(w.name).value_or(w.name)));
       if (error == 0) {

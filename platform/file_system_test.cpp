@@ -706,7 +706,8 @@ TEST_F(DiskFileSystemTest, ASignalNamesEveryCompletedTargetHoweverMany) {
               raise(SIGTERM);
             }),
             SIGTERM);
-  for (int k = 0; k < count; ++k) EXPECT_EQ(bytes_of("T" + std::to_string(k) + ".ASC"), std::to_string(k));
+  for (int k = 0; k < count; ++k)
+    EXPECT_EQ(bytes_of("T" + std::to_string(k) + ".ASC"), std::to_string(k));
   EXPECT_FALSE(std::filesystem::exists("HALF.ASC"));
   EXPECT_TRUE(temporary_files().empty());
 }
@@ -783,10 +784,9 @@ TEST_F(DiskFileSystemTest, OnlyTheLeftoversOfEndedRunsAreRemoved) {
   // A live process with the start the name gives (the one that runs this test): a run still
   // going. The same number with another start is a later process, and its file a leftover.
   const std::string host = dead.substr(6, 8);
-  const std::string live = ".orvu-" + host + "-" + std::to_string(getppid()) + "-" +
-                           start_tag_of(getppid()) + "-1.tmp";
-  const std::string reused =
-      ".orvu-" + host + "-" + std::to_string(getppid()) + "-0badc0de-1.tmp";
+  const std::string live =
+      ".orvu-" + host + "-" + std::to_string(getppid()) + "-" + start_tag_of(getppid()) + "-1.tmp";
+  const std::string reused = ".orvu-" + host + "-" + std::to_string(getppid()) + "-0badc0de-1.tmp";
   put(reused, "a leftover of an earlier process of that number");
   const std::string foreign =
       ".orvu-" + std::string(host == "00000000" ? "11111111" : "00000000") + "-1-00000000-1.tmp";

@@ -133,7 +133,8 @@ FolderIndex* FolderIndexes::as_last_seen(const std::string& dir) {
 FolderIndex* FolderIndexes::folder(const std::string& dir) {
   auto [index, stamp] = indexed(dir);
   if (!index) return nullptr;
-  if (!index->read_once_ || index->unsettled_ || !(stamp == index->stamp_)) read(*index, dir, stamp);
+  if (!index->read_once_ || index->unsettled_ || !(stamp == index->stamp_))
+    read(*index, dir, stamp);
   return index;
 }
 
@@ -180,11 +181,10 @@ void FolderIndexes::read(FolderIndex& index, const std::string& dir, const Folde
   // The reading is complete when no change can have followed it unseen within the tick
   // of the folder's last change: that tick is over, the change was this program's own, or
   // nothing moved since a reading made a tick ago.
-  const bool settled =
-      nanoseconds_between(stamp.changed, now) >= SETTLE_NANOSECONDS ||
-      stamp == index.own_stamp_ ||
-      (index.read_once_ && stamp == index.read_stamp_ &&
-       nanoseconds_between(index.read_time_, now) >= SETTLE_NANOSECONDS);
+  const bool settled = nanoseconds_between(stamp.changed, now) >= SETTLE_NANOSECONDS ||
+                       stamp == index.own_stamp_ ||
+                       (index.read_once_ && stamp == index.read_stamp_ &&
+                        nanoseconds_between(index.read_time_, now) >= SETTLE_NANOSECONDS);
   index.unsettled_ = !settled;
   index.read_stamp_ = stamp;
   index.read_time_ = now;

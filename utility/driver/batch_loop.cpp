@@ -314,7 +314,8 @@ void commit_targets(RunContext& run) {
                          " -- the disk did not keep it; it was deleted.");
     }
     const std::string course = platform::dos_upper(file.path.substr(0, file.path.rfind('.')));
-    if (std::find(courses.begin(), courses.end(), course) == courses.end()) courses.push_back(course);
+    if (std::find(courses.begin(), courses.end(), course) == courses.end())
+      courses.push_back(course);
   }
   console.beep();
   std::size_t& completed = run.progress.files_completed;
