@@ -19,6 +19,10 @@ long long nanoseconds_between(const timespec& earlier, const timespec& later) {
 
 namespace {
 
+// Longer than one tick of the clock that stamps folders on the systems we run on: a folder
+// whose last change is older than this when it is read can hide no change of that tick.
+constexpr long SETTLE_NANOSECONDS = 10'000'000;
+
 bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }

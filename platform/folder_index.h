@@ -29,11 +29,6 @@
 
 namespace platform {
 
-// Longer than one tick of the clock that stamps files and folders on the systems we run on:
-// a file or folder whose last change is older than this when it is looked at can hide no
-// change of that tick.
-inline constexpr long SETTLE_NANOSECONDS = 10'000'000;
-
 // Nanoseconds from `earlier` to `later`, without overflow for the spans that matter here
 // (negative when the clock stands behind a stamp).
 long long nanoseconds_between(const timespec& earlier, const timespec& later);
