@@ -456,20 +456,18 @@ Component find_components(FolderIndex& index, const std::string& dir, const std:
                           Want want) {
   if (!index.readable()) return find_components_on_disk(dir, name, want);
   Component found;
-  const std::vector<std::string>* same = index.variants(name);
+  const FolderIndex::Variants* same = index.variants(name);
   if (!same) {
     // A name given in the bytes it has on the disk (a path in UTF-8) means those bytes only.
-    const std::vector<std::string>* as_given = index.variants_on_disk(name);
-    if (as_given && std::binary_search(as_given->begin(), as_given->end(), name)) {
+    const FolderIndex::Variants* as_given = index.variants_on_disk(name);
+    if (as_given && FolderIndex::holds(*as_given, name)) {
       if (kind_in(index, dir, name, Want::Anything)) found.any = name;
       if (kind_in(index, dir, name, want)) found.wanted = name;
     }
     return found;
   }
   const std::vector<std::string> exact_names = exact_forms(name);
-  auto listed = [&](const std::string& exact) {
-    return std::binary_search(same->begin(), same->end(), exact);
-  };
+  auto listed = [&](const std::string& exact) { return FolderIndex::holds(*same, exact); };
   for (const std::string& exact : exact_names) {
     if (listed(exact) && kind_in(index, dir, exact, want)) {
       found.wanted = exact;
@@ -481,7 +479,8 @@ Component find_components(FolderIndex& index, const std::string& dir, const std:
     if (!found.any && listed(exact) && kind_in(index, dir, exact, Want::Anything))
       found.any = exact;
   }
-  for (const std::string& candidate : *same) {  // in byte order
+  for (const FolderIndex::Variant& variant : *same) {  // in byte order
+    const std::string& candidate = variant.name;
     if (found.wanted && found.any) break;
     if (std::find(exact_names.begin(), exact_names.end(), candidate) != exact_names.end()) continue;
     if (!found.any && kind_in(index, dir, candidate, Want::Anything)) found.any = candidate;
@@ -1203,7 +1202,7 @@ void DiskFileSystem::name_waiting() {
         still.push_back(std::move(w));
         continue;
       }
-      const std::vector<std::string>* same =
+      const FolderIndex::Variants* same =
           index && !w.replaces ? index->variants_on_disk(w.name) : nullptr;
       const bool taken = same && !same->empty();
       bool kept = flushed;

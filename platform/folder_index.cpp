@@ -64,37 +64,47 @@ bool FolderStamp::operator==(const FolderStamp& other) const {
          same_time(changed, other.changed);
 }
 
-const std::vector<std::string>* FolderIndex::variants(std::string_view name) const {
-  auto it = by_folded_.find(folded(name));
-  if (it == by_folded_.end() || it->second.names.empty()) return nullptr;
-  return &it->second.names;
+namespace {
+
+bool name_before(const FolderIndex::Variant& v, std::string_view name) {
+  return v.name < name;
 }
 
-const std::vector<std::string>* FolderIndex::variants_on_disk(std::string_view bytes) const {
+}  // namespace
+
+const FolderIndex::Variants* FolderIndex::variants(std::string_view name) const {
+  auto it = by_folded_.find(folded(name));
+  if (it == by_folded_.end() || it->second.empty()) return nullptr;
+  return &it->second;
+}
+
+const FolderIndex::Variants* FolderIndex::variants_on_disk(std::string_view bytes) const {
   auto it = by_folded_.find(key_of(bytes));
-  if (it == by_folded_.end() || it->second.names.empty()) return nullptr;
-  return &it->second.names;
+  if (it == by_folded_.end() || it->second.empty()) return nullptr;
+  return &it->second;
+}
+
+bool FolderIndex::holds(const Variants& variants, std::string_view name) {
+  auto at = std::lower_bound(variants.begin(), variants.end(), name, name_before);
+  return at != variants.end() && at->name == name;
 }
 
 unsigned char FolderIndex::type_of(const std::string& name) const {
   auto it = by_folded_.find(key_of(name));
   if (it == by_folded_.end()) return DT_UNKNOWN;
-  const std::vector<std::string>& names = it->second.names;
-  auto at = std::lower_bound(names.begin(), names.end(), name);
-  if (at == names.end() || *at != name) return DT_UNKNOWN;
-  return it->second.entries[static_cast<std::size_t>(at - names.begin())].type;
+  auto at = std::lower_bound(it->second.begin(), it->second.end(), name, name_before);
+  if (at == it->second.end() || at->name != name) return DT_UNKNOWN;
+  return at->type;
 }
 
 void FolderIndex::add(const std::string& name, unsigned char type) {
   Variants& same = by_folded_[key_of(name)];
-  auto at = std::lower_bound(same.names.begin(), same.names.end(), name);
-  const auto k = at - same.names.begin();
-  if (at != same.names.end() && *at == name) {
-    same.entries[static_cast<std::size_t>(k)].type = type;
+  auto at = std::lower_bound(same.begin(), same.end(), name, name_before);
+  if (at != same.end() && at->name == name) {
+    at->type = type;
     return;
   }
-  same.names.insert(at, name);
-  same.entries.insert(same.entries.begin() + k, Entry{type, order_.size()});
+  same.insert(at, Variant{name, type, order_.size()});
   order_.push_back(name);
 }
 
@@ -102,13 +112,11 @@ void FolderIndex::erase(const std::string& name) {
   auto it = by_folded_.find(key_of(name));
   if (it == by_folded_.end()) return;
   Variants& same = it->second;
-  auto at = std::lower_bound(same.names.begin(), same.names.end(), name);
-  if (at == same.names.end() || *at != name) return;
-  const auto k = at - same.names.begin();
-  order_[same.entries[static_cast<std::size_t>(k)].place].clear();
-  same.names.erase(at);
-  same.entries.erase(same.entries.begin() + k);
-  if (same.names.empty()) by_folded_.erase(it);
+  auto at = std::lower_bound(same.begin(), same.end(), name, name_before);
+  if (at == same.end() || at->name != name) return;
+  order_[at->place].clear();
+  same.erase(at);
+  if (same.empty()) by_folded_.erase(it);
 }
 
 void FolderIndex::clear() {
@@ -159,27 +167,25 @@ void FolderIndexes::read(FolderIndex& index, const std::string& dir, const Folde
   }
   index.readable_ = true;
   index.read_error_ = 0;
+  std::vector<unsigned char> types;
   while (dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    std::string kept(name);
-    FolderIndex::Variants& same = index.by_folded_[key_of(kept)];
-    same.names.push_back(kept);
-    same.entries.push_back(FolderIndex::Entry{e->d_type, index.order_.size()});
-    index.order_.push_back(std::move(kept));
+    index.order_.emplace_back(name);
+    types.push_back(e->d_type);
   }
   ::closedir(d);
+  index.by_folded_.reserve(index.order_.size());
+  for (std::size_t k = 0; k < index.order_.size(); ++k) {
+    const std::string& name = index.order_[k];
+    index.by_folded_[key_of(name)].push_back(FolderIndex::Variant{name, types[k], k});
+  }
   for (auto& [fold, same] : index.by_folded_) {
-    if (same.names.size() < 2) continue;
-    std::vector<std::pair<std::string, FolderIndex::Entry>> both;
-    for (std::size_t k = 0; k < same.names.size(); ++k)
-      both.emplace_back(std::move(same.names[k]), same.entries[k]);
-    std::sort(both.begin(), both.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t k = 0; k < both.size(); ++k) {
-      same.names[k] = std::move(both[k].first);
-      same.entries[k] = both[k].second;
-    }
+    if (same.size() > 1)
+      std::sort(same.begin(), same.end(),
+                [](const FolderIndex::Variant& a, const FolderIndex::Variant& b) {
+                  return a.name < b.name;
+                });
   }
 
   // The reading is complete when no change can have followed it unseen within the tick

@@ -51,11 +51,23 @@ class FolderIndex {
   bool readable() const { return readable_; }
   int read_error() const { return read_error_; }
 
+  // A name on the disk, with what kind of file it was when the folder was read (DT_REG,
+  // DT_DIR, DT_LNK, ...; DT_UNKNOWN when the folder did not say). A kind changes only with the
+  // name, so the folder's stamps keep it true as they keep the names.
+  struct Variant {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    std::size_t place = 0;  // in the folder's order
+  };
+  using Variants = std::vector<Variant>;  // in byte order of the names
+
   // The names on the disk that are `name` (in code page 437) but for the case of its
-  // letters (the exact name among them), in byte order; nothing when there is none.
-  const std::vector<std::string>* variants(std::string_view name) const;
+  // letters (the exact name among them); nothing when there is none.
+  const Variants* variants(std::string_view name) const;
   // The same for `bytes` taken as a name on the disk (a path given in UTF-8).
-  const std::vector<std::string>* variants_on_disk(std::string_view bytes) const;
+  const Variants* variants_on_disk(std::string_view bytes) const;
+  // Whether `name` is among `variants`.
+  static bool holds(const Variants& variants, std::string_view name);
   // Every name, in the order the folder gave them (later additions at the end).
   template <typename Visit>
   void each_name(Visit visit) const {
@@ -64,9 +76,7 @@ class FolderIndex {
     }
   }
 
-  // What kind of file `name` was when the folder was read (DT_REG, DT_DIR, DT_LNK, ...), or
-  // DT_UNKNOWN when the folder did not say. A kind changes only with the name, so the
-  // folder's stamps keep it true as they keep the names.
+  // What kind of file `name` is (see Variant).
   unsigned char type_of(const std::string& name) const;
 
   // This program made `name`, of the kind `type`, or removed it.
@@ -80,15 +90,6 @@ class FolderIndex {
   bool readable_ = false;
   int read_error_ = 0;
   std::vector<std::string> order_;  // removed names are left as empty places
-  struct Entry {
-    unsigned char type = DT_UNKNOWN;
-    std::size_t place = 0;  // in order_
-  };
-  // The names that are one name but for case, in byte order, each with its entry.
-  struct Variants {
-    std::vector<std::string> names;
-    std::vector<Entry> entries;
-  };
   std::unordered_map<std::string, Variants> by_folded_;
 
   FolderStamp stamp_;      // as the index stands
