@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -22,10 +23,16 @@ namespace {
 // Runs `body` in a child whose standard input and output are the given descriptors; the
 // child ends with the body's result through exit(), so exit handlers run.
 pid_t start_child(int in_fd, int out_fd, const std::function<int()>& body) {
+  // What the test program has printed but not written yet would be written by the child too.
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    // The tests may run where these signals are ignored (a background job, say).
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    // The tests may run where these signals are ignored (a background job, say); a handler
+    // an earlier test installed in this process stays, as the program would have it.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction old {};
+      if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) signal(sig, SIG_DFL);
+    }
     dup2(in_fd, STDIN_FILENO);
     dup2(out_fd, STDOUT_FILENO);
     std::exit(body());
