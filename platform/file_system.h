@@ -1,5 +1,7 @@
-// File services in the manner of DOS: names are compared without regard to case, found
-// names come back in upper case as 8.3 names, wild cards match in the DOS sense.
+// File services in the manner of DOS: the interface the programs see the disk through, with
+// its files and the causes of its failures. Names are compared without regard to case, found
+// names come back in upper case as 8.3 names, wild cards match in the DOS sense (see
+// dos_names.h). The real disk is disk_file_system.h; the tests use an in-memory one.
 //
 // Paths are given as the programs build them: a directory part in which "/" and "\" both
 // separate directories (relative to the current directory, or absolute), then a name.
@@ -17,25 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
+
 namespace platform {
-
-// True when `name` is a valid DOS 8.3 name: 1-8 name characters, optionally "." and 1-3
-// suffix characters, none of them blank, control, or one of  . " / \ [ ] : | < > + = ; , * ?
-bool is_8_3_name(std::string_view name);
-
-// DOS wild-card match of `pattern` (e.g. "*.ORX", "GEOG???.ORP") against an 8.3 name,
-// without regard to case. Name and suffix are matched apart: "*" fills the rest of its
-// part, "?" matches one character or the padding. "*.*" and "*" match every name.
-// A pattern without "." matches names without a suffix, unless it ends in "*" ("MATH*"
-// takes any suffix). A part longer than 8 or 3 characters before any "*" matches nothing
-// (DOS would cut it short and reach another file); a pattern with two "." matches nothing.
-bool matches_wildcard(std::string_view pattern, std::string_view name);
-
-// Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are).
-std::string dos_upper(std::string_view text);
-
-// Whether two names are one name to DOS: equal but for the case of the letters a-z.
-bool same_dos_name(std::string_view a, std::string_view b);
 
 struct DirEntry {
   std::string name;  // 8.3 name in upper case
@@ -221,75 +207,8 @@ class FileSystem {
   FileOutcome write_all(std::string_view path, std::string_view data);
 };
 
-struct PathParts;
-
-// The real file system of this machine. It keeps an index of the names of each folder it
-// looks into, read once and kept true (see folder_index.h). The files made by create_new are
-// written under temporary names of its own (".orvu-" ... ".tmp", hidden) and given their
-// names in batches: one flush of their file system, then the names. The first time it makes
-// a file in a folder, it removes the temporary files that runs killed outright left there.
-class DiskFileSystem : public FileSystem {
- public:
-  DiskFileSystem();
-  ~DiskFileSystem() override;  // commits what was created, as commit_created does
-  DiskFileSystem(const DiskFileSystem&) = delete;
-  DiskFileSystem& operator=(const DiskFileSystem&) = delete;
-
-  bool exists(std::string_view path) override;
-  bool is_directory(std::string_view dir) override;
-  FindResult find(std::string_view dir, std::string_view pattern) override;
-  FindResult find_ending(std::string_view dir, std::string_view pattern,
-                         const std::vector<std::string>& suffixes) override;
-  std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
-  std::optional<std::uint64_t> free_space(std::string_view dir) override;
-  OpenedFile open_read(std::string_view path) override;
-  OpenedFile create(std::string_view path) override;
-  OpenedFile create_new(std::string_view path) override;
-  std::vector<UnkeptFile> commit_created() override;
-  OpenedReplacement create_replacement(std::string_view target) override;
-  FileOutcome remove(std::string_view path) override;
-  std::optional<std::string> file_date(std::string_view path) override;
-
-  // How many times a folder has been listed so far.
-  std::size_t folder_readings() const;
-
-  // The path on disk that `path` names (case-blind, component by component); for a file
-  // that does not exist yet, its resolved directory and the upper-cased name.
-  std::optional<std::string> resolve(std::string_view path, bool must_exist);
-
- private:
-  struct State;
-  // How a path's folder is looked at: now (its stamps checked, read again when another
-  // program changed it), or as it was last seen, for a step whose system call checks again.
-  enum class Look { Now, AsLastSeen };
-  // A path resolved into its folder and the name in it, and whether that name is taken.
-  struct Resolved {
-    std::string dir;
-    std::string name;
-    bool exists = false;
-    bool waiting = false;  // a new target that has not been given its name yet
-  };
-  std::optional<Resolved> resolve_in(std::string_view path, bool must_exist, Look look = Look::Now);
-  // The folder of a path on the disk: as resolved before, or `again`.
-  std::optional<std::string> directory_part(const PathParts& s, bool again);
-  // The descriptor of `dir` through which new targets are made there; the first time, the
-  // leftovers of killed runs are removed from it.
-  int folder_descriptor(const std::string& dir);
-  void sweep_leftovers(const std::string& dir, int fd);
-  // Puts the complete waiting targets on the disk and names them (see commit_created).
-  void name_waiting();
-
- public:
-  // For the replacements this file system makes: the one written as `temporary` in `dir` was
-  // dropped before its commit; it goes.
-  void abandon_waiting(const std::string& dir, const std::string& temporary);
-  FindResult find_matching(std::string_view dir, std::string_view pattern,
-                           const std::vector<std::string>* suffixes);
-
-  std::unique_ptr<State> state_;
-};
-
-// For implementations of FileSystem (the disk above, the in-memory one of the tests).
+// For implementations of FileSystem (the disk, disk_file_system.h; the in-memory one of the
+// tests).
 
 // The components of a path, "/" and "\" both separating them, and whether it starts at
 // the root. Empty components are dropped.
@@ -303,5 +222,11 @@ PathParts split_path(std::string_view path);
 // directories as "[name]".
 std::vector<std::string> listing_order(std::vector<std::string> files,
                                        std::vector<std::string> directories);
+
+// `path` with every "\\" turned into "/".
+std::string with_slashes(std::string_view path);
+
+// Whether the upper-case name ends in one of `suffixes` (in upper case, such as ".ORX").
+bool ends_in_one_of(const std::string& upper_name, const std::vector<std::string>& suffixes);
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "tools/sample_school.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/disk_file_system.h"
 #include "testing/memory_file_system.h"
 #include "utility/driver/job_table.h"
 #include "utility/gradebook/course_file.h"

@@ -350,9 +350,15 @@ Findings examine(const std::string& dir, const Folder& folder, const Expected& e
     if (!now.count(name)) f.sources_changed.push_back(name + " (planted, gone)");
   for (const auto& [name, bytes] : e.made) {
     if (now.count(name)) continue;
+    // A kill between the names of one course's targets (RAW, WTS, STA) leaves some of them
+    // named: the next run then makes the whole set under renamed names (.RA0, .WT0, .ST0),
+    // as the naming rules say when one of the set is there.
+    const bool made_renamed = std::any_of(now.begin(), now.end(), [&](const auto& other) {
+      return renamed_from(other.first, e.made) == name && other.second == bytes;
+    });
     if (e.replaced.count(name)) {
       f.incomplete.push_back(name + " (gone)");
-    } else if (every_target_made) {
+    } else if (every_target_made && !made_renamed) {
       f.incomplete.push_back(name + " (missing)");
     }
   }

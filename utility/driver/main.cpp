@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "utility/base/console.h"

@@ -10,6 +10,7 @@
 #include <random>
 #include <tuple>
 
+#include "platform/disk_file_system.h"
 #include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
 #include "utility/driver/job_table.h"

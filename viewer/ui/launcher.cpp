@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "viewer/launch/run_program.h"
 #include "viewer/store/document_store.h"
 #include "viewer/ui/viewer.h"

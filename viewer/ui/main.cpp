@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/disk_file_system.h"
 #include "platform/terminal.h"
 #include "viewer/screen/terminal_screen.h"
 #include "viewer/store/embedded_manual.h"

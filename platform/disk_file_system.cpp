@@ -1,0 +1,1092 @@
+#include "platform/disk_file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/cp437.h"
+#include "platform/folder_index.h"
+#include "platform/unfinished_files.h"
+
+namespace platform {
+
+namespace {
+
+std::string date_digits(time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", (local.tm_year + 1900) % 10000, local.tm_mon + 1,
+                local.tm_mday);
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a name as it is on the disk may end in one of `suffixes` (in upper case) when seen in
+// code page 437: a suffix of plain ASCII is the same bytes in both forms; any other is not
+// judged here.
+bool may_end_in_one_of(std::string_view disk_name, const std::vector<std::string>& suffixes) {
+  return std::any_of(suffixes.begin(), suffixes.end(), [&](const std::string& suffix) {
+    if (std::any_of(suffix.begin(), suffix.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      return true;
+    return disk_name.size() >= suffix.size() &&
+           same_dos_name(disk_name.substr(disk_name.size() - suffix.size()), suffix);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string on_disk(const std::string& path) {
+  return path.empty() ? "." : path;
+}
+
+enum class Want { Directory, File, Anything };
+
+bool is_kind(const std::string& path, Want want) {
+  struct stat st {};
+  if (::stat(on_disk(path).c_str(), &st) != 0) {
+    // A link to nowhere is still a name that is taken.
+    return want == Want::Anything && ::lstat(on_disk(path).c_str(), &st) == 0;
+  }
+  switch (want) {
+    case Want::Directory:
+      return S_ISDIR(st.st_mode);
+    case Want::File:
+      return S_ISREG(st.st_mode);
+    case Want::Anything:
+      return true;
+  }
+  return false;
+}
+
+// Whether the name `disk_name` on the disk is `name` (in code page 437) to DOS: the same
+// but for the case of its letters.
+bool means(std::string_view disk_name, std::string_view name) {
+  // A name is never shorter on the disk than in code page 437; up to its first byte beyond
+  // ASCII it is the same in both, so most names are told apart there, without a conversion.
+  if (disk_name.size() < name.size()) return false;
+  for (std::size_t i = 0; i < disk_name.size(); ++i) {
+    if (static_cast<unsigned char>(disk_name[i]) >= 0x80) {
+      const std::optional<std::string> seen = name_from_disk(disk_name);
+      return same_dos_name(seen ? *seen : disk_name, name);
+    }
+    if (i >= name.size() || dos_upper_char(disk_name[i]) != dos_upper_char(name[i])) return false;
+  }
+  return disk_name.size() == name.size();
+}
+
+// The forms a name (in code page 437) may have on the disk when it is there exactly: its
+// UTF-8 form, or the very bytes given.
+std::vector<std::string> exact_forms(const std::string& name) {
+  std::vector<std::string> forms{name_to_disk(name)};
+  if (forms.front() != name) forms.push_back(name);
+  return forms;
+}
+
+// What a name in a directory means: the name of the kind wanted, and any name at all.
+struct Component {
+  std::optional<std::string> wanted;
+  std::optional<std::string> any;
+};
+
+// The names in `dir` that `name` (in code page 437) means, looked up on disk: the exact
+// name when it is there (see exact_forms), otherwise the first, in byte order, of the names
+// that differ from it only in case (for `wanted`, the first of those that is of the kind
+// wanted). For a folder that cannot be listed, only the exact name can be found.
+Component find_components_on_disk(const std::string& dir, const std::string& name, Want want) {
+  Component found;
+  const std::vector<std::string> exact_names = exact_forms(name);
+  for (const std::string& exact : exact_names) {
+    if (is_kind(join(dir, exact), want)) {
+      found.wanted = exact;
+      found.any = exact;
+      return found;
+    }
+  }
+  // The exact name, taken by something of another kind, still wins for `any`.
+  bool exact_taken = false;
+  for (const std::string& exact : exact_names) {
+    if (!exact_taken && is_kind(join(dir, exact), Want::Anything)) {
+      found.any = exact;
+      exact_taken = true;
+    }
+  }
+  DIR* d = ::opendir(on_disk(dir).c_str());
+  if (!d) return found;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view candidate = e->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (!means(candidate, name)) continue;
+    if (!exact_taken && (!found.any || candidate < *found.any)) {
+      if (is_kind(join(dir, std::string(candidate)), Want::Anything))
+        found.any = std::string(candidate);
+    }
+    if (!found.wanted || candidate < *found.wanted) {
+      if (is_kind(join(dir, std::string(candidate)), want)) found.wanted = std::string(candidate);
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+// The same through the folder's index: only names the folder holds are looked at, so a
+// name that is not there costs no look at the disk at all.
+// Whether the name `name` of the indexed folder `dir` is of the kind wanted: from what the
+// folder said of it when it was read, or from a look at it when it did not say (a link is
+// looked at through to what it names).
+bool kind_in(const FolderIndex& index, const std::string& dir, const std::string& name, Want want) {
+  switch (index.type_of(name)) {
+    case DT_REG:
+      return want != Want::Directory;
+    case DT_DIR:
+      return want != Want::File;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return is_kind(join(dir, name), want);
+    default:  // a device, a pipe, a socket
+      return want == Want::Anything;
+  }
+}
+
+Component find_components(FolderIndex& index, const std::string& dir, const std::string& name,
+                          Want want) {
+  if (!index.readable()) return find_components_on_disk(dir, name, want);
+  Component found;
+  const FolderIndex::Variants* same = index.variants(name);
+  if (!same) {
+    // A name given in the bytes it has on the disk (a path in UTF-8) means those bytes only.
+    const FolderIndex::Variants* as_given = index.variants_on_disk(name);
+    if (as_given && FolderIndex::holds(*as_given, name)) {
+      if (kind_in(index, dir, name, Want::Anything)) found.any = name;
+      if (kind_in(index, dir, name, want)) found.wanted = name;
+    }
+    return found;
+  }
+  const std::vector<std::string> exact_names = exact_forms(name);
+  auto listed = [&](const std::string& exact) { return FolderIndex::holds(*same, exact); };
+  for (const std::string& exact : exact_names) {
+    if (listed(exact) && kind_in(index, dir, exact, want)) {
+      found.wanted = exact;
+      found.any = exact;
+      return found;
+    }
+  }
+  for (const std::string& exact : exact_names) {
+    if (!found.any && listed(exact) && kind_in(index, dir, exact, Want::Anything))
+      found.any = exact;
+  }
+  for (const FolderIndex::Variant& variant : *same) {  // in byte order
+    const std::string& candidate = variant.name;
+    if (found.wanted && found.any) break;
+    if (std::find(exact_names.begin(), exact_names.end(), candidate) != exact_names.end()) continue;
+    if (!found.any && kind_in(index, dir, candidate, Want::Anything)) found.any = candidate;
+    if (!found.wanted && kind_in(index, dir, candidate, want)) found.wanted = candidate;
+  }
+  return found;
+}
+
+std::optional<std::string> resolve_parts(FolderIndexes& folders, const PathParts& s,
+                                         std::size_t count) {
+  std::string path = s.absolute ? "/" : "";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& part = s.parts[i];
+    if (part == "." || part == "..") {
+      path = join(path, part);
+      continue;
+    }
+    FolderIndex* index = folders.folder(path);
+    if (!index) return std::nullopt;
+    auto found = find_components(*index, path, part, Want::Directory).wanted;
+    if (!found) return std::nullopt;
+    path = join(path, *found);
+  }
+  return path;
+}
+
+std::optional<std::string> resolve_directory(FolderIndexes& folders, std::string_view dir) {
+  PathParts s = split_path(dir);
+  auto path = resolve_parts(folders, s, s.parts.size());
+  if (!path || !is_kind(*path, Want::Directory)) return std::nullopt;
+  return on_disk(*path);
+}
+
+FileError system_error() {
+  return FileError::from_errno(errno);
+}
+
+// Why the open descriptor `fd` is not one of an ordinary file (`otherwise` when it is some
+// other kind of file); no failure when it is one.
+FileError not_ordinary(int fd, int otherwise) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return system_error();
+  return S_ISREG(st.st_mode) ? FileError{} : FileError::from_errno(otherwise);
+}
+
+// What a disk file is to the program that has it open.
+enum class Use {
+  Reading,
+  InPlace,    // written under its own name (create): on the disk once closed
+  NewTarget,  // written under a temporary name (create_new, create_replacement), named at
+              // the next commit
+};
+
+// How long a file must have been left alone before it counts as saved: a program saving it
+// writes in one burst, and the disk stamps a change with the tick of a coarse clock, so that a
+// change in the tick that is still going could be followed by another without its stamps
+// showing it.
+constexpr long long QUIET_NS = 20'000'000;
+
+// What a look at a file by its name showed, and when.
+struct Facts {
+  struct stat st {};
+  timespec seen{};
+  // Whether the file had been left alone for a while when it was looked at, so that the look
+  // can stand for one at its opening.
+  bool quiet() const { return nanoseconds_between(st.st_ctim, seen) >= QUIET_NS; }
+};
+
+timespec now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+// What this run has written, to count the free space down.
+struct Tally {
+  std::uint64_t written = 0;  // bytes, and a block for each file made
+  unsigned failures = 0;      // writes, closes and creations that failed
+};
+
+constexpr std::uint64_t BLOCK_ALLOWANCE = 4096;
+
+// The free space of a folder's disk as last looked at.
+struct Space {
+  std::uint64_t figure = 0;
+  std::uint64_t written_then = 0;  // the tally then
+  unsigned failures_then = 0;
+  timespec seen{};
+};
+// The free space is looked at again when what this run wrote may have brought it near this,
+// when a write has failed since, or when the last look is this old: then another program
+// may have used it too.
+constexpr std::uint64_t LOW_SPACE = 16 * 1024 * 1024;
+constexpr long long SPACE_LOOK_NANOSECONDS = 1'000'000'000;
+
+class DiskFile : public File {
+ public:
+  using Seen = std::function<void(const struct stat&)>;
+  // A file open for writing. `slot` is the file's place among the watched files (InPlace) or
+  // among the new targets (NewTarget), or -1.
+  DiskFile(int fd, Use use, int slot, Tally& tally)
+      : fd_(fd), use_(use), slot_(slot), tally_(&tally) {
+    tally.written += BLOCK_ALLOWANCE;
+  }
+  // A file open for reading, as `opened` shows it: a look at it when it was opened
+  // (`looked_at_open`), or one by its name before, which the first read beyond the size it
+  // showed checks. One that was being written then (not `settled`) counts as changed. `seen`
+  // is told of each later look at it.
+  DiskFile(int fd, const struct stat& opened, bool looked_at_open, bool settled, Seen seen)
+      : fd_(fd),
+        use_(Use::Reading),
+        slot_(-1),
+        opened_(opened),
+        looked_(looked_at_open),
+        settled_(settled),
+        seen_(std::move(seen)) {}
+  ~DiskFile() override { close(); }
+
+  long read(char* buffer, std::size_t size) override {
+    if (fd_ < 0) {
+      failed(FileError::from_errno(EBADF));
+      return -1;
+    }
+    // Until a look at the open file shows it is the ordinary file the name was, no more is
+    // read than that file held, and a read beyond that which gives anything (the file grew,
+    // or is no file) is checked before it is taken.
+    const bool unlooked = use_ == Use::Reading && !looked_;
+    const auto known = unlooked ? static_cast<std::uint64_t>(opened_->st_size) : 0;
+    if (unlooked && position_ < known)
+      size = static_cast<std::size_t>(std::min<std::uint64_t>(size, known - position_));
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n > 0 && unlooked && position_ >= known) {
+        struct stat st {};
+        if (!look(st)) return -1;
+        if (!S_ISREG(st.st_mode) || st.st_dev != opened_->st_dev || st.st_ino != opened_->st_ino) {
+          failed(FileError::from_errno(S_ISDIR(st.st_mode) ? EISDIR : EAGAIN));
+          return -1;
+        }
+        looked_ = true;
+      }
+      looked_for_change_ = false;
+      if (n >= 0) {
+        position_ += static_cast<std::uint64_t>(n);
+        return static_cast<long>(n);
+      }
+      if (errno != EINTR) {
+        failed(system_error());
+        return -1;
+      }
+    }
+  }
+
+  FileOutcome write(std::string_view data) override {
+    if (fd_ < 0 || use_ == Use::Reading) return failed(FileError::from_errno(EBADF));
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+      ssize_t n = ::write(fd_, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        write_failed_ = true;
+        ++tally_->failures;
+        return failed(system_error());
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+      tally_->written += static_cast<std::uint64_t>(n);
+    }
+    return {};
+  }
+
+  FileOutcome close() override {
+    if (fd_ < 0) return closed_;
+    // A file read is looked at once more before it is let go, since whether it changed while
+    // it was read is asked after the reading, which closes it; unless the reader asked after
+    // its last read already: what was read is judged by that look.
+    if (use_ == Use::Reading && !looked_for_change_) changed_at_close_ = look_for_change();
+    FileOutcome outcome = write_failed_ ? FileOutcome(error()) : FileOutcome();
+    // The data is on the disk before the file counts as written; a new target's reaches it
+    // with the others of its batch.
+    if (use_ == Use::InPlace && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && outcome)
+      outcome = failed(system_error());
+    if (::close(fd_) != 0 && errno != EINTR && outcome) outcome = failed(system_error());
+    fd_ = -1;
+    if (!outcome && tally_ && !write_failed_) ++tally_->failures;
+    // From here on the file is whole, or its writer removes it after the failed close.
+    if (use_ == Use::InPlace) {
+      forget_unfinished_file(slot_);
+      slot_ = -1;
+    }
+    if (use_ == Use::NewTarget && outcome) new_target_complete(slot_);
+    closed_ = outcome;
+    return outcome;
+  }
+
+  bool changed_since_open() override { return fd_ < 0 ? changed_at_close_ : look_for_change(); }
+
+ private:
+  bool look_for_change() {
+    if (!opened_) return false;
+    if (!settled_) return true;
+    struct stat now {};
+    if (!look(now)) return true;
+    looked_for_change_ = true;
+    return changed_at_close_ = !S_ISREG(now.st_mode) || now.st_dev != opened_->st_dev ||
+                               now.st_ino != opened_->st_ino || now.st_size != opened_->st_size ||
+                               now.st_mtim.tv_sec != opened_->st_mtim.tv_sec ||
+                               now.st_mtim.tv_nsec != opened_->st_mtim.tv_nsec ||
+                               now.st_ctim.tv_sec != opened_->st_ctim.tv_sec ||
+                               now.st_ctim.tv_nsec != opened_->st_ctim.tv_nsec;
+  }
+
+  // A look at the open file, which the file system keeps for the next opening of its name.
+  bool look(struct stat& st) {
+    if (::fstat(fd_, &st) != 0) {
+      failed(system_error());
+      return false;
+    }
+    if (seen_) seen_(st);
+    return true;
+  }
+
+  int fd_;
+  Use use_;
+  int slot_;
+  Tally* tally_ = nullptr;             // a file for writing: where its bytes are counted
+  std::optional<struct stat> opened_;  // a file for reading: as it was when opened
+  bool looked_ = true;                 // whether the open file itself was looked at
+  bool settled_ = true;
+  Seen seen_;
+  std::uint64_t position_ = 0;
+  bool changed_at_close_ = false;   // what the last look found, kept once the file is closed
+  bool looked_for_change_ = false;  // that look came after the last read
+  bool write_failed_ = false;
+  FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
+};
+
+// Whether the file `st` was changed less than QUIET_NS ago (a stamp a little ahead of the
+// clock counts too; one far ahead, of a disk whose clock is wrong, does not).
+bool changed_just_now(const struct stat& st) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+  const long long ahead_ns =
+      (static_cast<long long>(st.st_ctim.tv_sec) - now.tv_sec) * 1'000'000'000LL +
+      (st.st_ctim.tv_nsec - now.tv_nsec);
+  return ahead_ns > -QUIET_NS && ahead_ns < 50'000'000LL;
+}
+
+// ---------------------------------------------------------------------------------------
+// Temporary names. Every file this program writes under a name of its own is called
+// ".orvu-HOST-PID-RUN-N.tmp": hidden, no DOS name (so never selected), and telling which
+// run on which computer made it (RUN is when its process started), so that a later run can
+// tell a leftover of a run that was killed outright from a file of a run that is still going.
+
+constexpr std::string_view TEMPORARY_PREFIX = ".orvu-";
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+// A temporary file of another computer's run (a shared folder) is taken for a leftover once
+// it is this old: no run lasts that long.
+constexpr time_t FOREIGN_LEFTOVER_SECONDS = 7 * 24 * 60 * 60;
+
+struct TemporaryName {
+  std::uint32_t host = 0;
+  long pid = 0;
+  std::uint32_t run = 0;
+};
+
+std::uint32_t host_tag() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return 0;
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char* c = host; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  return hash;
+}
+
+std::optional<TemporaryName> parse_temporary_name(const std::string& name) {
+  if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
+  TemporaryName t;
+  unsigned sequence = 0;
+  int consumed = 0;
+  if (std::sscanf(name.c_str() + TEMPORARY_PREFIX.size(), "%8x-%ld-%8x-%u.tmp%n", &t.host, &t.pid,
+                  &t.run, &sequence, &consumed) != 4 ||
+      static_cast<std::size_t>(consumed) != name.size() - TEMPORARY_PREFIX.size() || t.pid <= 0)
+    return std::nullopt;
+  return t;
+}
+
+// When the process `pid` started, in clock ticks after the system's start (the low 32 bits):
+// what tells a process from a later one of the same number. Nothing when it cannot be told.
+std::optional<std::uint32_t> process_start_tag(long pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (!f) return std::nullopt;
+  std::string line(4096, '\0');
+  line.resize(std::fread(line.data(), 1, line.size(), f));
+  std::fclose(f);
+  // The fields after the program's name (in parentheses, which may hold anything): the
+  // 20th of them is the start.
+  const std::size_t at = line.rfind(')');
+  if (at == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(at + 1));
+  std::string field;
+  for (int k = 0; k < 19 && fields >> field; ++k) {
+  }
+  unsigned long long ticks = 0;
+  if (!(fields >> ticks)) return std::nullopt;
+  return static_cast<std::uint32_t>(ticks);
+}
+
+// This run's tag: the moment its process started, so that a later run can tell whether the
+// process of a leftover's number is still the one that made it; a random number where the
+// system does not tell.
+std::uint32_t run_tag() {
+  if (const auto started = process_start_tag(static_cast<long>(::getpid()))) return *started;
+  std::random_device random;
+  return static_cast<std::uint32_t>(random());
+}
+
+// Whether the file `st`, of temporary name `t`, was left by a run that has ended (killed
+// outright): made here by this user, and its run is gone.
+bool left_by_ended_run(const TemporaryName& t, const struct stat& st, const TemporaryName& self) {
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if (t.host != self.host) return std::time(nullptr) - st.st_mtime > FOREIGN_LEFTOVER_SECONDS;
+  if (t.pid == self.pid) return t.run != self.run;
+  if (::kill(static_cast<pid_t>(t.pid), 0) != 0 && errno == ESRCH) return true;
+  // A process of that number now may be a later one than the run that made the file.
+  const auto started = process_start_tag(t.pid);
+  return started && *started != t.run;
+}
+
+}  // namespace
+
+// What the disk keeps for one run: the index of each folder looked into, and the new
+// targets waiting for their names, by folder (with a descriptor of the folder, open from the
+// first of them on: the temporary files are made, flushed and named through it).
+struct DiskFileSystem::State {
+  struct Waiting {
+    std::string shown;      // the path as the program gave it
+    std::string name;       // the name it is to have on disk
+    std::string temporary;  // the name it has until then
+    int slot = -1;          // among the new targets a signal handler settles
+    bool replaces = false;  // new contents of the file `name`, to take its place
+  };
+  struct Folder {
+    int descriptor = -1;
+    std::vector<Waiting> waiting;
+    std::unordered_set<std::string> taken;  // the waiting names, upper-cased
+  };
+  FolderIndexes folders;
+  // Each directory part of a path as given, as it was last resolved on the disk.
+  std::unordered_map<std::string, std::string> directories;
+  // What the last look at a file by its path showed, for reading it without another.
+  std::unordered_map<std::string, Facts> facts;
+  // The free space of each folder's disk at the last look, counted down by what was written.
+  std::unordered_map<std::string, Space> space;
+  Tally tally;
+  std::map<std::string, Folder> created;
+  std::unordered_set<std::string> swept;  // folders whose leftovers are gone
+  std::vector<UnkeptFile> unkept;         // of batches named to make room
+  TemporaryName self{host_tag(), static_cast<long>(::getpid()), run_tag()};
+  unsigned sequence = 0;
+
+  std::string next_temporary_name() {
+    char name[96];
+    std::snprintf(name, sizeof name, "%.*s%08x-%ld-%08x-%u%.*s",
+                  static_cast<int>(TEMPORARY_PREFIX.size()), TEMPORARY_PREFIX.data(), self.host,
+                  self.pid, self.run, sequence++, static_cast<int>(TEMPORARY_SUFFIX.size()),
+                  TEMPORARY_SUFFIX.data());
+    return name;
+  }
+};
+
+DiskFileSystem::DiskFileSystem() : state_(std::make_unique<State>()) {}
+
+DiskFileSystem::~DiskFileSystem() {
+  commit_created();
+  for (auto& [dir, folder] : state_->created) {
+    // What is still being written is incomplete: it goes.
+    for (const State::Waiting& w : folder.waiting) {
+      ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
+      release_new_target(w.slot);
+    }
+    if (folder.descriptor >= 0) ::close(folder.descriptor);
+  }
+}
+
+std::size_t DiskFileSystem::folder_readings() const {
+  return state_->folders.readings();
+}
+
+std::optional<std::string> DiskFileSystem::directory_part(const PathParts& s, bool again) {
+  std::string text = s.absolute ? "/" : "";
+  for (std::size_t i = 0; i + 1 < s.parts.size(); ++i) text += s.parts[i] + "/";
+  if (!again) {
+    if (auto known = state_->directories.find(text); known != state_->directories.end())
+      return known->second;
+  }
+  auto dir = resolve_parts(state_->folders, s, s.parts.size() - 1);
+  if (dir) state_->directories[text] = *dir;
+  return dir;
+}
+
+std::optional<DiskFileSystem::Resolved> DiskFileSystem::resolve_in(std::string_view path,
+                                                                   bool must_exist, Look look) {
+  PathParts s = split_path(path);
+  if (s.parts.empty() || with_slashes(path).back() == '/') return std::nullopt;
+  const std::string& name = s.parts.back();
+  if (name == "." || name == "..") return std::nullopt;
+  // The folder as its path was last resolved, or afresh when nothing is there now.
+  auto dir = directory_part(s, false);
+  if (!dir) return std::nullopt;
+  FolderIndex* index = look == Look::AsLastSeen ? state_->folders.as_last_seen(*dir) : nullptr;
+  if (!index) index = state_->folders.folder(*dir);
+  if (!index) {
+    dir = directory_part(s, true);
+    if (!dir) return std::nullopt;
+    index = state_->folders.folder(*dir);
+  }
+  if (!index) return std::nullopt;
+  const Component found = find_components(*index, *dir, name, Want::File);
+  if (found.wanted) return Resolved{*dir, *found.wanted, true};
+  // A new target waiting for its name has it already, as far as the program is concerned.
+  if (auto folder = state_->created.find(*dir); folder != state_->created.end()) {
+    const std::string upper = dos_upper(name);
+    if (folder->second.taken.count(upper)) return Resolved{*dir, name_to_disk(upper), true, true};
+  }
+  if (must_exist) return std::nullopt;
+  // A name taken by something that is no ordinary file is given back as it is, so that
+  // creating it fails instead of making a second name beside it.
+  if (found.any) return Resolved{*dir, *found.any, true};
+  return Resolved{*dir, name_to_disk(dos_upper(name)), false};
+}
+
+std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool must_exist) {
+  auto found = resolve_in(path, must_exist);
+  if (!found) return std::nullopt;
+  return join(found->dir, found->name);
+}
+
+bool DiskFileSystem::exists(std::string_view path) {
+  return resolve(path, true).has_value();
+}
+
+bool DiskFileSystem::is_directory(std::string_view dir) {
+  return resolve_directory(state_->folders, dir).has_value();
+}
+
+FindResult DiskFileSystem::find(std::string_view dir, std::string_view pattern) {
+  return find_matching(dir, pattern, nullptr);
+}
+
+FindResult DiskFileSystem::find_ending(std::string_view dir, std::string_view pattern,
+                                       const std::vector<std::string>& suffixes) {
+  return find_matching(dir, pattern, &suffixes);
+}
+
+FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view pattern,
+                                         const std::vector<std::string>* suffixes) {
+  FindResult result;
+  auto resolved = resolve_directory(state_->folders, dir);
+  FolderIndex* index = resolved ? state_->folders.folder(*resolved) : nullptr;
+  if (!index) {
+    result.status = FindStatus::NoDirectory;
+    return result;
+  }
+  if (!index->readable()) {
+    const int error = index->read_error();
+    result.status =
+        (error == ENOENT || error == ENOTDIR) ? FindStatus::NoDirectory : FindStatus::Unreadable;
+    return result;
+  }
+  // Names that differ only in case are one name here; the one that opening the name
+  // would reach is the one reported. Names are seen in code page 437; a name the PC could
+  // not show is no DOS name and is passed over.
+  const timespec looked_at = now();
+  std::vector<std::string> kept_names;  // as seen, for each entry: the name on the disk
+  std::unordered_map<std::string, std::size_t> listed;  // upper-case name: its entry
+  index->each_name([&](const std::string& disk_name) {
+    // The other files of a crowded folder are passed over before their names are converted.
+    if (suffixes && !may_end_in_one_of(disk_name, *suffixes)) return;
+    const std::optional<std::string> seen = name_from_disk(disk_name);
+    if (!seen || !is_8_3_name(*seen) || !matches_wildcard(pattern, *seen)) return;
+    std::string upper = dos_upper(*seen);
+    if (suffixes && !ends_in_one_of(upper, *suffixes)) return;
+    struct stat st {};
+    const std::string path = *resolved == "." ? disk_name : join(*resolved, disk_name);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // Kept, so that reading the file needs no second look by its name.
+    state_->facts[path] = Facts{st, looked_at};
+    auto same = listed.find(upper);
+    if (same == listed.end()) {
+      listed.emplace(upper, result.entries.size());
+      result.entries.push_back(DirEntry{upper, date_digits(st.st_mtime)});
+      kept_names.push_back(*seen);
+      return;
+    }
+    std::string& kept = kept_names[same->second];
+    bool better = kept != upper && (*seen == upper || *seen < kept);
+    if (better) {
+      kept = *seen;
+      result.entries[same->second].date = date_digits(st.st_mtime);
+    }
+  });
+  return result;
+}
+
+std::optional<std::vector<std::string>> DiskFileSystem::list_names(std::string_view dir) {
+  auto resolved = resolve_directory(state_->folders, dir);
+  if (!resolved) return std::nullopt;
+  DIR* d = ::opendir(resolved->c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> names, directories;
+  while (dirent* e = ::readdir(d)) {
+    const std::string disk_name = e->d_name;
+    if (disk_name.empty() || disk_name[0] == '.') continue;
+    // As the programs see names: in code page 437, or as the system has them when the
+    // code page cannot hold them.
+    const std::string name = name_from_disk(disk_name).value_or(text_from_system(disk_name));
+    if (is_kind(join(*resolved, disk_name), Want::Directory)) {
+      directories.push_back(name);
+    } else {
+      names.push_back(name);
+    }
+  }
+  ::closedir(d);
+  return listing_order(std::move(names), std::move(directories));
+}
+
+std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
+  const std::string text(dir);
+  const Tally& tally = state_->tally;
+  const timespec moment = now();
+  if (auto known = state_->space.find(text); known != state_->space.end()) {
+    // The last look, less what this run wrote since, while that can be trusted.
+    const Space& last = known->second;
+    const std::uint64_t written = tally.written - last.written_then;
+    if (tally.failures == last.failures_then && last.figure >= written + LOW_SPACE &&
+        nanoseconds_between(last.seen, moment) < SPACE_LOOK_NANOSECONDS)
+      return last.figure - written;
+  }
+  auto resolved = resolve_directory(state_->folders, dir);
+  if (!resolved) return std::nullopt;
+  struct statvfs vfs {};
+  if (::statvfs(resolved->c_str(), &vfs) != 0) return std::nullopt;
+  const std::uint64_t figure =
+      static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+  state_->space[text] = Space{figure, tally.written, tally.failures, moment};
+  return figure;
+}
+
+OpenedFile DiskFileSystem::open_read(std::string_view path) {
+  // By the folder's names as last seen: a name that has gone since is looked up afresh.
+  for (const Look look : {Look::AsLastSeen, Look::Now}) {
+    auto found = resolve_in(path, true, look);
+    if (!found || found->waiting) {
+      if (look == Look::Now) return FileError::from_errno(ENOENT);
+      continue;
+    }
+    const std::string resolved = join(found->dir, found->name);
+    // Never waits for a pipe's writer; reading an ordinary file is the same.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (look == Look::AsLastSeen && errno == ENOENT) continue;
+      return system_error();
+    }
+    auto seen = [facts = &state_->facts, resolved](const struct stat& st) {
+      (*facts)[resolved] = Facts{st, now()};
+    };
+    // A look at the file by its name, made when the file had been left alone for a while,
+    // stands for one at the opening: the look after the reading tells whether it changed
+    // since (see File::changed_since_open).
+    const auto known = state_->facts.find(resolved);
+    if (known != state_->facts.end() && S_ISREG(known->second.st.st_mode) && known->second.quiet())
+      return std::make_unique<DiskFile>(fd, known->second.st, false, true, std::move(seen));
+    struct stat st {};
+    const bool looked = ::fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+      const FileError error = looked ? FileError::from_errno(EISDIR) : system_error();
+      ::close(fd);
+      return error;
+    }
+    // A file changed just now may be in the middle of being saved: it is looked at again once
+    // it has been left alone for a moment, so that what is read is one version and any change
+    // made while it is read shows in its stamps. One that keeps changing counts as changed.
+    bool settled = true;
+    for (int wait = 0; changed_just_now(st); ++wait) {
+      if (wait == 40) {
+        settled = false;
+        break;
+      }
+      timespec pause{0, 1'000'000};
+      ::nanosleep(&pause, nullptr);
+      if (::fstat(fd, &st) != 0) {
+        const FileError error = system_error();
+        ::close(fd);
+        return error;
+      }
+    }
+    return std::make_unique<DiskFile>(fd, st, true, settled, std::move(seen));
+  }
+  return FileError::from_errno(ENOENT);
+}
+
+OpenedFile DiskFileSystem::create(std::string_view path) {
+  auto target = resolve_in(path, false);
+  if (!target) return FileError::from_errno(ENOENT);
+  if (target->waiting) return FileError::from_errno(EEXIST);
+  const std::string resolved = join(target->dir, target->name);
+  struct stat st {};
+  const bool existed = ::stat(resolved.c_str(), &st) == 0;
+  // Only an ordinary file is ever emptied: never a directory, a device or a pipe.
+  if (existed && !S_ISREG(st.st_mode))
+    return FileError::from_errno(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+  if (!existed && ::lstat(resolved.c_str(), &st) == 0) {
+    return FileError::from_errno(EEXIST);  // a link to nowhere
+  }
+  // A new file is watched before it exists, so that no moment is left in which a stopped
+  // program leaves it behind half written; a file that is there already only once it has
+  // been emptied, so that a stop before then leaves it as it was.
+  int slot = existed ? -1 : watch_unfinished_file(resolved);
+  int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0 && existed) slot = watch_unfinished_file(resolved);
+  if (fd < 0) {
+    const FileError error = system_error();
+    forget_unfinished_file(slot);
+    ++state_->tally.failures;
+    return error;
+  }
+  if (!existed) state_->folders.added(target->dir, target->name);
+  if (const FileError error = not_ordinary(fd, EEXIST); error.kind != FileErrorKind::None) {
+    forget_unfinished_file(slot);
+    ::close(fd);
+    return error;
+  }
+  return std::make_unique<DiskFile>(fd, Use::InPlace, slot, state_->tally);
+}
+
+int DiskFileSystem::folder_descriptor(const std::string& dir) {
+  State::Folder& folder = state_->created[dir];
+  if (folder.descriptor < 0)
+    folder.descriptor = ::open(on_disk(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.descriptor >= 0 && state_->swept.insert(dir).second)
+    sweep_leftovers(dir, folder.descriptor);
+  return folder.descriptor;
+}
+
+void DiskFileSystem::sweep_leftovers(const std::string& dir, int fd) {
+  FolderIndex* index = state_->folders.folder(dir);
+  if (!index) return;
+  std::vector<std::string> gone;
+  index->each_name([&](const std::string& name) {
+    const auto t = parse_temporary_name(name);
+    if (!t) return;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (left_by_ended_run(*t, st, state_->self) && ::unlinkat(fd, name.c_str(), 0) == 0)
+      gone.push_back(name);
+  });
+  for (const std::string& name : gone) state_->folders.removed(dir, name);
+}
+
+OpenedFile DiskFileSystem::create_new(std::string_view path) {
+  // The folder as the naming looked at it a moment ago: a name another program takes in the
+  // meantime is never replaced, and is found out when the targets are named.
+  auto target = resolve_in(path, false, Look::AsLastSeen);
+  if (!target) return FileError::from_errno(ENOENT);
+  if (target->exists) return FileError::from_errno(EEXIST);
+  const int fd_dir = folder_descriptor(target->dir);
+  if (fd_dir < 0) return system_error();
+  State::Folder& folder = state_->created[target->dir];
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = state_->next_temporary_name();
+    // Held before it exists, so that no moment is left in which a stopped program leaves
+    // it behind half written.
+    const int slot = hold_new_target(fd_dir, temporary, target->name);
+    if (slot < 0) return FileError::from_errno(ENAMETOOLONG);
+    const int fd =
+        ::openat(fd_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const FileError error = system_error();
+      release_new_target(slot);
+      if (error.error_number == EEXIST && attempt < 100) continue;  // somebody's: the next
+      ++state_->tally.failures;
+      return error;
+    }
+    state_->folders.added(target->dir, temporary);
+    folder.taken.insert(dos_upper(name_from_disk(target->name).value_or(target->name)));
+    folder.waiting.push_back({std::string(path), target->name, std::move(temporary), slot});
+    return std::make_unique<DiskFile>(fd, Use::NewTarget, slot, state_->tally);
+  }
+}
+
+void DiskFileSystem::name_waiting() {
+  auto has_complete = [](const State::Folder& folder) {
+    return std::any_of(folder.waiting.begin(), folder.waiting.end(),
+                       [](const State::Waiting& w) { return is_new_target_complete(w.slot); });
+  };
+  // One flush of each file system puts every complete file on it on the disk; only then are
+  // they named. When the disk reports a failure, each file is flushed by itself to find the
+  // ones it concerns: they cannot be trusted and are deleted.
+  std::map<dev_t, bool> flushed_devices;
+  for (auto& [dir, folder] : state_->created) {
+    struct stat st {};
+    if (!has_complete(folder) || ::fstat(folder.descriptor, &st) != 0) continue;
+    if (!flushed_devices.count(st.st_dev))
+      flushed_devices[st.st_dev] = ::syncfs(folder.descriptor) == 0;
+  }
+  for (auto& [dir, folder] : state_->created) {
+    auto& waiting = folder.waiting;
+    if (!has_complete(folder)) continue;
+    struct stat st {};
+    const bool flushed = ::fstat(folder.descriptor, &st) == 0 && flushed_devices[st.st_dev];
+    // A name is taken by a file of another program in any case of its letters, as on DOS;
+    // the folder is looked at afresh if it changed meanwhile.
+    FolderIndex* index = state_->folders.folder(dir);
+    std::vector<std::pair<std::string, std::string>> renamed;  // temporary, name
+    std::vector<State::Waiting> still;
+    for (State::Waiting& w : waiting) {
+      if (!is_new_target_complete(w.slot)) {
+        still.push_back(std::move(w));
+        continue;
+      }
+      const FolderIndex::Variants* same =
+          index && !w.replaces ? index->variants_on_disk(w.name) : nullptr;
+      const bool taken = same && !same->empty();
+      bool kept = flushed;
+      if (!kept && !taken) {
+        const int fd = ::openat(folder.descriptor, w.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        kept = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+        if (fd >= 0) ::close(fd);
+      }
+      const int error = taken  ? EEXIST
+                        : kept ? name_new_target(folder.descriptor, w.temporary.c_str(),
+                                                 w.name.c_str(), w.replaces)
+                               : EIO;
+      release_new_target(w.slot);
+      folder.taken.erase(dos_upper(name_from_disk(w.name).value_or(w.name)));
+      if (error == 0) {
+        renamed.emplace_back(w.temporary, w.replaces ? "" : w.name);
+        continue;
+      }
+      ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
+      renamed.emplace_back(w.temporary, "");
+      // A name another program made meanwhile is that program's: the folder is read again.
+      if (error == EEXIST) state_->folders.forget(dir);
+      state_->unkept.push_back({w.shown, error == EEXIST});
+    }
+    waiting = std::move(still);
+    // The names are on the disk too.
+    ::fsync(folder.descriptor);
+    if (FolderIndex* index = state_->folders.changing(dir)) {
+      for (const auto& [temporary, name] : renamed) {
+        index->erase(temporary);
+        if (!name.empty()) index->add(name);
+      }
+    }
+  }
+}
+
+std::vector<UnkeptFile> DiskFileSystem::commit_created() {
+  name_waiting();
+  return std::exchange(state_->unkept, {});
+}
+
+namespace {
+
+// New contents of a file on the disk: a temporary file beside the file itself (the one a
+// link names), renamed over it with the run's new targets, once it is complete and on the
+// disk.
+class DiskReplacement : public Replacement {
+ public:
+  DiskReplacement(DiskFileSystem& files, std::string dir, std::string temporary, int slot, int fd,
+                  Tally& tally)
+      : files_(files),
+        dir_(std::move(dir)),
+        temporary_(std::move(temporary)),
+        file_(fd, Use::NewTarget, slot, tally) {}
+  ~DiskReplacement() override {
+    if (committed_) return;
+    file_.close();
+    files_.abandon_waiting(dir_, temporary_);
+  }
+
+  File& file() override { return file_; }
+
+  FileOutcome commit() override {
+    if (committed_) return {};
+    if (FileOutcome closed = file_.close(); !closed) return closed;
+    committed_ = true;
+    return {};
+  }
+
+ private:
+  DiskFileSystem& files_;
+  std::string dir_;
+  std::string temporary_;
+  DiskFile file_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+OpenedReplacement DiskFileSystem::create_replacement(std::string_view target) {
+  auto found = resolve_in(target, true);
+  if (!found || found->waiting) return {nullptr, FileError::from_errno(ENOENT)};
+  // The file itself: through any link, to the folder that holds it.
+  char real[PATH_MAX];
+  if (!::realpath(on_disk(join(found->dir, found->name)).c_str(), real))
+    return {nullptr, system_error()};
+  const std::string real_path = real;
+  const std::size_t slash = real_path.rfind('/');
+  const std::string real_dir = slash == 0 ? "/" : real_path.substr(0, slash);
+  const std::string real_name = real_path.substr(slash + 1);
+  struct stat st {};
+  if (::stat(real, &st) != 0) return {nullptr, system_error()};
+  if (!S_ISREG(st.st_mode)) return {nullptr, FileError::from_errno(EISDIR)};
+  const int folder_fd = folder_descriptor(real_dir);
+  if (folder_fd < 0) return {nullptr, system_error()};
+  State::Folder& folder = state_->created[real_dir];
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = state_->next_temporary_name();
+    const int slot = hold_new_target(folder_fd, temporary, real_name, true);
+    if (slot < 0) return {nullptr, FileError::from_errno(ENAMETOOLONG)};
+    // Made with the permissions of the teacher's file, which it keeps.
+    const int fd = ::openat(folder_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            st.st_mode & 0777);
+    if (fd < 0) {
+      const FileError error = system_error();
+      release_new_target(slot);
+      if (error.error_number == EEXIST && attempt < 100) continue;
+      return {nullptr, error};
+    }
+    // As far as the disk can: one that keeps no such modes (a FAT stick) still takes the file.
+    [[maybe_unused]] const int kept = ::fchmod(fd, st.st_mode & 07777);
+    state_->folders.added(real_dir, temporary);
+    folder.waiting.push_back({std::string(target), real_name, temporary, slot, true});
+    return {std::make_unique<DiskReplacement>(*this, real_dir, std::move(temporary), slot, fd,
+                                              state_->tally),
+            {}};
+  }
+}
+
+void DiskFileSystem::abandon_waiting(const std::string& dir, const std::string& temporary) {
+  State::Folder& folder = state_->created[dir];
+  auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
+                        [&](const State::Waiting& x) { return x.temporary == temporary; });
+  if (w == folder.waiting.end()) return;
+  ::unlinkat(folder.descriptor, temporary.c_str(), 0);
+  release_new_target(w->slot);
+  state_->folders.removed(dir, temporary);
+  folder.waiting.erase(w);
+}
+
+FileOutcome DiskFileSystem::remove(std::string_view path) {
+  auto target = resolve_in(path, true);
+  if (!target) return FileError::from_errno(ENOENT);
+  if (target->waiting) {
+    // A new target not named yet: its temporary file goes.
+    State::Folder& folder = state_->created[target->dir];
+    auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
+                          [&](const State::Waiting& x) { return x.name == target->name; });
+    if (w == folder.waiting.end()) return FileError::from_errno(ENOENT);
+    if (::unlinkat(folder.descriptor, w->temporary.c_str(), 0) != 0 && errno != ENOENT)
+      return system_error();
+    release_new_target(w->slot);
+    state_->folders.removed(target->dir, w->temporary);
+    folder.taken.erase(dos_upper(name_from_disk(w->name).value_or(w->name)));
+    folder.waiting.erase(w);
+    return {};
+  }
+  if (::unlink(join(target->dir, target->name).c_str()) != 0) return system_error();
+  state_->folders.removed(target->dir, target->name);
+  return {};
+}
+
+std::optional<std::string> DiskFileSystem::file_date(std::string_view path) {
+  auto resolved = resolve(path, true);
+  if (!resolved) return std::nullopt;
+  struct stat st {};
+  if (::stat(resolved->c_str(), &st) != 0) return std::nullopt;
+  return date_digits(st.st_mtime);
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// The real file system of this machine, in the manner of DOS (see file_system.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// The real file system of this machine. It keeps an index of the names of each folder it
+// looks into, read once and kept true (see folder_index.h). The files made by create_new are
+// written under temporary names of its own (".orvu-" ... ".tmp", hidden) and given their
+// names in batches: one flush of their file system, then the names. The first time it makes
+// a file in a folder, it removes the temporary files that runs killed outright left there.
+class DiskFileSystem : public FileSystem {
+ public:
+  DiskFileSystem();
+  ~DiskFileSystem() override;  // commits what was created, as commit_created does
+  DiskFileSystem(const DiskFileSystem&) = delete;
+  DiskFileSystem& operator=(const DiskFileSystem&) = delete;
+
+  bool exists(std::string_view path) override;
+  bool is_directory(std::string_view dir) override;
+  FindResult find(std::string_view dir, std::string_view pattern) override;
+  FindResult find_ending(std::string_view dir, std::string_view pattern,
+                         const std::vector<std::string>& suffixes) override;
+  std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
+  std::optional<std::uint64_t> free_space(std::string_view dir) override;
+  OpenedFile open_read(std::string_view path) override;
+  OpenedFile create(std::string_view path) override;
+  OpenedFile create_new(std::string_view path) override;
+  std::vector<UnkeptFile> commit_created() override;
+  OpenedReplacement create_replacement(std::string_view target) override;
+  FileOutcome remove(std::string_view path) override;
+  std::optional<std::string> file_date(std::string_view path) override;
+
+  // How many times a folder has been listed so far.
+  std::size_t folder_readings() const;
+
+  // The path on disk that `path` names (case-blind, component by component); for a file
+  // that does not exist yet, its resolved directory and the upper-cased name.
+  std::optional<std::string> resolve(std::string_view path, bool must_exist);
+
+ private:
+  struct State;
+  // How a path's folder is looked at: now (its stamps checked, read again when another
+  // program changed it), or as it was last seen, for a step whose system call checks again.
+  enum class Look { Now, AsLastSeen };
+  // A path resolved into its folder and the name in it, and whether that name is taken.
+  struct Resolved {
+    std::string dir;
+    std::string name;
+    bool exists = false;
+    bool waiting = false;  // a new target that has not been given its name yet
+  };
+  std::optional<Resolved> resolve_in(std::string_view path, bool must_exist, Look look = Look::Now);
+  // The folder of a path on the disk: as resolved before, or `again`.
+  std::optional<std::string> directory_part(const PathParts& s, bool again);
+  // The descriptor of `dir` through which new targets are made there; the first time, the
+  // leftovers of killed runs are removed from it.
+  int folder_descriptor(const std::string& dir);
+  void sweep_leftovers(const std::string& dir, int fd);
+  // Puts the complete waiting targets on the disk and names them (see commit_created).
+  void name_waiting();
+
+ public:
+  // For the replacements this file system makes: the one written as `temporary` in `dir` was
+  // dropped before its commit; it goes.
+  void abandon_waiting(const std::string& dir, const std::string& temporary);
+
+ private:
+  FindResult find_matching(std::string_view dir, std::string_view pattern,
+                           const std::vector<std::string>* suffixes);
+
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/dos_names.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t NAME_WIDTH = 8;
+constexpr std::size_t SUFFIX_WIDTH = 3;
+
+bool is_name_char(unsigned char c) {
+  if (c <= 0x20 || c == 0x7F) return false;
+  constexpr std::string_view forbidden = ".\"/\\[]:|<>+=;,*?";
+  return forbidden.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool all_name_chars(std::string_view part) {
+  return std::all_of(part.begin(), part.end(),
+                     [](char c) { return is_name_char(static_cast<unsigned char>(c)); });
+}
+
+// One part of a wild-card pattern as DOS keeps it: padded with blanks to its width, "*"
+// turned into "?" up to the end of the part. Nothing when the part is too long to match.
+std::optional<std::string> template_part(std::string_view part, std::size_t width) {
+  std::string t;
+  for (char c : part) {
+    if (c == '*') {
+      t.resize(width, '?');
+      return t;
+    }
+    if (t.size() == width) return std::nullopt;
+    t += dos_upper_char(c);
+  }
+  t.resize(width, ' ');
+  return t;
+}
+
+bool part_matches(const std::string& templ, std::string_view part, std::size_t width) {
+  std::string padded(part);
+  padded.resize(width, ' ');
+  for (std::size_t i = 0; i < width; ++i) {
+    if (templ[i] != '?' && templ[i] != dos_upper_char(padded[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_8_3_name(std::string_view name) {
+  auto dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() > NAME_WIDTH || !all_name_chars(base)) return false;
+  if (dot == std::string_view::npos) return true;
+  std::string_view suffix = name.substr(dot + 1);
+  return !suffix.empty() && suffix.size() <= SUFFIX_WIDTH && all_name_chars(suffix);
+}
+
+bool matches_wildcard(std::string_view pattern, std::string_view name) {
+  if (pattern.empty() || !is_8_3_name(name)) return false;
+  auto pattern_dot = pattern.find('.');
+  std::string_view pattern_base = pattern.substr(0, pattern_dot);
+  std::string_view pattern_suffix;
+  if (pattern_dot != std::string_view::npos) {
+    pattern_suffix = pattern.substr(pattern_dot + 1);
+    if (pattern_suffix.find('.') != std::string_view::npos) return false;
+  } else if (pattern.back() == '*') {
+    pattern_suffix = "*";  // "*" and "MATH*" take any suffix
+  }
+  auto base_template = template_part(pattern_base, NAME_WIDTH);
+  auto suffix_template = template_part(pattern_suffix, SUFFIX_WIDTH);
+  if (!base_template || !suffix_template) return false;
+  auto dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view suffix =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  return part_matches(*base_template, base, NAME_WIDTH) &&
+         part_matches(*suffix_template, suffix, SUFFIX_WIDTH);
+}
+
+std::string dos_upper(std::string_view text) {
+  std::string out(text);
+  // A name kept as the system's bytes (see text_from_system) is found by those bytes only.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1B' && out.compare(i, SYSTEM_TEXT_BEGIN.size(), SYSTEM_TEXT_BEGIN) == 0) {
+      const std::size_t end = out.find(SYSTEM_TEXT_END, i);
+      if (end == std::string::npos) break;
+      i = end + SYSTEM_TEXT_END.size() - 1;
+      continue;
+    }
+    out[i] = dos_upper_char(out[i]);
+  }
+  return out;
+}
+
+bool same_dos_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (dos_upper_char(a[i]) != dos_upper_char(b[i])) return false;
+  }
+  return true;
+}
+
+char dos_upper_char(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The rules of DOS names, as the programs see every name: 8.3 names, wild cards matched in
+// the DOS sense, letters compared without regard to case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True when `name` is a valid DOS 8.3 name: 1-8 name characters, optionally "." and 1-3
+// suffix characters, none of them blank, control, or one of  . " / \ [ ] : | < > + = ; , * ?
+bool is_8_3_name(std::string_view name);
+
+// DOS wild-card match of `pattern` (e.g. "*.ORX", "GEOG???.ORP") against an 8.3 name,
+// without regard to case. Name and suffix are matched apart: "*" fills the rest of its
+// part, "?" matches one character or the padding. "*.*" and "*" match every name.
+// A pattern without "." matches names without a suffix, unless it ends in "*" ("MATH*"
+// takes any suffix). A part longer than 8 or 3 characters before any "*" matches nothing
+// (DOS would cut it short and reach another file); a pattern with two "." matches nothing.
+bool matches_wildcard(std::string_view pattern, std::string_view name);
+
+// Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are).
+std::string dos_upper(std::string_view text);
+
+// Whether two names are one name to DOS: equal but for the case of the letters a-z.
+bool same_dos_name(std::string_view a, std::string_view b);
+
+// The upper case of one character: the letters a-z only.
+char dos_upper_char(char c);
+
+}  // namespace platform
