@@ -87,9 +87,10 @@ std::string dos_upper(std::string_view text) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] == '\x1B' && out.compare(i, SYSTEM_TEXT_BEGIN.size(), SYSTEM_TEXT_BEGIN) == 0) {
       const std::size_t end = out.find(SYSTEM_TEXT_END, i);
-      if (end == std::string::npos) break;
-      i = end + SYSTEM_TEXT_END.size() - 1;
-      continue;
+      if (end != std::string::npos) {
+        i = end + SYSTEM_TEXT_END.size() - 1;
+        continue;
+      }
     }
     out[i] = dos_upper_char(out[i]);
   }
@@ -102,6 +103,12 @@ bool same_dos_name(std::string_view a, std::string_view b) {
     if (dos_upper_char(a[i]) != dos_upper_char(b[i])) return false;
   }
   return true;
+}
+
+std::string upper_letters(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = dos_upper_char(c);
+  return out;
 }
 
 char dos_upper_char(char c) {

@@ -19,8 +19,13 @@ bool is_8_3_name(std::string_view name);
 // (DOS would cut it short and reach another file); a pattern with two "." matches nothing.
 bool matches_wildcard(std::string_view pattern, std::string_view name);
 
-// Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are).
+// Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are), of a
+// name or path: a part of it kept as the system's bytes (see text_from_system) stays as it is.
 std::string dos_upper(std::string_view text);
+
+// Upper-cases the letters a-z of a text read from a file (code page 437 letters above 127,
+// and every other byte, stay as they are).
+std::string upper_letters(std::string_view text);
 
 // Whether two names are one name to DOS: equal but for the case of the letters a-z.
 bool same_dos_name(std::string_view a, std::string_view b);

@@ -89,6 +89,11 @@ TEST(DosNames, WildCardsInTheDosSense) {
 TEST(DosNames, UpperCaseOnlyForPlainLetters) {
   EXPECT_EQ(dos_upper("math.orx"), "MATH.ORX");
   EXPECT_EQ(dos_upper("m\x81z{}~"), "M\x81Z{}~");
+  // A name part kept as the system's bytes stays as it is; a mark without its end is no mark.
+  EXPECT_EQ(dos_upper("ab/\x1b%G\xd0\x9c\x1b%@.orx"), "AB/\x1b%G\xd0\x9c\x1b%@.ORX");
+  EXPECT_EQ(dos_upper("ab\x1b%Gcd"), "AB\x1b%GCD");
+  // A text read from a file knows no such marks: every letter a-z is upper-cased.
+  EXPECT_EQ(upper_letters("ab\x1b%Gcd\x1b%@ef"), "AB\x1b%GCD\x1b%@EF");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -36,7 +36,7 @@ std::string first(std::string_view text, std::size_t n) {
 void apply_option(ReportOptions& o, std::string_view line) {
   const std::size_t close = line.find('>');
   if (close == std::string_view::npos) return;
-  const std::string keyword = platform::dos_upper(line.substr(0, close + 1));
+  const std::string keyword = platform::upper_letters(line.substr(0, close + 1));
   std::string_view argument = line.substr(close + 1);
   argument.remove_prefix(std::min(argument.find_first_not_of(' '), argument.size()));
   const std::string_view text = text_of(argument);
@@ -61,7 +61,7 @@ void apply_option(ReportOptions& o, std::string_view line) {
   } else if (keyword == "<T>") {
     if (o.title_lines.size() < MAX_TITLE_LINES && !text.empty())
       o.title_lines.push_back(
-          platform::dos_upper(without_trailing_blanks(first(text, REPORT_TEXT_WIDTH))));
+          platform::upper_letters(without_trailing_blanks(first(text, REPORT_TEXT_WIDTH))));
   } else if (keyword == "<ABSENCES BY CLASS>") {
     o.absences_by_course = true;
   } else if (keyword == "<COURSE DESCRIPTIONS>") {

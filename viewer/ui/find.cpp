@@ -102,7 +102,7 @@ PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, b
     // Enter from now on repeats this search, unless the text was not given.
     update.repeat_on_enter = !answer.escaped;
     if (answer.escaped) return update;
-    state.folded = platform::dos_upper(state.text);
+    state.folded = platform::upper_letters(state.text);
     std::optional<bool> global = ask_scope(viewer, state.global);
     if (!global) return update;
     state.global = *global;
@@ -144,7 +144,7 @@ PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, b
     // An empty text is found nowhere.
     if (state.folded.empty()) continue;
     line_text.assign(buffer.data(), n);
-    found_at = platform::dos_upper(line_text).find(state.folded);
+    found_at = platform::upper_letters(line_text).find(state.folded);
     if (found_at != std::string::npos) break;
   }
 
