@@ -907,20 +907,23 @@ void DiskFileSystem::name_waiting() {
   // they named. When the disk reports a failure, each file is flushed by itself to find the
   // ones it concerns: they cannot be trusted and are deleted.
   std::map<dev_t, bool> flushed_devices;
+  std::map<std::string, bool> flushed_folders;  // the folders with complete targets
   for (auto& [dir, folder] : state_->created) {
     struct stat st {};
-    if (!has_complete(folder) || ::fstat(folder.descriptor, &st) != 0) continue;
+    if (!has_complete(folder)) continue;
+    bool& flushed = flushed_folders[dir];
+    if (::fstat(folder.descriptor, &st) != 0) continue;
     if (!flushed_devices.count(st.st_dev))
       flushed_devices[st.st_dev] = ::syncfs(folder.descriptor) == 0;
+    flushed = flushed_devices[st.st_dev];
   }
-  for (auto& [dir, folder] : state_->created) {
+  for (const auto& [dir, flushed] : flushed_folders) {
+    State::Folder& folder = state_->created[dir];
     auto& waiting = folder.waiting;
-    if (!has_complete(folder)) continue;
-    struct stat st {};
-    const bool flushed = ::fstat(folder.descriptor, &st) == 0 && flushed_devices[st.st_dev];
     // A name is taken by a file of another program in any case of its letters, as on DOS;
     // the folder is looked at afresh if it changed meanwhile.
     FolderIndex* index = state_->folders.folder(dir);
+    bool clashed = false;
     std::vector<std::pair<std::string, std::string>> renamed;  // temporary, name
     std::vector<State::Waiting> still;
     for (State::Waiting& w : waiting) {
@@ -949,13 +952,15 @@ void DiskFileSystem::name_waiting() {
       }
       ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
       renamed.emplace_back(w.temporary, "");
-      // A name another program made meanwhile is that program's: the folder is read again.
-      if (error == EEXIST) state_->folders.forget(dir);
+      clashed = clashed || error == EEXIST;
       state_->unkept.push_back({w.shown, error == EEXIST});
     }
     waiting = std::move(still);
     // The names are on the disk too.
     ::fsync(folder.descriptor);
+    // A name another program made meanwhile is that program's: the folder is read again
+    // (only now, when the index is no longer in use above).
+    if (clashed) state_->folders.forget(dir);
     if (FolderIndex* index = state_->folders.changing(dir)) {
       for (const auto& [temporary, name] : renamed) {
         index->erase(temporary);

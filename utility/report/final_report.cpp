@@ -135,16 +135,16 @@ bool FinalReport::finish(JobTargets& targets) {
     // A report file of an earlier run stays as it was until its new text is all on the
     // disk: the new text is written beside it and then takes its place. A new report file
     // takes its name, with the run's other targets, once it is complete and on the disk.
+    const bool replaces = files_.exists(dir_ + name);
     platform::OpenedReplacement replacement;
     platform::File* file = nullptr;
-    if (files_.exists(dir_ + name)) {
+    if (replaces) {
       replacement = files_.create_replacement(dir_ + name);
       if (replacement) file = &replacement->file();
     } else {
       file = targets.create_new(name);
     }
-    if (!file)
-      write_failed(targets, name, replacement.replacement ? targets.failure() : replacement.error);
+    if (!file) write_failed(targets, name, replaces ? replacement.error : targets.failure());
 
     const std::size_t first =
         options.one_file ? 0 : static_cast<std::size_t>(k - 1) * STUDENTS_PER_FILE;
