@@ -144,6 +144,7 @@ void check_writer(const JobRow& row, CourseData& course, platform::MemoryFileSys
     FUZZ_CHECK(targets.close_all());
     targets.keep();
   }
+  FUZZ_CHECK(files.commit().empty());
   FUZZ_CHECK(files.contents(source_name) == source);
   for (const std::string& name : names) {
     const auto written = files.contents(TARGET_DIR + name);

@@ -88,8 +88,11 @@ void check_report(platform::MemoryFileSystem& files, const SetUpData& set_up,
       report.report_course(phase, math, "MATH1G1");
       report.report_course(phase, art, "ART-1O1");
     }
-    JobTargets targets(files, "");
-    FUZZ_CHECK(report.report_finish(targets));
+    {
+      JobTargets targets(files, "");
+      FUZZ_CHECK(report.report_finish(targets));
+    }
+    FUZZ_CHECK(files.commit().empty());
   } catch (const RunEnded& ended) {
     // A report that would not fit its page ends the run before anything is written.
     FUZZ_CHECK(ended.exit_status == EXIT_NORMAL);

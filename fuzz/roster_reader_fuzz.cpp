@@ -128,6 +128,7 @@ void check_course_and_export(const std::vector<RosterEntry>& entries, Edition ed
       FUZZ_CHECK(targets.close_all());
       targets.keep();
     }
+    FUZZ_CHECK(files.commit().empty());
     const std::string written = *files.contents("R.ROS");
     files.remove("R.ROS");
     if (roster_form_of_style(style) == RosterForm::FixedWidth) {

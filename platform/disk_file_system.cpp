@@ -23,8 +23,9 @@
 #include <unordered_set>
 
 #include "platform/cp437.h"
+#include "platform/ending_signals.h"
 #include "platform/folder_index.h"
-#include "platform/unfinished_files.h"
+#include "platform/target_batch.h"
 
 namespace platform {
 
@@ -257,7 +258,7 @@ enum class Use {
   Reading,
   InPlace,    // written under its own name (create): on the disk once closed
   NewTarget,  // written under a temporary name (create_new, create_replacement), named at
-              // the next commit
+              // the next commit (target_batch.h)
 };
 
 // How long a file must have been left alone before it counts as saved: a program saving it
@@ -305,8 +306,8 @@ constexpr long long SPACE_LOOK_NANOSECONDS = 1'000'000'000;
 class DiskFile : public File {
  public:
   using Seen = std::function<void(const struct stat&)>;
-  // A file open for writing. `slot` is the file's place among the watched files (InPlace) or
-  // among the new targets (NewTarget), or -1.
+  // A file open for writing. `slot` is the file's place among the watched files (InPlace),
+  // or -1.
   DiskFile(int fd, Use use, int slot, Tally& tally)
       : fd_(fd), use_(use), slot_(slot), tally_(&tally) {
     tally.written += BLOCK_ALLOWANCE;
@@ -395,10 +396,9 @@ class DiskFile : public File {
     if (!outcome && tally_ && !write_failed_) ++tally_->failures;
     // From here on the file is whole, or its writer removes it after the failed close.
     if (use_ == Use::InPlace) {
-      forget_unfinished_file(slot_);
+      forget_in_place_file(slot_);
       slot_ = -1;
     }
-    if (use_ == Use::NewTarget && outcome) new_target_complete(slot_);
     closed_ = outcome;
     return outcome;
   }
@@ -543,11 +543,12 @@ bool left_by_ended_run(const TemporaryName& t, const struct stat& st, const Temp
 // first of them on: the temporary files are made, flushed and named through it).
 struct DiskFileSystem::State {
   struct Waiting {
-    std::string shown;      // the path as the program gave it
-    std::string name;       // the name it is to have on disk
-    std::string temporary;  // the name it has until then
-    int slot = -1;          // among the new targets a signal handler settles
-    bool replaces = false;  // new contents of the file `name`, to take its place
+    std::string shown;       // the path as the program gave it
+    std::string name;        // the name it is to have on disk
+    std::string temporary;   // the name it has until then
+    int slot = -1;           // in the process's batch of targets
+    bool replaces = false;   // new contents of the file `name`, to take its place
+    bool abandoned = false;  // dropped, but its file could not be deleted yet
   };
   struct Folder {
     int descriptor = -1;
@@ -564,7 +565,6 @@ struct DiskFileSystem::State {
   Tally tally;
   std::map<std::string, Folder> created;
   std::unordered_set<std::string> swept;  // folders whose leftovers are gone
-  std::vector<UnkeptFile> unkept;         // of batches named to make room
   TemporaryName self{host_tag(), static_cast<long>(::getpid()), run_tag()};
   unsigned sequence = 0;
 
@@ -581,12 +581,12 @@ struct DiskFileSystem::State {
 DiskFileSystem::DiskFileSystem() : state_(std::make_unique<State>()) {}
 
 DiskFileSystem::~DiskFileSystem() {
-  commit_created();
+  commit();
   for (auto& [dir, folder] : state_->created) {
     // What is still being written is incomplete: it goes.
     for (const State::Waiting& w : folder.waiting) {
-      ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
-      release_new_target(w.slot);
+      process_target_batch().abandon(w.slot, system_target_disk());
+      process_target_batch().release(w.slot);
     }
     if (folder.descriptor >= 0) ::close(folder.descriptor);
   }
@@ -761,8 +761,8 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
   for (const Look look : {Look::AsLastSeen, Look::Now}) {
     auto found = resolve_in(path, true, look);
     if (!found || found->waiting) {
-      if (look == Look::Now) return FileError::from_errno(ENOENT);
-      continue;
+      if (look == Look::AsLastSeen) continue;
+      return FileError::from_errno(!found && is_directory(path) ? EISDIR : ENOENT);
     }
     const std::string resolved = join(found->dir, found->name);
     // Never waits for a pipe's writer; reading an ordinary file is the same.
@@ -825,18 +825,18 @@ OpenedFile DiskFileSystem::create(std::string_view path) {
   // A new file is watched before it exists, so that no moment is left in which a stopped
   // program leaves it behind half written; a file that is there already only once it has
   // been emptied, so that a stop before then leaves it as it was.
-  int slot = existed ? -1 : watch_unfinished_file(resolved);
+  int slot = existed ? -1 : watch_in_place_file(resolved);
   int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd >= 0 && existed) slot = watch_unfinished_file(resolved);
+  if (fd >= 0 && existed) slot = watch_in_place_file(resolved);
   if (fd < 0) {
     const FileError error = system_error();
-    forget_unfinished_file(slot);
+    forget_in_place_file(slot);
     ++state_->tally.failures;
     return error;
   }
   if (!existed) state_->folders.added(target->dir, target->name);
   if (const FileError error = not_ordinary(fd, EEXIST); error.kind != FileErrorKind::None) {
-    forget_unfinished_file(slot);
+    forget_in_place_file(slot);
     ::close(fd);
     return error;
   }
@@ -867,99 +867,165 @@ void DiskFileSystem::sweep_leftovers(const std::string& dir, int fd) {
   for (const std::string& name : gone) state_->folders.removed(dir, name);
 }
 
-OpenedFile DiskFileSystem::create_new(std::string_view path) {
-  // The folder as the naming looked at it a moment ago: a name another program takes in the
-  // meantime is never replaced, and is found out when the targets are named.
-  auto target = resolve_in(path, false, Look::AsLastSeen);
-  if (!target) return FileError::from_errno(ENOENT);
-  if (target->exists) return FileError::from_errno(EEXIST);
-  const int fd_dir = folder_descriptor(target->dir);
-  if (fd_dir < 0) return system_error();
-  State::Folder& folder = state_->created[target->dir];
+namespace {
+
+// A target on the disk: its file, written under its temporary name, and its slot in the
+// process's batch.
+class DiskTarget : public TargetFile {
+ public:
+  DiskTarget(DiskFileSystem& files, std::string dir, int slot, int fd, Tally& tally)
+      : files_(files), dir_(std::move(dir)), slot_(slot), file_(fd, Use::NewTarget, -1, tally) {}
+  ~DiskTarget() override {
+    if (!completed_) abandon();
+  }
+
+  File& file() override { return file_; }
+
+  FileOutcome complete() override {
+    if (completed_) return {};
+    if (FileOutcome closed = file_.close(); !closed) return closed;
+    process_target_batch().complete(slot_);
+    completed_ = true;
+    return {};
+  }
+
+  FileOutcome abandon() override {
+    if (abandoned_) return {};
+    file_.close();
+    abandoned_ = true;
+    completed_ = true;  // nothing more to do when it goes
+    return files_.abandon_target(dir_, slot_);
+  }
+
+ private:
+  DiskFileSystem& files_;
+  std::string dir_;
+  int slot_;
+  DiskFile file_;
+  bool completed_ = false;
+  bool abandoned_ = false;
+};
+
+}  // namespace
+
+OpenedTarget DiskFileSystem::make_target(const std::string& dir, const std::string& name,
+                                         std::string shown, bool replaces, mode_t mode) {
+  const int fd_dir = folder_descriptor(dir);
+  if (fd_dir < 0) return {nullptr, system_error()};
+  State::Folder& folder = state_->created[dir];
+  TargetBatch& batch = process_target_batch();
   for (int attempt = 0;; ++attempt) {
     std::string temporary = state_->next_temporary_name();
     // Held before it exists, so that no moment is left in which a stopped program leaves
     // it behind half written.
-    const int slot = hold_new_target(fd_dir, temporary, target->name);
-    if (slot < 0) return FileError::from_errno(ENAMETOOLONG);
+    const int slot = batch.hold(fd_dir, temporary, name, replaces);
+    if (slot < 0) return {nullptr, FileError::from_errno(ENAMETOOLONG)};
     const int fd =
-        ::openat(fd_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        ::openat(fd_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd < 0) {
       const FileError error = system_error();
-      release_new_target(slot);
+      batch.release(slot);
       if (error.error_number == EEXIST && attempt < 100) continue;  // somebody's: the next
       ++state_->tally.failures;
-      return error;
+      return {nullptr, error};
     }
-    state_->folders.added(target->dir, temporary);
-    folder.taken.insert(dos_upper(name_from_disk(target->name).value_or(target->name)));
-    folder.waiting.push_back({std::string(path), target->name, std::move(temporary), slot});
-    return std::make_unique<DiskFile>(fd, Use::NewTarget, slot, state_->tally);
+    // A replacement keeps the modes of the file it replaces, as far as the disk can: one that
+    // keeps no such modes (a FAT stick) still takes the file.
+    if (replaces) {
+      [[maybe_unused]] const int kept = ::fchmod(fd, mode & 07777);
+    }
+    state_->folders.added(dir, temporary);
+    if (!replaces) folder.taken.insert(dos_upper(name_from_disk(name).value_or(name)));
+    folder.waiting.push_back({std::move(shown), name, temporary, slot, replaces});
+    return {std::make_unique<DiskTarget>(*this, dir, slot, fd, state_->tally), {}};
   }
 }
 
-void DiskFileSystem::name_waiting() {
-  auto has_complete = [](const State::Folder& folder) {
-    return std::any_of(folder.waiting.begin(), folder.waiting.end(),
-                       [](const State::Waiting& w) { return is_new_target_complete(w.slot); });
-  };
-  // One flush of each file system puts every complete file on it on the disk; only then are
-  // they named. When the disk reports a failure, each file is flushed by itself to find the
-  // ones it concerns: they cannot be trusted and are deleted.
-  std::map<dev_t, bool> flushed_devices;
-  std::map<std::string, bool> flushed_folders;  // the folders with complete targets
-  for (auto& [dir, folder] : state_->created) {
-    struct stat st {};
-    if (!has_complete(folder)) continue;
-    bool& flushed = flushed_folders[dir];
-    if (::fstat(folder.descriptor, &st) != 0) continue;
-    if (!flushed_devices.count(st.st_dev))
-      flushed_devices[st.st_dev] = ::syncfs(folder.descriptor) == 0;
-    flushed = flushed_devices[st.st_dev];
+OpenedTarget DiskFileSystem::create_new(std::string_view path) {
+  // The folder as the naming looked at it a moment ago: a name another program takes in the
+  // meantime is never replaced, and is found out when the targets are named.
+  auto target = resolve_in(path, false, Look::AsLastSeen);
+  if (!target) return {nullptr, FileError::from_errno(ENOENT)};
+  if (target->exists) return {nullptr, FileError::from_errno(EEXIST)};
+  return make_target(target->dir, target->name, std::string(path), false, 0666);
+}
+
+OpenedTarget DiskFileSystem::create_replacement(std::string_view target, LinkRule links) {
+  auto found = resolve_in(target, true);
+  if (!found || found->waiting) return {nullptr, FileError::from_errno(ENOENT)};
+  const std::string path = join(found->dir, found->name);
+  struct stat st {};
+  if (::lstat(on_disk(path).c_str(), &st) != 0) return {nullptr, system_error()};
+  if (S_ISLNK(st.st_mode) && links == LinkRule::ReplaceName) {
+    // The link itself is replaced by a new file of the usual modes.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return make_target(found->dir, found->name, std::string(target), true, 0666 & ~mask);
   }
-  for (const auto& [dir, flushed] : flushed_folders) {
-    State::Folder& folder = state_->created[dir];
-    auto& waiting = folder.waiting;
-    // A name is taken by a file of another program in any case of its letters, as on DOS;
-    // the folder is looked at afresh if it changed meanwhile.
+  // The file itself: through any link, to the folder that holds it.
+  char real[PATH_MAX];
+  if (!::realpath(on_disk(path).c_str(), real)) return {nullptr, system_error()};
+  const std::string real_path = real;
+  const std::size_t slash = real_path.rfind('/');
+  const std::string real_dir = slash == 0 ? "/" : real_path.substr(0, slash);
+  if (::stat(real, &st) != 0) return {nullptr, system_error()};
+  if (!S_ISREG(st.st_mode)) return {nullptr, FileError::from_errno(EISDIR)};
+  return make_target(real_dir, real_path.substr(slash + 1), std::string(target), true, st.st_mode);
+}
+
+FileOutcome DiskFileSystem::abandon_target(const std::string& dir, int slot) {
+  State::Folder& folder = state_->created[dir];
+  auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
+                        [&](const State::Waiting& x) { return x.slot == slot; });
+  if (w == folder.waiting.end()) return {};
+  if (!w->replaces) folder.taken.erase(dos_upper(name_from_disk(w->name).value_or(w->name)));
+  if (const int error = process_target_batch().abandon(slot, system_target_disk()); error != 0) {
+    // Never named; the commit tries once more.
+    w->abandoned = true;
+    return FileError::from_errno(error);
+  }
+  state_->folders.removed(dir, w->temporary);
+  folder.waiting.erase(w);
+  return {};
+}
+
+std::vector<UnkeptFile> DiskFileSystem::commit() {
+  TargetBatch& batch = process_target_batch();
+  // A signal that would run the same commit waits until this one is through.
+  const EndingSignalsHeld held;
+  // A name is taken by a file of another program in any case of its letters, as on DOS; the
+  // folder is looked at afresh if it changed meanwhile. The commit's own renames never
+  // replace a file of the name as it is.
+  bool any = false;
+  for (auto& [dir, folder] : state_->created) {
+    if (folder.waiting.empty()) continue;
+    any = true;
     FolderIndex* index = state_->folders.folder(dir);
-    bool clashed = false;
-    std::vector<std::pair<std::string, std::string>> renamed;  // temporary, name
-    std::vector<State::Waiting> still;
-    for (State::Waiting& w : waiting) {
-      if (!is_new_target_complete(w.slot)) {
-        still.push_back(std::move(w));
-        continue;
-      }
-      const FolderIndex::Variants* same =
-          index && !w.replaces ? index->variants_on_disk(w.name) : nullptr;
-      const bool taken = same && !same->empty();
-      bool kept = flushed;
-      if (!kept && !taken) {
-        const int fd = ::openat(folder.descriptor, w.temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        kept = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
-        if (fd >= 0) ::close(fd);
-      }
-      const int error = taken  ? EEXIST
-                        : kept ? name_new_target(folder.descriptor, w.temporary.c_str(),
-                                                 w.name.c_str(), w.replaces)
-                               : EIO;
-      release_new_target(w.slot);
-      folder.taken.erase(dos_upper(name_from_disk(w.name).value_or(w.name)));
-      if (error == 0) {
-        renamed.emplace_back(w.temporary, w.replaces ? "" : w.name);
-        continue;
-      }
-      ::unlinkat(folder.descriptor, w.temporary.c_str(), 0);
-      renamed.emplace_back(w.temporary, "");
-      clashed = clashed || error == EEXIST;
-      state_->unkept.push_back({w.shown, error == EEXIST});
+    for (const State::Waiting& w : folder.waiting) {
+      if (w.replaces || !index || !batch.is_complete(w.slot)) continue;
+      const FolderIndex::Variants* same = index->variants_on_disk(w.name);
+      if (same && !same->empty()) batch.refuse_name(w.slot);
     }
-    waiting = std::move(still);
-    // The names are on the disk too.
-    ::fsync(folder.descriptor);
-    // A name another program made meanwhile is that program's: the folder is read again
-    // (only now, when the index is no longer in use above).
+  }
+  if (!any) return {};
+  batch.commit(system_target_disk());
+  std::vector<UnkeptFile> unkept;
+  for (auto& [dir, folder] : state_->created) {
+    std::vector<std::pair<std::string, std::string>> renamed;  // temporary, name ("" gone)
+    bool clashed = false;
+    std::erase_if(folder.waiting, [&](const State::Waiting& w) {
+      const TargetBatch::Fate fate = batch.take_fate(w.slot);
+      if (fate.fate == TargetFate::Waiting) return false;  // still being written
+      if (!w.replaces) folder.taken.erase(dos_upper(name_from_disk(w.name).value_or(w.name)));
+      const bool named = fate.fate == TargetFate::Named || fate.fate == TargetFate::NameUnsure;
+      if (!fate.temporary_left)
+        renamed.emplace_back(w.temporary, named && !w.replaces ? w.name : "");
+      clashed = clashed || fate.fate == TargetFate::NameTaken;
+      if (fate.fate != TargetFate::Named || fate.temporary_left)
+        unkept.push_back({w.shown, fate.fate, fate.temporary_left ? w.temporary : ""});
+      return true;
+    });
+    // A name another program made meanwhile is that program's: the folder is read again.
     if (clashed) state_->folders.forget(dir);
     if (FolderIndex* index = state_->folders.changing(dir)) {
       for (const auto& [temporary, name] : renamed) {
@@ -968,119 +1034,18 @@ void DiskFileSystem::name_waiting() {
       }
     }
   }
-}
-
-std::vector<UnkeptFile> DiskFileSystem::commit_created() {
-  name_waiting();
-  return std::exchange(state_->unkept, {});
-}
-
-namespace {
-
-// New contents of a file on the disk: a temporary file beside the file itself (the one a
-// link names), renamed over it with the run's new targets, once it is complete and on the
-// disk.
-class DiskReplacement : public Replacement {
- public:
-  DiskReplacement(DiskFileSystem& files, std::string dir, std::string temporary, int slot, int fd,
-                  Tally& tally)
-      : files_(files),
-        dir_(std::move(dir)),
-        temporary_(std::move(temporary)),
-        file_(fd, Use::NewTarget, slot, tally) {}
-  ~DiskReplacement() override {
-    if (committed_) return;
-    file_.close();
-    files_.abandon_waiting(dir_, temporary_);
-  }
-
-  File& file() override { return file_; }
-
-  FileOutcome commit() override {
-    if (committed_) return {};
-    if (FileOutcome closed = file_.close(); !closed) return closed;
-    committed_ = true;
-    return {};
-  }
-
- private:
-  DiskFileSystem& files_;
-  std::string dir_;
-  std::string temporary_;
-  DiskFile file_;
-  bool committed_ = false;
-};
-
-}  // namespace
-
-OpenedReplacement DiskFileSystem::create_replacement(std::string_view target) {
-  auto found = resolve_in(target, true);
-  if (!found || found->waiting) return {nullptr, FileError::from_errno(ENOENT)};
-  // The file itself: through any link, to the folder that holds it.
-  char real[PATH_MAX];
-  if (!::realpath(on_disk(join(found->dir, found->name)).c_str(), real))
-    return {nullptr, system_error()};
-  const std::string real_path = real;
-  const std::size_t slash = real_path.rfind('/');
-  const std::string real_dir = slash == 0 ? "/" : real_path.substr(0, slash);
-  const std::string real_name = real_path.substr(slash + 1);
-  struct stat st {};
-  if (::stat(real, &st) != 0) return {nullptr, system_error()};
-  if (!S_ISREG(st.st_mode)) return {nullptr, FileError::from_errno(EISDIR)};
-  const int folder_fd = folder_descriptor(real_dir);
-  if (folder_fd < 0) return {nullptr, system_error()};
-  State::Folder& folder = state_->created[real_dir];
-  for (int attempt = 0;; ++attempt) {
-    std::string temporary = state_->next_temporary_name();
-    const int slot = hold_new_target(folder_fd, temporary, real_name, true);
-    if (slot < 0) return {nullptr, FileError::from_errno(ENAMETOOLONG)};
-    // Made with the permissions of the teacher's file, which it keeps.
-    const int fd = ::openat(folder_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            st.st_mode & 0777);
-    if (fd < 0) {
-      const FileError error = system_error();
-      release_new_target(slot);
-      if (error.error_number == EEXIST && attempt < 100) continue;
-      return {nullptr, error};
-    }
-    // As far as the disk can: one that keeps no such modes (a FAT stick) still takes the file.
-    [[maybe_unused]] const int kept = ::fchmod(fd, st.st_mode & 07777);
-    state_->folders.added(real_dir, temporary);
-    folder.waiting.push_back({std::string(target), real_name, temporary, slot, true});
-    return {std::make_unique<DiskReplacement>(*this, real_dir, std::move(temporary), slot, fd,
-                                              state_->tally),
-            {}};
-  }
-}
-
-void DiskFileSystem::abandon_waiting(const std::string& dir, const std::string& temporary) {
-  State::Folder& folder = state_->created[dir];
-  auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
-                        [&](const State::Waiting& x) { return x.temporary == temporary; });
-  if (w == folder.waiting.end()) return;
-  ::unlinkat(folder.descriptor, temporary.c_str(), 0);
-  release_new_target(w->slot);
-  state_->folders.removed(dir, temporary);
-  folder.waiting.erase(w);
+  // Those of an abandoned target go without a word unless its file stayed.
+  std::erase_if(unkept, [](const UnkeptFile& u) {
+    return u.fate == TargetFate::Abandoned && u.temporary_left.empty();
+  });
+  return unkept;
 }
 
 FileOutcome DiskFileSystem::remove(std::string_view path) {
   auto target = resolve_in(path, true);
   if (!target) return FileError::from_errno(ENOENT);
-  if (target->waiting) {
-    // A new target not named yet: its temporary file goes.
-    State::Folder& folder = state_->created[target->dir];
-    auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
-                          [&](const State::Waiting& x) { return x.name == target->name; });
-    if (w == folder.waiting.end()) return FileError::from_errno(ENOENT);
-    if (::unlinkat(folder.descriptor, w->temporary.c_str(), 0) != 0 && errno != ENOENT)
-      return system_error();
-    release_new_target(w->slot);
-    state_->folders.removed(target->dir, w->temporary);
-    folder.taken.erase(dos_upper(name_from_disk(w->name).value_or(w->name)));
-    folder.waiting.erase(w);
-    return {};
-  }
+  // A target not named yet is its writer's, which abandons it.
+  if (target->waiting) return FileError::from_errno(EBUSY);
   if (::unlink(join(target->dir, target->name).c_str()) != 0) return system_error();
   state_->folders.removed(target->dir, target->name);
   return {};

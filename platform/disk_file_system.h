@@ -1,6 +1,8 @@
 // The real file system of this machine, in the manner of DOS (see file_system.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,12 +17,12 @@ namespace platform {
 // The real file system of this machine. It keeps an index of the names of each folder it
 // looks into, read once and kept true (see folder_index.h). The files made by create_new are
 // written under temporary names of its own (".orvu-" ... ".tmp", hidden) and given their
-// names in batches: one flush of their file system, then the names. The first time it makes
-// a file in a folder, it removes the temporary files that runs killed outright left there.
+// names in batches (target_batch.h): one flush of their file system, then the names. The first time
+// it makes a file in a folder, it removes the temporary files that runs killed outright left there.
 class DiskFileSystem : public FileSystem {
  public:
   DiskFileSystem();
-  ~DiskFileSystem() override;  // commits what was created, as commit_created does
+  ~DiskFileSystem() override;  // commits what was completed, as commit does
   DiskFileSystem(const DiskFileSystem&) = delete;
   DiskFileSystem& operator=(const DiskFileSystem&) = delete;
 
@@ -33,9 +35,9 @@ class DiskFileSystem : public FileSystem {
   std::optional<std::uint64_t> free_space(std::string_view dir) override;
   OpenedFile open_read(std::string_view path) override;
   OpenedFile create(std::string_view path) override;
-  OpenedFile create_new(std::string_view path) override;
-  std::vector<UnkeptFile> commit_created() override;
-  OpenedReplacement create_replacement(std::string_view target) override;
+  OpenedTarget create_new(std::string_view path) override;
+  OpenedTarget create_replacement(std::string_view target, LinkRule links) override;
+  std::vector<UnkeptFile> commit() override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
 
@@ -65,13 +67,15 @@ class DiskFileSystem : public FileSystem {
   // leftovers of killed runs are removed from it.
   int folder_descriptor(const std::string& dir);
   void sweep_leftovers(const std::string& dir, int fd);
-  // Puts the complete waiting targets on the disk and names them (see commit_created).
-  void name_waiting();
+  // A target in `dir` to be named `name` there (or to replace the file of that name), made
+  // with the modes `mode`.
+  OpenedTarget make_target(const std::string& dir, const std::string& name, std::string shown,
+                           bool replaces, mode_t mode);
 
  public:
-  // For the replacements this file system makes: the one written as `temporary` in `dir` was
-  // dropped before its commit; it goes.
-  void abandon_waiting(const std::string& dir, const std::string& temporary);
+  // For the targets this file system makes: the one of `slot` in `dir` is dropped; its file
+  // goes.
+  FileOutcome abandon_target(const std::string& dir, int slot);
 
  private:
   FindResult find_matching(std::string_view dir, std::string_view pattern,

@@ -355,23 +355,24 @@ int in_child(Body body) {
 TEST_F(DiskFileSystemTest, ANewTargetIsUnderItsNameOnlyOnceCompleteAndOnTheDisk) {
   auto file = fs.create_new("MATH.ASC");
   ASSERT_TRUE(file);
-  EXPECT_TRUE(file->write("export"));
+  EXPECT_TRUE(file->file().write("export"));
   EXPECT_TRUE(fs.exists("math.asc"));  // the name is taken for the program at once
-  EXPECT_EQ(fs.create_new("Math.Asc").error().error_number, EEXIST);
-  EXPECT_TRUE(file->close());
+  EXPECT_EQ(fs.create_new("Math.Asc").error.error_number, EEXIST);
+  EXPECT_TRUE(file->complete());
   EXPECT_FALSE(std::filesystem::exists("MATH.ASC"));  // but not yet on the disk
   EXPECT_EQ(temporary_files().size(), 1u);
-  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_TRUE(fs.commit().empty());
   EXPECT_EQ(bytes_of("MATH.ASC"), "export");
   EXPECT_TRUE(temporary_files().empty());
 
   // One removed before it was named leaves nothing.
   file = fs.create_new("half.asc");
   ASSERT_TRUE(file);
-  EXPECT_TRUE(file->write("part"));
-  EXPECT_TRUE(fs.remove("HALF.ASC"));
+  EXPECT_TRUE(file->file().write("part"));
+  EXPECT_FALSE(fs.remove("HALF.ASC"));  // not a file of the disk's yet: it is abandoned
+  EXPECT_TRUE(file->abandon());
   EXPECT_FALSE(fs.exists("HALF.ASC"));
-  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_TRUE(fs.commit().empty());
   EXPECT_FALSE(std::filesystem::exists("HALF.ASC"));
   EXPECT_TRUE(temporary_files().empty());
 }
@@ -382,10 +383,10 @@ TEST_F(DiskFileSystemTest, ASignalNamesEveryCompletedTargetHoweverMany) {
               DiskFileSystem files;
               for (int k = 0; k < count; ++k) {
                 auto file = files.create_new("T" + std::to_string(k) + ".ASC");
-                if (!file || !file->write(std::to_string(k)) || !file->close()) _exit(2);
+                if (!file || !file->file().write(std::to_string(k)) || !file->complete()) _exit(2);
               }
               auto half = files.create_new("HALF.ASC");
-              if (!half || !half->write("part")) _exit(2);
+              if (!half || !half->file().write("part")) _exit(2);
               raise(SIGTERM);
             }),
             SIGTERM);
@@ -398,10 +399,10 @@ TEST_F(DiskFileSystemTest, ASignalNamesEveryCompletedTargetHoweverMany) {
 TEST_F(DiskFileSystemTest, ANameAnotherProgramTakesBeforeTheCommitIsLeftToIt) {
   auto file = fs.create_new("MATH.ASC");
   ASSERT_TRUE(file);
-  EXPECT_TRUE(file->write("ours"));
-  EXPECT_TRUE(file->close());
+  EXPECT_TRUE(file->file().write("ours"));
+  EXPECT_TRUE(file->complete());
   put("math.asc", "another program's");
-  EXPECT_EQ(fs.commit_created(), (std::vector<UnkeptFile>{{"MATH.ASC", true}}));
+  EXPECT_EQ(fs.commit(), (std::vector<UnkeptFile>{{"MATH.ASC", TargetFate::NameTaken}}));
   EXPECT_EQ(bytes_of("math.asc"), "another program's");
   EXPECT_FALSE(std::filesystem::exists("MATH.ASC"));
   EXPECT_TRUE(temporary_files().empty());
@@ -420,12 +421,12 @@ TEST_F(DiskFileSystemTest, AStoppedProgramLeavesNoHalfWrittenFile) {
     const int ended = in_child([sig] {
       DiskFileSystem files;
       auto done = files.create_new("done.asc");
-      if (!done || !done->write("complete") || !done->close()) _exit(2);
+      if (!done || !done->file().write("complete") || !done->complete()) _exit(2);
       auto kept = files.create("kept.asc");  // written in place
       if (!kept || !kept->write("in place") || !kept->close()) _exit(2);
       auto half = files.create_new("half.asc");
-      if (!half || !half->write("part of a")) _exit(2);
-      auto replacement = files.create_replacement("old.orx");
+      if (!half || !half->file().write("part of a")) _exit(2);
+      auto replacement = files.create_replacement("old.orx", LinkRule::ReplaceLinkedFile);
       if (!replacement || !replacement->file().write("new cou")) _exit(2);
       raise(sig);
       _exit(3);
@@ -440,9 +441,9 @@ TEST_F(DiskFileSystemTest, AStoppedProgramLeavesNoHalfWrittenFile) {
       DiskFileSystem next;
       auto file = next.create_new("next.asc");  // a run that writes here sweeps them away
       ASSERT_TRUE(file);
-      EXPECT_TRUE(file->close());
+      EXPECT_TRUE(file->complete());
       EXPECT_EQ(temporary_files().size(), 1u);  // its own
-      EXPECT_TRUE(next.commit_created().empty());
+      EXPECT_TRUE(next.commit().empty());
       std::filesystem::remove("NEXT.ASC");
     } else {
       EXPECT_EQ(bytes_of("DONE.ASC"), "complete");
@@ -457,7 +458,7 @@ TEST_F(DiskFileSystemTest, OnlyTheLeftoversOfEndedRunsAreRemoved) {
               DiskFileSystem files;
               for (int k = 0; k < 11; ++k) {
                 auto file = files.create_new("L" + std::to_string(k) + ".ASC");
-                if (!file || !file->write("x") || !file->close()) _exit(2);
+                if (!file || !file->file().write("x") || !file->complete()) _exit(2);
               }
               raise(SIGKILL);
             }),
@@ -479,8 +480,8 @@ TEST_F(DiskFileSystemTest, OnlyTheLeftoversOfEndedRunsAreRemoved) {
   DiskFileSystem files;
   auto file = files.create_new("new.asc");
   ASSERT_TRUE(file);
-  EXPECT_TRUE(file->close());
-  EXPECT_TRUE(files.commit_created().empty());
+  EXPECT_TRUE(file->complete());
+  EXPECT_TRUE(files.commit().empty());
   std::vector<std::string> left = temporary_files();
   std::sort(left.begin(), left.end());
   std::vector<std::string> expected{live, foreign, ".orvu-notes.tmp"};
@@ -496,13 +497,13 @@ TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   put("Grades/math@.orx", "template");
   std::filesystem::permissions(
       "Grades/math@.orx", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  auto replacement = fs.create_replacement("grades/MATH@.ORX");
+  auto replacement = fs.create_replacement("grades/MATH@.ORX", LinkRule::ReplaceLinkedFile);
   ASSERT_TRUE(replacement);
   EXPECT_TRUE(replacement->file().write("filled"));
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "template");  // until the commit
-  EXPECT_TRUE(replacement->commit());
+  EXPECT_TRUE(replacement->complete());
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "template");  // and the new targets' flush
-  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_TRUE(fs.commit().empty());
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
   EXPECT_FALSE(std::filesystem::exists("Grades/MATH@.ORX"));  // no second name beside it
   EXPECT_EQ(std::filesystem::status("Grades/math@.orx").permissions(),
@@ -510,22 +511,22 @@ TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   EXPECT_TRUE(temporary_files("Grades").empty());
 
   // Dropped without a commit, it leaves the file as it was.
-  replacement = fs.create_replacement("GRADES/MATH@.ORX");
+  replacement = fs.create_replacement("GRADES/MATH@.ORX", LinkRule::ReplaceLinkedFile);
   ASSERT_TRUE(replacement);
   EXPECT_TRUE(replacement->file().write("half"));
   replacement = {};
   EXPECT_EQ(bytes_of("Grades/math@.orx"), "filled");
   EXPECT_TRUE(temporary_files("Grades").empty());
-  EXPECT_FALSE(fs.create_replacement("GRADES/NONE.ORX"));
+  EXPECT_FALSE(fs.create_replacement("GRADES/NONE.ORX", LinkRule::ReplaceLinkedFile));
 
   // Through a link, the file it names is replaced and the link stays.
   put("Shared/real.orx", "shared template");
   std::filesystem::create_symlink("../Shared/real.orx", "Grades/linked.orx");
-  replacement = fs.create_replacement("GRADES/LINKED.ORX");
+  replacement = fs.create_replacement("GRADES/LINKED.ORX", LinkRule::ReplaceLinkedFile);
   ASSERT_TRUE(replacement);
   EXPECT_TRUE(replacement->file().write("filled through the link"));
-  EXPECT_TRUE(replacement->commit());
-  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_TRUE(replacement->complete());
+  EXPECT_TRUE(fs.commit().empty());
   EXPECT_TRUE(std::filesystem::is_symlink("Grades/linked.orx"));
   EXPECT_EQ(bytes_of("Shared/real.orx"), "filled through the link");
   EXPECT_TRUE(temporary_files("Grades").empty());
@@ -599,20 +600,22 @@ TEST_F(DiskFileSystemTest, AFolderIsReadOnceAndKeptTrueWithWhatThisProgramDoes) 
   let_folder_settle();
   ASSERT_EQ(fs.find("G/", "*.ORX").entries.size(), 30u);
   const std::size_t readings = fs.folder_readings();
+  std::vector<std::unique_ptr<TargetFile>> targets;
   for (int k = 0; k < 30; ++k) {
     const std::string target = "G/C" + std::to_string(k) + ".ASC";
     EXPECT_TRUE(fs.exists("g/C" + std::to_string(k) + ".ORX"));
     EXPECT_FALSE(fs.exists(target));
     auto file = fs.create_new(target);
     ASSERT_TRUE(file);
-    EXPECT_TRUE(file->write("export"));
-    EXPECT_TRUE(file->close());
+    EXPECT_TRUE(file->file().write("export"));
+    EXPECT_TRUE(file->complete());
     EXPECT_TRUE(fs.exists(target));  // its own creations go into the index
+    targets.push_back(std::move(file.target));
   }
-  EXPECT_TRUE(fs.remove("G/C0.ASC"));
+  EXPECT_TRUE(targets.front()->abandon());
   EXPECT_FALSE(fs.exists("G/C0.ASC"));
   EXPECT_EQ(fs.folder_readings(), readings);
-  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_TRUE(fs.commit().empty());
   EXPECT_EQ(bytes_of("g/C29.ASC"), "export");
   EXPECT_FALSE(std::filesystem::exists("g/C0.ASC"));
 }
@@ -628,7 +631,7 @@ TEST_F(DiskFileSystemTest, WhatAnotherProgramDoesInTheFolderIsSeen) {
     EXPECT_FALSE(fs.exists("G/B.ASC"));
     put("g/b.asc", "another program's");
     EXPECT_TRUE(fs.exists("G/B.ASC"));
-    EXPECT_EQ(fs.create_new("G/B.ASC").error().error_number, EEXIST);
+    EXPECT_EQ(fs.create_new("G/B.ASC").error.error_number, EEXIST);
     EXPECT_EQ(bytes_of("g/b.asc"), "another program's");
     std::filesystem::remove("g/b.asc");
     EXPECT_FALSE(fs.exists("G/B.ASC"));
@@ -651,7 +654,7 @@ TEST_F(DiskFileSystemTest, ANewTargetNeverOpensWhatIsThere) {
   }
   EXPECT_EQ(bytes_of("math.asc"), "kept");
   EXPECT_FALSE(std::filesystem::exists("nowhere"));
-  EXPECT_TRUE(fs.commit_created().empty());
+  EXPECT_TRUE(fs.commit().empty());
 }
 }  // namespace
 }  // namespace platform

@@ -78,6 +78,44 @@ std::string failure_reason(const FileError& error) {
   return "The disk refused it.";
 }
 
+std::string read_failure_reason(const FileError& error) {
+  switch (error.error_number) {
+    case 0:
+      break;
+    case EACCES:
+    case EPERM:
+      return "The file or its folder does not allow ORVU to read it.";
+    case EMFILE:
+    case ENFILE:
+      return "Too many files are open at once.";
+    case ENOENT:
+    case ENOTDIR:
+      return "The file is not there.";
+    case EISDIR:
+      return "It is a folder, not a file.";
+    case EIO:
+      return "The disk reported an error.";
+    case ENOMEM:
+      return "Not enough memory.";
+    default: {
+      std::string words = std::strerror(error.error_number);
+      return words + ".";
+    }
+  }
+  switch (error.kind) {
+    case FileErrorKind::None:
+      return "";
+    case FileErrorKind::NotFound:
+      return "The file is not there.";
+    case FileErrorKind::Denied:
+      return "The file or its folder does not allow ORVU to read it.";
+    case FileErrorKind::NoSpace:
+    case FileErrorKind::Other:
+      break;
+  }
+  return "The disk refused it.";
+}
+
 // ---------------------------------------------------------------------------------------
 // Whole-file helpers.
 
@@ -120,11 +158,6 @@ FindResult FileSystem::find_ending(std::string_view dir, std::string_view patter
   std::erase_if(result.entries,
                 [&](const DirEntry& entry) { return !ends_in_one_of(entry.name, suffixes); });
   return result;
-}
-
-OpenedFile FileSystem::create_new(std::string_view path) {
-  if (exists(path)) return FileError::from_errno(EEXIST);
-  return create(path);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/target_batch.h"
 
 namespace platform {
 
@@ -59,6 +60,8 @@ struct FileError {
 // folder does not allow ORVU to write in it.", ... (the system's own words for a cause
 // without words of ours); empty when nothing failed.
 std::string failure_reason(const FileError& error);
+// Why a file could not be read, in the same manner ("Too many files are open at once.", ...).
+std::string read_failure_reason(const FileError& error);
 
 // What a file service that gives nothing else returns: true when it succeeded, otherwise
 // false with the cause of the failure.
@@ -122,30 +125,50 @@ class OpenedFile {
   FileError error_;
 };
 
-// A target of create_new that could not be kept (see commit_created).
-struct UnkeptFile {
-  std::string path;         // as the caller named it
-  bool name_taken = false;  // another program made a file of the name meanwhile
-  bool operator==(const UnkeptFile&) const = default;
+// How a replacement treats a target that is a symbolic link.
+enum class LinkRule {
+  // The file the link names is replaced, and the link stays: a teacher's own file reached
+  // through a link (a template a roster is filled into).
+  ReplaceLinkedFile,
+  // The name itself takes the new file: a link there is replaced by it, and what the link
+  // named is left alone (a file of this program's own making, such as a report).
+  ReplaceName,
 };
 
-// New contents of an existing file (see FileSystem::create_replacement). Dropped without a
-// commit, it leaves the file as it was.
-class Replacement {
+// A target being written under a temporary name of the file system's own (create_new,
+// create_replacement): it takes its name only once it is complete, at the next commit.
+// Dropped before it is complete, it is abandoned.
+class TargetFile {
  public:
-  virtual ~Replacement() = default;
+  virtual ~TargetFile() = default;
   virtual File& file() = 0;
-  // Closes the new contents, which then take the file's place (at the file system's next
-  // commit_created, once they are on the disk); the file keeps its name and who may read and
-  // write it. On failure the file stays as it was.
-  virtual FileOutcome commit() = 0;
+  // Closes the file; when it closed whole, the target is complete and takes its name (or
+  // the place of the file it replaces) at the file system's next commit. A failure when the
+  // close failed: the target is then incomplete and stays to be abandoned.
+  virtual FileOutcome complete() = 0;
+  // Drops the target: its temporary file is deleted, and nothing under its name is ever
+  // touched. A failure when that file could not be deleted: it is never named, and is
+  // deleted again at the next commit (or, failing that, by the next run in the folder).
+  virtual FileOutcome abandon() = 0;
 };
 
-struct OpenedReplacement {
-  std::unique_ptr<Replacement> replacement;  // nothing on failure
+struct OpenedTarget {
+  std::unique_ptr<TargetFile> target;  // nothing on failure
   FileError error;
-  explicit operator bool() const { return replacement != nullptr; }
-  Replacement* operator->() const { return replacement.get(); }
+  explicit operator bool() const { return target != nullptr; }
+  TargetFile* operator->() const { return target.get(); }
+};
+
+// A target the commit could not keep, or kept with a word to say (see FileSystem::commit).
+struct UnkeptFile {
+  std::string path;  // as the caller named it
+  // NameTaken, NotKept or NameUnsure; Named or Abandoned when only a temporary file of it
+  // was left behind.
+  TargetFate fate = TargetFate::NotKept;
+  // The temporary file (its name in the target's folder) that could not be deleted, which
+  // the next run in the folder removes.
+  std::string temporary_left;
+  bool operator==(const UnkeptFile&) const = default;
 };
 
 class FileSystem {
@@ -178,26 +201,23 @@ class FileSystem {
   // Creates a new empty ordinary file (or empties an existing one) and opens it for writing.
   // The file is on the disk once it has been closed.
   virtual OpenedFile create(std::string_view path) = 0;
-  // Creates a new ordinary file and opens it for writing, but never opens or replaces a file
-  // that is there: when the name is taken, even by a file made a moment ago by another
-  // program, it fails with EEXIST. From then on the name counts as taken (exists, remove),
-  // but no file is under it until commit_created: the real disk writes the file under a
-  // temporary name of its own and gives it its name only once it is closed and on the disk,
-  // so that whatever ends the program, a file under the name is complete. (This one checks,
-  // then creates the file under its name.)
-  virtual OpenedFile create_new(std::string_view path);
-  // Puts every file made by create_new and closed since the last call on the disk, then
-  // gives them their names; gives back, as the callers named them, those that could not be
-  // kept: the disk failed to keep them, or another program made a file of the name in the
-  // meantime (which is left alone). Those are deleted. Nothing to do here.
-  virtual std::vector<UnkeptFile> commit_created() { return {}; }
-  // Opens new contents for the existing file `target`, to take its place whole once they are
-  // complete (Replacement::commit) and on the disk, so that `target` is at every moment either
-  // the old file or the new one, never a mixture, whatever ends the program. The real disk
-  // puts them in its place with the new targets, at commit_created. A `target` that is a
-  // symbolic link stays one: the file it names is replaced.
-  virtual OpenedReplacement create_replacement(std::string_view target) = 0;
-  // Deletes an ordinary file.
+  // A new target: an ordinary file that takes the name `path` at the next commit, and never
+  // opens or replaces a file that is there: when the name is taken, even by a file made a
+  // moment ago by another program, it fails with EEXIST. From then on the name counts as
+  // taken (exists), but no file is under it until the commit.
+  virtual OpenedTarget create_new(std::string_view path) = 0;
+  // New contents for the existing file `target`, which take its place whole at the next
+  // commit once they are complete, so that `target` is at every moment either the old file or
+  // the new one, never a mixture, whatever ends the program. They keep who may read and write
+  // the file. `links` says what a `target` that is a symbolic link is.
+  virtual OpenedTarget create_replacement(std::string_view target, LinkRule links) = 0;
+  // Puts every complete target on the disk, then gives them their names (without replacing a
+  // file that has one: another program's file of the name is left alone and ours deleted),
+  // then the names too, so that when it returns every target named is on the disk. Gives back,
+  // as the callers named them, those that were not kept or not surely kept, and those of
+  // which a temporary file was left.
+  virtual std::vector<UnkeptFile> commit() = 0;
+  // Deletes an ordinary file (never a target that is not named yet: that one is abandoned).
   virtual FileOutcome remove(std::string_view path) = 0;
   // Modification date of a file as eight digits, year first.
   virtual std::optional<std::string> file_date(std::string_view path) = 0;

@@ -160,11 +160,15 @@ TEST(MemoryFileSystem, TheKthCreateWriteCloseOrReplaceFailsAndTheOthersAreCounte
   EXPECT_EQ(fs.contents("e.asc"), "whole");
   EXPECT_EQ(fs.operation_count(Op::Close), closes + 1);
 
+  // A refused replacement is not complete, and leaves the file as it was.
   fs.fail_operation(Op::Replace, 1);
-  EXPECT_FALSE(fs.replace("e.asc", "old.orx"));
+  auto replacement = fs.create_replacement("old.orx", LinkRule::ReplaceLinkedFile);
+  ASSERT_TRUE(replacement);
+  EXPECT_TRUE(replacement->file().write("whole"));
+  EXPECT_FALSE(replacement->complete());
+  EXPECT_TRUE(replacement->abandon());
+  EXPECT_TRUE(fs.commit().empty());
   EXPECT_EQ(fs.contents("old.orx"), "old");
-  EXPECT_TRUE(fs.replace("e.asc", "old.orx"));
-  EXPECT_EQ(fs.contents("old.orx"), "whole");
 
   // A disk that fills up has no free space left once the room is used.
   fs.fill_disk_after(3);
@@ -226,28 +230,6 @@ TEST(MemoryFileSystem, ReplacedFileKeepsItsPlace) {
   ASSERT_EQ(found.entries.size(), 2u);
   EXPECT_EQ(found.entries[0].name, "B.ORX");
   EXPECT_EQ(fs.contents("b.orx"), "3");
-}
-
-TEST(MemoryFileSystem, ReplaceTakesTheNewBytesInOneStep) {
-  MemoryFileSystem fs;
-  fs.add_file("grades/math@.orx", "template", "19930303");
-  fs.add_file("grades/other.orx", "x");
-  fs.add_file("grades/new.tmp", "filled", "19941215");
-  EXPECT_TRUE(fs.replace("GRADES/NEW.TMP", "GRADES/MATH@.ORX"));
-  EXPECT_EQ(fs.contents("grades/math@.orx"), "filled");
-  EXPECT_FALSE(fs.exists("grades/new.tmp"));
-  EXPECT_EQ(fs.find("grades", "*.ORX").entries.front().name, "MATH@.ORX");  // same place
-
-  // Refusals change nothing: a missing file, another directory, a failure on command.
-  fs.add_file("grades/b.tmp", "b");
-  fs.add_file("elsewhere/c.tmp", "c");
-  EXPECT_FALSE(fs.replace("grades/none.tmp", "grades/math@.orx"));
-  EXPECT_FALSE(fs.replace("grades/b.tmp", "grades/none.orx"));
-  EXPECT_FALSE(fs.replace("elsewhere/c.tmp", "grades/math@.orx"));
-  fs.fail_replace("GRADES/MATH@.ORX", FileErrorKind::NoSpace);
-  EXPECT_EQ(fs.replace("grades/b.tmp", "grades/math@.orx").error().kind, FileErrorKind::NoSpace);
-  EXPECT_EQ(fs.contents("grades/math@.orx"), "filled");
-  EXPECT_EQ(fs.contents("grades/b.tmp"), "b");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/unfinished_files.h"
+#include "platform/ending_signals.h"
 
 namespace platform {
 
@@ -35,20 +35,6 @@ char held_bytes[HELD_CAPACITY];
 volatile sig_atomic_t held_length = 0;
 volatile sig_atomic_t held_writing = 0;  // flush_stdout is writing them
 
-// Every signal that ends a program by default, but for those that tell of a fault of the
-// program itself (a bad address, an illegal instruction, ...): Ctrl+C, kill, a terminal
-// closed under the program, timers and limits run out, the real-time signals.
-constexpr int HANDLED_SIGNALS[] = {
-    SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-
 // Writes with nothing but write(2), as a signal handler may.
 bool write_all_fd(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -68,19 +54,12 @@ bool write_all_fd(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-void on_signal(int sig) {
-  int saved_errno = errno;
-  settle_unfinished_files();
-  if (open_line_fd >= 0) write_all_fd(open_line_fd, "\r\n", 2);
+// The terminal's step on the way out when a signal ends the program: the line a question
+// left open is ended, so that the shell's prompt starts on a line of its own, then the
+// terminal is restored.
+void on_ending(Ending ending) {
+  if (ending == Ending::Signal && open_line_fd >= 0) write_all_fd(open_line_fd, "\r\n", 2);
   restore_terminal();
-  // End the program as the signal would have without us.
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  errno = saved_errno;
 }
 
 void restore_at_exit() {
@@ -91,22 +70,8 @@ void install_handlers() {
   if (handlers_set) return;
   handlers_set = 1;
   std::atexit(restore_at_exit);
-  auto handle = [](int sig) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    // A signal the caller of the program chose to ignore (nohup, say) stays ignored.
-    if (old.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    // A second signal waits until the first one's handler has ended the program.
-    sigfillset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(sig, &action, nullptr);
-  };
-  for (int sig : HANDLED_SIGNALS) handle(sig);
-#ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) handle(sig);
-#endif
+  add_ending_step(ENDING_STEP_TERMINAL, on_ending);
+  install_ending_signal_handlers();
 }
 
 }  // namespace
@@ -204,10 +169,6 @@ void set_restore_sequence(std::string_view bytes) {
 
 void set_open_line(int fd) {
   open_line_fd = fd;
-}
-
-void install_ending_signal_handlers() {
-  install_handlers();
 }
 
 bool write_stdout(std::string_view bytes) {

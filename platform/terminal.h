@@ -31,7 +31,7 @@ enum class InterruptKey {
 // keys but the interrupt key when `interrupt` asks for it, bytes as typed; output still
 // turns LF into CR LF). Does nothing when standard input is not a terminal. What was typed
 // before is kept. The first call also arranges the restoration: at normal exit, and on
-// SIGINT, SIGTERM and SIGHUP (unless the program was started with them ignored), after
+// every signal that ends the program or tells of its crash (see ending_signals.h), after
 // which the signal ends the program as usual. Returns whether raw mode is on. Calling it
 // again after restore_terminal (a child program has run) puts the terminal back into raw
 // mode.
@@ -48,13 +48,6 @@ void restore_terminal();
 // same restoration as enter_raw_mode, so it is written on every way out even when
 // standard input is not a terminal.
 void set_restore_sequence(std::string_view bytes);
-
-// Arranges the restoration of the terminal and the settling of unfinished files (see
-// unfinished_files.h) on every signal that ends a program by default (SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals, ...), except those the program
-// was started with ignored; the signal then ends the program as usual. Done once; the raw mode and
-// the restore sequence arrange it themselves.
-void install_ending_signal_handlers();
 
 // A line that the program has begun on the terminal `fd` and not ended yet (a question
 // waiting for its answer): a signal that ends the program (Ctrl+C) ends that line first,

@@ -1,6 +1,7 @@
 #include "testing/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace platform {
@@ -205,7 +206,11 @@ bool MemoryFileSystem::directory_key_exists(const std::string& key) const {
 }
 
 bool MemoryFileSystem::exists(std::string_view path) {
-  return files_.count(key_of(path)) > 0;
+  const std::string key = key_of(path);
+  // A new target waiting for its name has it already, as far as the program is concerned.
+  return files_.count(key) > 0 ||
+         std::any_of(targets_.waiting.begin(), targets_.waiting.end(),
+                     [&](const Waiting& w) { return !w.replaces && !w.abandoned && w.key == key; });
 }
 
 bool MemoryFileSystem::is_directory(std::string_view dir) {
@@ -328,70 +333,230 @@ std::optional<std::string> MemoryFileSystem::file_date(std::string_view path) {
   return it->second.date;
 }
 
-FileOutcome MemoryFileSystem::replace(std::string_view replacement, std::string_view target) {
-  const std::string from_key = key_of(replacement);
-  const std::string to_key = key_of(target);
-  auto from = files_.find(from_key);
-  auto to = files_.find(to_key);
-  if (from == files_.end() || to == files_.end()) return FileError::of(FileErrorKind::NotFound);
-  if (from == to || parent_of(from_key) != parent_of(to_key))
-    return FileError::of(FileErrorKind::Other);
-  if (auto failing = fail_replace_.find(to_key); failing != fail_replace_.end())
-    return FileError::of(failing->second);
-  if (auto injected = count_operation(Operation::Replace)) return *injected;
-  // The target keeps its name and its place in the directory; its date is the new file's.
-  to->second.bytes = std::move(from->second.bytes);
-  to->second.date = from->second.date;
-  files_.erase(from);
-  return {};
-}
+// ---------------------------------------------------------------------------------------
+// Targets: written under hidden temporary names, named at the commit, as on the disk.
 
 namespace {
 
-// New contents written beside the file under a hidden name, put in its place by commit.
-class MemoryReplacement : public Replacement {
+class MemoryTarget : public TargetFile {
  public:
-  MemoryReplacement(MemoryFileSystem* fs, std::string temporary, std::string target,
-                    std::unique_ptr<File> file)
-      : fs_(fs),
-        temporary_(std::move(temporary)),
-        target_(std::move(target)),
-        file_(std::move(file)) {}
-  ~MemoryReplacement() override {
-    if (committed_) return;
-    file_->close();
-    fs_->remove(temporary_);
+  MemoryTarget(MemoryFileSystem* fs, int slot, std::unique_ptr<File> file)
+      : fs_(fs), slot_(slot), file_(std::move(file)) {}
+  ~MemoryTarget() override {
+    if (!completed_) abandon();
   }
   File& file() override { return *file_; }
-  FileOutcome commit() override {
-    if (committed_) return {};
+  FileOutcome complete() override {
+    if (completed_) return {};
     if (FileOutcome closed = file_->close(); !closed) return closed;
-    if (FileOutcome replaced = fs_->replace(temporary_, target_); !replaced) return replaced;
-    committed_ = true;
+    if (FileOutcome ready = fs_->complete_target(slot_); !ready) return ready;
+    completed_ = true;
     return {};
+  }
+  FileOutcome abandon() override {
+    if (abandoned_) return {};
+    file_->close();
+    abandoned_ = completed_ = true;
+    return fs_->abandon_target(slot_);
   }
 
  private:
   MemoryFileSystem* fs_;
-  std::string temporary_;
-  std::string target_;
+  int slot_;
   std::unique_ptr<File> file_;
-  bool committed_ = false;
+  bool completed_ = false;
+  bool abandoned_ = false;
+};
+
+// The file of a replacement: its close is where the disk may refuse to take the new contents
+// in the old file's place, as the disk's rename of a replacement may fail.
+class ReplacementFile : public File {
+ public:
+  ReplacementFile(std::unique_ptr<File> inner, std::function<FileOutcome()> taking_place)
+      : inner_(std::move(inner)), taking_place_(std::move(taking_place)) {}
+  long read(char* buffer, std::size_t size) override { return inner_->read(buffer, size); }
+  FileOutcome write(std::string_view data) override {
+    FileOutcome written = inner_->write(data);
+    if (!written) failed(written.error());
+    return written;
+  }
+  FileOutcome close() override {
+    if (closed_) return outcome_;
+    closed_ = true;
+    outcome_ = inner_->close();
+    if (outcome_) outcome_ = taking_place_();
+    if (!outcome_) failed(outcome_.error());
+    return outcome_;
+  }
+
+ private:
+  std::unique_ptr<File> inner_;
+  std::function<FileOutcome()> taking_place_;
+  bool closed_ = false;
+  FileOutcome outcome_;
 };
 
 }  // namespace
 
-OpenedReplacement MemoryFileSystem::create_replacement(std::string_view target) {
-  const std::string key = key_of(target);
-  if (!files_.count(key)) return {nullptr, FileError::of(FileErrorKind::NotFound)};
-  const std::string parent = parent_of(normal_path(target, false));
-  const std::string temporary =
-      (parent.empty() ? "" : parent + "/") + ".orvu-" + std::to_string(next_order_) + ".tmp";
-  OpenedFile file = create(temporary);
+int MemoryFileSystem::folder_number(const std::string& dir_key) {
+  auto known = std::find(targets_.folders.begin(), targets_.folders.end(), dir_key);
+  if (known != targets_.folders.end()) return static_cast<int>(known - targets_.folders.begin());
+  targets_.folders.push_back(dir_key);
+  return static_cast<int>(targets_.folders.size() - 1);
+}
+
+MemoryFileSystem::Waiting* MemoryFileSystem::waiting_of(int folder, const char* temporary) {
+  for (Waiting& w : targets_.waiting) {
+    if (w.folder == folder && w.temporary == temporary) return &w;
+  }
+  return nullptr;
+}
+
+OpenedTarget MemoryFileSystem::make_target(std::string_view path, bool replaces) {
+  const std::string key = key_of(path);
+  if (auto failing = fail_create_.find(key); failing != fail_create_.end())
+    return {nullptr, FileError::of(failing->second)};
+  const std::string parent_key = parent_of(key);
+  const std::string shown_parent = parent_of(normal_path(path, false));
+  const std::string temporary = ".orvu-" + std::to_string(next_order_) + ".tmp";
+  OpenedFile file = create((shown_parent.empty() ? "" : shown_parent + "/") + temporary);
   if (!file) return {nullptr, file.error()};
-  return {
-      std::make_unique<MemoryReplacement>(this, temporary, std::string(target), std::move(file)),
-      {}};
+  const int folder = folder_number(parent_key);
+  // A new file's name is upper case, as DOS creates it; a replacement keeps the name's.
+  const std::string name = replaces ? last_part(files_.at(key).name) : dos_upper(last_part(key));
+  const int slot = targets_.batch.hold(folder, temporary, name, replaces);
+  targets_.waiting.push_back({std::string(path), key, folder, temporary, slot, replaces});
+  std::unique_ptr<File> written = std::move(file);
+  if (replaces) {
+    written = std::make_unique<ReplacementFile>(std::move(written), [this, key]() -> FileOutcome {
+      if (auto failing = fail_replace_.find(key); failing != fail_replace_.end())
+        return FileError::of(failing->second);
+      if (auto injected = count_operation(Operation::Replace)) return *injected;
+      return {};
+    });
+  }
+  return {std::make_unique<MemoryTarget>(this, slot, std::move(written)), {}};
+}
+
+OpenedTarget MemoryFileSystem::create_new(std::string_view path) {
+  if (exists(path)) return {nullptr, FileError::from_errno(EEXIST)};
+  if (!directory_key_exists(parent_of(key_of(path))))
+    return {nullptr, FileError::of(FileErrorKind::NotFound)};
+  return make_target(path, false);
+}
+
+OpenedTarget MemoryFileSystem::create_replacement(std::string_view target, LinkRule) {
+  if (!files_.count(key_of(target))) return {nullptr, FileError::of(FileErrorKind::NotFound)};
+  return make_target(target, true);
+}
+
+FileOutcome MemoryFileSystem::complete_target(int slot) {
+  auto w = std::find_if(targets_.waiting.begin(), targets_.waiting.end(),
+                        [&](const Waiting& x) { return x.slot == slot; });
+  if (w == targets_.waiting.end()) return FileError::of(FileErrorKind::Other);
+  targets_.batch.complete(slot);
+  return {};
+}
+
+FileOutcome MemoryFileSystem::abandon_target(int slot) {
+  auto w = std::find_if(targets_.waiting.begin(), targets_.waiting.end(),
+                        [&](const Waiting& x) { return x.slot == slot; });
+  if (w == targets_.waiting.end()) return {};
+  Primitives disk(*this);
+  const int error = targets_.batch.abandon(slot, disk);
+  if (error != 0) {
+    w->abandoned = true;
+    return FileError::from_errno(error);
+  }
+  targets_.waiting.erase(w);
+  return {};
+}
+
+void MemoryFileSystem::fail_commit(std::string_view path, TargetFate fate) {
+  targets_.fail_commit[key_of(path)] = fate;
+}
+
+std::vector<UnkeptFile> MemoryFileSystem::commit() {
+  if (targets_.waiting.empty()) return {};
+  Primitives disk(*this);
+  targets_.batch.commit(disk);
+  std::vector<UnkeptFile> unkept;
+  std::erase_if(targets_.waiting, [&](const Waiting& w) {
+    const TargetBatch::Fate fate = targets_.batch.take_fate(w.slot);
+    if (fate.fate == TargetFate::Waiting) return false;
+    if (fate.fate == TargetFate::Abandoned && !fate.temporary_left) return true;
+    if (fate.fate != TargetFate::Named || fate.temporary_left)
+      unkept.push_back({w.shown, fate.fate, fate.temporary_left ? w.temporary : ""});
+    return true;
+  });
+  return unkept;
+}
+
+std::string MemoryFileSystem::temporary_key(int folder, const char* temporary) const {
+  const std::string& dir = targets_.folders.at(static_cast<std::size_t>(folder));
+  return key_of((dir.empty() ? "" : dir + "/") + temporary);
+}
+
+// The commit's primitives on the memory: a failure comes where the test asked for it.
+long long MemoryFileSystem::Primitives::device_of(int) {
+  return 0;
+}
+
+int MemoryFileSystem::Primitives::flush_file_system(int) {
+  for (const auto& [key, fate] : fs.targets_.fail_commit) {
+    if (fate == TargetFate::NotKept) return EIO;
+  }
+  return 0;
+}
+
+int MemoryFileSystem::Primitives::flush_file(int folder, const char* temporary) {
+  const Waiting* w = fs.waiting_of(folder, temporary);
+  const auto failing = w ? fs.targets_.fail_commit.find(w->key) : fs.targets_.fail_commit.end();
+  return failing != fs.targets_.fail_commit.end() && failing->second == TargetFate::NotKept ? EIO
+                                                                                            : 0;
+}
+
+int MemoryFileSystem::Primitives::give_name(int folder, const char* temporary, const char* name,
+                                            bool replaces, bool& second_name_left) {
+  second_name_left = false;
+  const Waiting* w = fs.waiting_of(folder, temporary);
+  if (!w) return ENOENT;
+  if (auto failing = fs.targets_.fail_commit.find(w->key);
+      failing != fs.targets_.fail_commit.end() && failing->second == TargetFate::NameTaken) {
+    fs.targets_.fail_commit.erase(failing);
+    fs.add_file(w->shown, "another program's");
+  }
+  auto from = fs.files_.find(fs.temporary_key(folder, temporary));
+  if (from == fs.files_.end()) return ENOENT;
+  auto to = fs.files_.find(w->key);
+  if (to != fs.files_.end() && !replaces) return EEXIST;
+  if (to != fs.files_.end()) {
+    // The file keeps its place in its directory; its date is the new file's.
+    to->second.bytes = std::move(from->second.bytes);
+    to->second.date = from->second.date;
+  } else {
+    const std::string parent = parent_of(from->second.name);
+    fs.files_[w->key] = Entry{(parent.empty() ? "" : parent + "/") + name, from->second.bytes,
+                              from->second.date, from->second.order};
+  }
+  fs.files_.erase(from);
+  return 0;
+}
+
+int MemoryFileSystem::Primitives::remove(int folder, const char* temporary) {
+  const Waiting* w = fs.waiting_of(folder, temporary);
+  if (w && fs.fail_remove_.count(w->key)) return EIO;
+  return fs.files_.erase(fs.temporary_key(folder, temporary)) ? 0 : ENOENT;
+}
+
+int MemoryFileSystem::Primitives::flush_folder(int folder) {
+  for (const Waiting& w : fs.targets_.waiting) {
+    auto failing = fs.targets_.fail_commit.find(w.key);
+    if (w.folder == folder && failing != fs.targets_.fail_commit.end() &&
+        failing->second == TargetFate::NameUnsure)
+      return EIO;
+  }
+  return 0;
 }
 
 void MemoryFileSystem::change_while_read(std::string_view path, std::string_view bytes, int times) {

@@ -22,6 +22,10 @@ namespace platform {
 // A write that runs past the write budget writes what fits and fails for want of space,
 // and so does the file's close, as on a full disk. Failures give their cause as the disk
 // would (no error numbers): a missing file or directory is not found.
+//
+// New targets and replacements are written under hidden temporary names and named at the
+// commit, with the same batch of targets and the same commit as the disk's (target_batch.h),
+// over primitives of its own.
 class MemoryFileSystem : public FileSystem {
  public:
   // Adds or replaces a file; the name keeps the case given (found names are upper-cased).
@@ -46,7 +50,13 @@ class MemoryFileSystem : public FileSystem {
   void fail_create(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
   void fail_open(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
   void fail_remove(std::string_view path, FileErrorKind why = FileErrorKind::Denied);
+  // A replacement of `target` is refused when it is complete.
   void fail_replace(std::string_view target, FileErrorKind why = FileErrorKind::Denied);
+  // At the next commit, the target `path` meets `fate`: NotKept, the disk fails to keep its
+  // data (the flush of the file system fails, and then its own); NameUnsure, the flush of its
+  // folder fails; NameTaken, another program makes a file of its name just before it is
+  // named. fail_remove on a target's path makes the deletes of its temporary file fail.
+  void fail_commit(std::string_view path, TargetFate fate);
   void make_unreadable_directory(std::string_view dir);
   // Another program saves `bytes` as the file at `path` while this one reads it: during
   // each of the next `times` readings of it (just after the reader's first piece), so that the
@@ -76,10 +86,9 @@ class MemoryFileSystem : public FileSystem {
   OpenedFile create(std::string_view path) override;
   FileOutcome remove(std::string_view path) override;
   std::optional<std::string> file_date(std::string_view path) override;
-  OpenedReplacement create_replacement(std::string_view target) override;
-  // Puts the closed file `replacement` in the place of `target` (same directory), as a
-  // replacement's commit does.
-  FileOutcome replace(std::string_view replacement, std::string_view target);
+  OpenedTarget create_new(std::string_view path) override;
+  OpenedTarget create_replacement(std::string_view target, LinkRule links) override;
+  std::vector<UnkeptFile> commit() override;
 
   // Internal, used by the memory files.
   struct Entry {
@@ -91,6 +100,9 @@ class MemoryFileSystem : public FileSystem {
   // Takes up to `wanted` bytes of the write budget; returns how many may be written.
   std::size_t write_allowance(std::size_t wanted);
   Entry* entry(std::string_view path);
+  // For the targets: the one of `slot` is complete, or abandoned.
+  FileOutcome complete_target(int slot);
+  FileOutcome abandon_target(int slot);
 
  private:
   bool directory_key_exists(const std::string& key) const;
@@ -116,6 +128,50 @@ class MemoryFileSystem : public FileSystem {
     FileErrorKind why;
   };
   std::optional<Failing> failing_;
+
+  // The targets waiting for their names.
+  struct Waiting {
+    std::string shown;  // as the caller named it
+    std::string key;    // of the name it is to have
+    int folder = 0;
+    std::string temporary;
+    int slot = -1;
+    bool replaces = false;
+    bool abandoned = false;
+  };
+  class Primitives final : public TargetDisk {
+   public:
+    explicit Primitives(MemoryFileSystem& files) : fs(files) {}
+    long long device_of(int folder) override;
+    int flush_file_system(int folder) override;
+    int flush_file(int folder, const char* temporary) override;
+    int give_name(int folder, const char* temporary, const char* name, bool replaces,
+                  bool& second_name_left) override;
+    int remove(int folder, const char* temporary) override;
+    int flush_folder(int folder) override;
+    MemoryFileSystem& fs;
+  };
+  OpenedTarget make_target(std::string_view path, bool replaces);
+  int folder_number(const std::string& dir_key);
+  Waiting* waiting_of(int folder, const char* temporary);
+  std::string temporary_key(int folder, const char* temporary) const;
+
+  struct Targets {
+    std::vector<std::string> folders;  // by number: the keys of the folders with targets
+    std::vector<Waiting> waiting;
+    std::map<std::string, TargetFate> fail_commit;
+    TargetBatch batch;
+    Targets() = default;
+    // A copy of the file system has its files, not the targets waiting in this one.
+    Targets(const Targets&) {}
+    Targets& operator=(const Targets&) {
+      folders.clear();
+      waiting.clear();
+      fail_commit.clear();
+      return *this;
+    }
+  };
+  Targets targets_;
 };
 
 }  // namespace platform

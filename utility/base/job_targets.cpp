@@ -15,44 +15,75 @@ JobTargets::~JobTargets() {
 
 platform::File* JobTargets::create_new(const std::string& name) {
   clashed_ = false;
-  auto file = files_.create_new(dir_ + name);
-  if (!file) {
-    create_failure_ = file.error();
+  platform::OpenedTarget made = files_.create_new(dir_ + name);
+  if (!made) {
+    create_failure_ = made.error;
     // The folder is looked at afresh: a name taken by a file is a clash, anything else
     // (a folder of that name, a link, a refusal of the disk) a failure to write.
-    clashed_ = file.error().error_number == EEXIST && files_.exists(dir_ + name);
+    clashed_ = made.error.error_number == EEXIST && files_.exists(dir_ + name);
     return nullptr;
   }
-  targets_.push_back({name, std::move(file)});
-  return targets_.back().file.get();
+  targets_.push_back({name, std::move(made.target)});
+  return &targets_.back().target->file();
+}
+
+platform::File* JobTargets::create_replacement(const std::string& name, platform::LinkRule links) {
+  clashed_ = false;
+  platform::OpenedTarget made = files_.create_replacement(dir_ + name, links);
+  if (!made) {
+    create_failure_ = made.error;
+    return nullptr;
+  }
+  targets_.push_back({name, std::move(made.target)});
+  return &targets_.back().target->file();
 }
 
 platform::FileError JobTargets::failure() const {
   for (const auto& t : targets_) {
-    if (t.file->error().kind != platform::FileErrorKind::None) return t.file->error();
+    const platform::FileError& error = t.target->file().error();
+    if (error.kind != platform::FileErrorKind::None) return error;
   }
   return create_failure_;
 }
 
 bool JobTargets::close_all() {
   bool ok = true;
-  for (auto& t : targets_) ok = t.file->close() && ok;
+  for (auto& t : targets_) ok = t.target->file().close() && ok;
   return ok;
 }
 
 void JobTargets::keep() {
+  // Every one closed whole first, so that a set is named together or not at all.
+  for (auto& t : targets_) {
+    if (!t.target->file().close()) return;
+  }
+  for (auto& t : targets_) t.target->complete();
   targets_.clear();
 }
 
 std::vector<std::string> JobTargets::discard() {
   std::vector<std::string> left;
   for (auto& t : targets_) {
-    t.file->close();
-    t.file.reset();
-    if (!files_.remove(dir_ + t.name) && files_.exists(dir_ + t.name)) left.push_back(t.name);
+    if (!t.target->abandon()) left.push_back(t.name);
   }
   targets_.clear();
   return left;
+}
+
+Problem cannot_write(const std::string& path, const platform::FileError& why) {
+  Problem problem = Problem::write_failed({"Cannot write " + path});
+  add_reason(problem, why);
+  return problem;
+}
+
+void add_reason(Problem& problem, const platform::FileError& why) {
+  const std::string reason = platform::failure_reason(why);
+  if (!reason.empty() && problem.lines.size() < static_cast<std::size_t>(MAX_PROBLEM_LINES))
+    problem.lines.push_back("(" + reason + ")");
+}
+
+std::string incomplete_copy_left(const std::string& path) {
+  return "The incomplete copy of " + path + " could not be deleted; the next run here removes it.";
 }
 
 }  // namespace orvu

@@ -1,7 +1,10 @@
 // The target files of one attempt at one job: each with its name and its file, open for
-// writing, beside the source. Until the job has written and closed them all they are
-// incomplete: whatever way the attempt ends (a failed write, an answer that ends the run,
-// an unexpected failure), incomplete targets are deleted, so no half-written file is left.
+// writing, beside the source. Each is written under a temporary name of the file system's own
+// and takes its name, with the run's other targets, only once it is complete (see
+// platform/target_batch.h). Until the job has written and closed them all they are
+// incomplete: whatever way the attempt ends (a failed write, an answer that ends the run, an
+// unexpected failure), incomplete targets are abandoned, and nothing under their names is
+// ever touched.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "utility/base/problem.h"
 
 namespace orvu {
 
@@ -28,6 +32,10 @@ class JobTargets {
   // name, on the disk, with the run's other new targets, before the run tells that it is
   // done.
   platform::File* create_new(const std::string& name);
+  // New contents for the existing file `name`, added to the targets: they take its place,
+  // with the run's other targets, once they are complete; until then, and after any failure,
+  // the file is as it was. Nothing when they cannot be made.
+  platform::File* create_replacement(const std::string& name, platform::LinkRule links);
   // The last create_new failed because a file of that name had appeared meanwhile.
   bool clashed() const { return clashed_; }
 
@@ -35,7 +43,7 @@ class JobTargets {
   // WTS, STA), then any the job creates itself.
   std::size_t count() const { return targets_.size(); }
   const std::string& name(std::size_t k) const { return targets_.at(k).name; }
-  platform::File& file(std::size_t k) { return *targets_.at(k).file; }
+  platform::File& file(std::size_t k) { return targets_.at(k).target->file(); }
   const std::string& dir() const { return dir_; }
 
   // Why the last attempt to create a target, or a target's write or close, failed (nothing
@@ -44,15 +52,17 @@ class JobTargets {
 
   // Closes every target; false when one of them could not be committed to the disk.
   bool close_all();
-  // The targets created so far are complete and stay (close them first).
+  // The targets created so far are written whole and closed: they are complete, and take
+  // their names at the file system's next commit, whatever happens later.
   void keep();
-  // Deletes the incomplete targets; returns the names that could not be deleted.
+  // Abandons the incomplete targets; returns the names of those whose temporary file could
+  // not be deleted (never named, and deleted by the commit or the next run).
   std::vector<std::string> discard();
 
  private:
   struct Target {
     std::string name;
-    std::unique_ptr<platform::File> file;
+    std::unique_ptr<platform::TargetFile> target;
   };
   platform::FileSystem& files_;
   std::string dir_;
@@ -60,5 +70,13 @@ class JobTargets {
   bool clashed_ = false;
   platform::FileError create_failure_;
 };
+
+// The problem of a target that could not be written: "Cannot write " and the path, then the
+// system's reason in parentheses when there is one.
+Problem cannot_write(const std::string& path, const platform::FileError& why);
+// The reason line, "(" + the reason + ")", added to `problem` when there is a reason and room.
+void add_reason(Problem& problem, const platform::FileError& why);
+// The line of a target whose incomplete copy could not be deleted.
+std::string incomplete_copy_left(const std::string& path);
 
 }  // namespace orvu

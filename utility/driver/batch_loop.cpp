@@ -209,14 +209,12 @@ class ProcessingPass {
     while (true) {
       JobTargets targets(files_, s_.source_dir);
       Problem problem;
+      std::string after_reason;
       if (made.replaces_target) {
         console_.set_colour(COLOUR_LIGHT_BLUE);
         console_.print_line("Writing " + s_.source_dir + (*names)[0] + "...");
-        problem = replace_course_file(files_, s_.source_dir, (*names)[0], course, course.edition);
-        if (problem.kind == ProblemKind::WriteFailed) {
-          if (problem.lines.empty()) problem.lines.push_back("Cannot write file.");
-          problem.lines.push_back("(" + s_.source_dir + (*names)[0] + " is left as it was.)");
-        }
+        problem = replace_course_file(targets, (*names)[0], course, course.edition);
+        after_reason = "(" + s_.source_dir + (*names)[0] + " is left as it was.)";
       } else {
         problem = create_and_write(i, *names, input, targets);
         if (targets.clashed()) {
@@ -228,13 +226,15 @@ class ProcessingPass {
           return process_made_course(i, fresh, again);
         }
       }
-      if (!settle(i, problem, targets)) return;
+      if (!settle(i, problem, targets, after_reason)) return;
     }
   }
 
   // After an attempt to write file i's targets: keeps them when they are complete, or
-  // deletes them and shows the problem. True when the user asked to try the file again.
-  bool settle(std::size_t i, Problem& problem, JobTargets& targets) {
+  // abandons them and shows the problem (a failed write with the system's reason, then
+  // `after_reason`). True when the user asked to try the file again.
+  bool settle(std::size_t i, Problem& problem, JobTargets& targets,
+              const std::string& after_reason = "") {
     if (problem.none()) {
       targets.keep();
       work_done_ = true;
@@ -244,17 +244,13 @@ class ProcessingPass {
     if (problem.kind == ProblemKind::WriteFailed) {
       if (problem.lines.empty() && lines_.empty()) problem.lines.push_back("Cannot write file.");
       // The system's reason, in words of ours.
-      const std::string why = platform::failure_reason(targets.failure());
-      if (!why.empty() && !problem.lines.empty() &&
-          problem.lines.size() < static_cast<std::size_t>(MAX_PROBLEM_LINES))
-        problem.lines.push_back("(" + why + ")");
+      if (!problem.lines.empty()) add_reason(problem, targets.failure());
+      if (!after_reason.empty()) problem.lines.push_back(after_reason);
       const auto free = files_.free_space(s_.source_dir);
       if (free && *free <= LOW_SPACE_BYTES) console_.print_line("Not enough drive space left.");
     }
-    for (const std::string& left : targets.discard()) {
-      problem.lines.push_back("The incomplete file " + s_.source_dir + left +
-                              " could not be deleted.");
-    }
+    for (const std::string& left : targets.discard())
+      problem.lines.push_back(incomplete_copy_left(s_.source_dir + left));
     return show(problem, i) == ProblemOutcome::RetryFile;
   }
 
@@ -297,26 +293,50 @@ class ProcessingPass {
 }  // namespace
 
 void commit_targets(RunContext& run) {
-  const std::vector<platform::UnkeptFile> lost = run.files.commit_created();
+  const std::vector<platform::UnkeptFile> lost = run.files.commit();
   if (lost.empty()) return;
   Console& console = run.console;
   console.end_line();
   console.set_colour(COLOUR_LIGHT_RED);
   // The targets of one course share the name before the suffix.
   std::vector<std::string> courses;
+  bool unsure = false;
   for (const platform::UnkeptFile& file : lost) {
-    if (file.name_taken) {
-      console.print_line("Cannot write " + file.path +
-                         " -- another program made a file of that name meanwhile.");
-      console.print_line("(That file was left alone and ORVU's copy deleted.)");
-    } else {
-      console.print_line("Cannot write " + file.path +
-                         " -- the disk did not keep it; it was deleted.");
+    bool lost_course = true;
+    switch (file.fate) {
+      case platform::TargetFate::NameTaken:
+        console.print_line("Cannot write " + file.path +
+                           " -- another program made a file of that name meanwhile.");
+        console.print_line("(That file was left alone and ORVU's copy deleted.)");
+        break;
+      case platform::TargetFate::NameUnsure:
+        console.print_line("The disk may not keep " + file.path +
+                           " -- it reported an error for its folder.");
+        unsure = true;
+        break;
+      case platform::TargetFate::Abandoned:
+        console.print_line(incomplete_copy_left(file.path));
+        lost_course = false;  // counted already when it was abandoned
+        break;
+      case platform::TargetFate::Named:
+        lost_course = false;
+        break;
+      default:
+        console.print_line("Cannot write " + file.path +
+                           " -- the disk did not keep it; it was deleted.");
+        break;
     }
+    if (!file.temporary_left.empty() && file.fate != platform::TargetFate::Abandoned)
+      console.print_line("(A second name of it, " + file.temporary_left +
+                         ", could not be deleted; the next run here removes it.)");
+    if (!lost_course) continue;
     const std::string course = platform::dos_upper(file.path.substr(0, file.path.rfind('.')));
     if (std::find(courses.begin(), courses.end(), course) == courses.end())
       courses.push_back(course);
   }
+  if (unsure)
+    console.print_line(
+        "(Those files are whole; after a power failure, look whether they are there.)");
   console.beep();
   std::size_t& completed = run.progress.files_completed;
   completed = completed > courses.size() ? completed - courses.size() : 0;

@@ -33,56 +33,47 @@ class FillingDisk : public platform::MemoryFileSystem {
   // Upper-cased paths another program makes a file of just after the naming looked for
   // them, before ORVU creates them.
   std::vector<std::string> made_meanwhile;
-  // Upper-cased paths the disk fails to keep when the run's targets are committed, and
-  // those another program makes a file of just before they are named.
-  std::vector<std::string> lost_at_commit;
-  std::vector<std::string> taken_at_commit;
 
-  platform::OpenedFile create_new(std::string_view path) override {
+  platform::OpenedTarget create_new(std::string_view path) override {
     auto made = std::find(made_meanwhile.begin(), made_meanwhile.end(), platform::dos_upper(path));
     if (made != made_meanwhile.end()) {
       made_meanwhile.erase(made);
       add_file(path, "another program's");
     }
-    return MemoryFileSystem::create_new(path);
+    return counted(path, MemoryFileSystem::create_new(path));
   }
-  std::vector<platform::UnkeptFile> commit_created() override {
-    std::vector<platform::UnkeptFile> lost;
-    for (const std::string& path : lost_at_commit) {
-      if (remove(path)) lost.push_back({path, false});
-    }
-    for (const std::string& path : taken_at_commit) {
-      if (remove(path)) lost.push_back({path, true});
-      add_file(path, "another program's");
-    }
-    lost_at_commit.clear();
-    taken_at_commit.clear();
-    return lost;
-  }
-
-  platform::OpenedFile create(std::string_view path) override {
-    auto file = MemoryFileSystem::create(path);
-    ++creates;
-    created.push_back(platform::dos_upper(path));
-    if (file && created.back() == fail_next) {
-      fail_next.clear();
-      return std::make_unique<HalfWritten>(std::move(file));
-    }
-    if (!file || failures == 0) return file;
-    --failures;
-    return std::make_unique<HalfWritten>(std::move(file));
+  platform::OpenedTarget create_replacement(std::string_view path,
+                                            platform::LinkRule links) override {
+    return counted(path, MemoryFileSystem::create_replacement(path, links));
   }
 
  private:
-  struct HalfWritten : platform::File {
-    explicit HalfWritten(std::unique_ptr<platform::File> f) : inner(std::move(f)) {}
+  platform::OpenedTarget counted(std::string_view path, platform::OpenedTarget made) {
+    ++creates;
+    created.push_back(platform::dos_upper(path));
+    if (made && created.back() == fail_next) {
+      fail_next.clear();
+      made.target = std::make_unique<HalfWritten>(std::move(made.target));
+    } else if (made && failures > 0) {
+      --failures;
+      made.target = std::make_unique<HalfWritten>(std::move(made.target));
+    }
+    return made;
+  }
+
+  // A target whose writes put half their bytes on the disk and fail for want of space.
+  struct HalfWritten : platform::TargetFile, platform::File {
+    explicit HalfWritten(std::unique_ptr<platform::TargetFile> t) : inner(std::move(t)) {}
+    platform::File& file() override { return *this; }
+    platform::FileOutcome complete() override { return inner->complete(); }
+    platform::FileOutcome abandon() override { return inner->abandon(); }
     long read(char*, std::size_t) override { return -1; }
     platform::FileOutcome write(std::string_view data) override {
-      inner->write(data.substr(0, data.size() / 2));
+      inner->file().write(data.substr(0, data.size() / 2));
       return platform::FileError::of(platform::FileErrorKind::NoSpace);
     }
-    platform::FileOutcome close() override { return inner->close(); }
-    std::unique_ptr<platform::File> inner;
+    platform::FileOutcome close() override { return inner->file().close(); }
+    std::unique_ptr<platform::TargetFile> inner;
   };
 };
 
@@ -107,8 +98,11 @@ struct Pass : FromPipe {
   bool run(FinalReportSteps* report = nullptr) {
     try {
       work_done = process_files(context, teacher_name, report);
+      // As a run ends: the completed targets take their names.
+      commit_targets(context);
       return true;
     } catch (const RunEnded&) {
+      commit_targets(context);
       return false;
     }
   }
@@ -375,8 +369,12 @@ TEST(ProcessFiles, ATargetThatCannotBeCreatedOrDeletedIsNamed) {
   stuck.files.fail_remove("G/ALG.ASC");
   EXPECT_FALSE(stuck.run());
   EXPECT_NE(stuck.console.transcript().find(
-                "Cannot write file.\nThe incomplete file G/ALG.ASC could not be deleted."),
-            std::string::npos);
+                "Cannot write file.\nThe incomplete copy of G/ALG.ASC could not be deleted; "
+                "the next run here removes it."),
+            std::string::npos)
+      << stuck.console.transcript();
+  // It is never named, however the run ends.
+  EXPECT_FALSE(stuck.has("G/ALG.ASC"));
 }
 
 TEST(ProcessFiles, RenamingAcrossTheFilesOfOneRun) {
@@ -442,34 +440,45 @@ TEST(ProcessFiles, ARosterWhoseCourseFileAnotherProgramMadeMeanwhileStartsAgain)
             "\nReading G/NEW.ORX...\n\nCannot read G/NEW.ORX\n\n\n");
 }
 
-TEST(CommitTargets, ATargetTheDiskDidNotKeepIsDeletedNamedAndNotCounted) {
-  Pass p;
-  p.add_course("ALG.ORX", Edition::Base);
-  p.add_course("GEO.ORX", Edition::Base);
-  ASSERT_TRUE(p.run());
-  EXPECT_EQ(p.context.progress.files_completed, 2u);
-  commit_targets(p.context);  // nothing lost: nothing said
-  EXPECT_EQ(p.console.transcript().find("Cannot write"), std::string::npos);
-
-  p.files.lost_at_commit = {"G/GEO.ASC"};
-  commit_targets(p.context);
-  EXPECT_NE(p.console.transcript().find(
-                "Cannot write G/GEO.ASC -- the disk did not keep it; it was deleted.\n"),
-            std::string::npos);
-  EXPECT_FALSE(p.has("G/GEO.ASC"));
-  EXPECT_TRUE(p.has("G/ALG.ASC"));
-  EXPECT_EQ(p.context.progress.files_completed, 1u);
-  EXPECT_TRUE(p.context.work_done);
-
-  p.files.taken_at_commit = {"G/ALG.ASC"};
-  commit_targets(p.context);
-  EXPECT_NE(p.console.transcript().find(
+TEST(CommitTargets, WhatTheCommitCouldNotKeepIsSaidAndNotCounted) {
+  struct Case {
+    std::string path;
+    platform::TargetFate fate;
+    std::string said;
+    bool kept;              // a file is under the name afterwards
+    std::size_t completed;  // courses counted done
+  };
+  for (const Case& c : {
+           Case{"G/GEO.ASC", platform::TargetFate::NotKept,
+                "Cannot write G/GEO.ASC -- the disk did not keep it; it was deleted.\n", false, 1},
+           Case{"G/ALG.ASC", platform::TargetFate::NameTaken,
                 "Cannot write G/ALG.ASC -- another program made a file of that name meanwhile.\n"
-                "(That file was left alone and ORVU's copy deleted.)\n"),
-            std::string::npos);
-  EXPECT_EQ(p.files.contents("G/ALG.ASC"), "another program's");
-  EXPECT_EQ(p.context.progress.files_completed, 0u);
-  EXPECT_FALSE(p.context.work_done);
+                "(That file was left alone and ORVU's copy deleted.)\n",
+                true, 1},
+           // Every name of the folder is unsure: no course is counted done.
+           Case{"G/GEO.ASC", platform::TargetFate::NameUnsure,
+                "The disk may not keep G/ALG.ASC -- it reported an error for its folder.\n"
+                "The disk may not keep G/GEO.ASC -- it reported an error for its folder.\n"
+                "(Those files are whole; after a power failure, look whether they are there.)\n",
+                true, 0},
+       }) {
+    SCOPED_TRACE(c.said);
+    Pass p;
+    p.add_course("ALG.ORX", Edition::Base);
+    p.add_course("GEO.ORX", Edition::Base);
+    p.files.fail_commit(c.path, c.fate);
+    ASSERT_TRUE(p.run());
+    EXPECT_NE(p.console.transcript().find(c.said), std::string::npos) << p.console.transcript();
+    EXPECT_EQ(p.has(c.path), c.kept);
+    if (c.fate == platform::TargetFate::NameTaken)
+      EXPECT_EQ(p.files.contents(c.path), "another program's");
+    // Every other target is on the disk; the course of one not kept is not counted.
+    const std::string other = c.path == "G/GEO.ASC" ? "G/ALG.ASC" : "G/GEO.ASC";
+    EXPECT_TRUE(p.has(other));
+    EXPECT_EQ(p.context.progress.files_completed, c.completed);
+    EXPECT_EQ(p.context.work_done, c.completed > 0);
+    EXPECT_TRUE(p.files.commit().empty());  // nothing is committed twice
+  }
 }
 
 TEST(ProcessFiles, AFixedWidthNumberThatDoesNotFitStopsTheFileBeforeAnyTarget) {

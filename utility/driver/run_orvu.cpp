@@ -62,6 +62,18 @@ namespace {
     if (ended.exit_status == EXIT_NORMAL)
       ended.exit_status = exit_status_of(ctx.progress, ctx.settings.file_list.size());
     throw;
+  } catch (...) {
+    // An unexpected failure: the targets completed before it are put on the disk, and what
+    // the disk did not keep is said, before the trap shows the failure.
+    const int code = failure_code(std::current_exception());
+    try {
+      commit_targets(ctx);
+    } catch (const RunEnded&) {
+      throw;
+    } catch (...) {
+      // No console left to say it on: the commit itself is done.
+    }
+    error_trap(console, code);
   }
 }
 
@@ -104,6 +116,7 @@ int run_orvu(const std::vector<std::string>& args, Console& console, platform::F
     } catch (const RunEnded&) {
       throw;
     } catch (...) {
+      // A failure before the run's context was made: nothing was written yet.
       error_trap(console, failure_code(std::current_exception()));
     }
   } catch (const RunEnded& ended) {

@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "utility/base/course_reading.h"
+#include "utility/base/job_targets.h"
 #include "utility/base/problem.h"
 #include "utility/gradebook/course_data.h"
 
@@ -67,15 +68,14 @@ std::string course_file_image(const CourseData& course, Edition edition);
 // reason, and nothing is written.
 Problem write_course_file(platform::File& target, const CourseData& course, Edition edition);
 
-// Writes the course over the existing course file source_dir + target_name as a file of the
-// edition, without ever putting the teacher's file at risk: the new content goes to a
-// temporary file in the same directory, which takes the place of the old file only when it
-// is complete and on the disk (a course file that is a link stays one: the file it names is
-// replaced). On any failure the old file stays exactly as it was and no temporary file
-// remains; the kind is then ProblemKind::WriteFailed (with "Cannot write "
-// and the name when the temporary file could not be made).
-Problem replace_course_file(platform::FileSystem& files, std::string_view source_dir,
-                            std::string_view target_name, const CourseData& course,
-                            Edition edition);
+// Writes the course over the existing course file `target_name` of the targets' folder as a
+// file of the edition, without ever putting the teacher's file at risk: the new content is a
+// replacement among `targets`, which takes the place of the old file only once the targets
+// are kept and committed (a course file that is a link stays one: the file it names is
+// replaced). On any failure the old file stays exactly as it was; the kind is then
+// ProblemKind::WriteFailed (with "Cannot write " and the name when the replacement could not
+// be made; the reason is the targets' failure()), and the targets are to be discarded.
+Problem replace_course_file(JobTargets& targets, std::string_view target_name,
+                            const CourseData& course, Edition edition);
 
 }  // namespace orvu

@@ -248,10 +248,10 @@ TEST(CourseFile, AMissingFileOrADirectoryCannotBeRead) {
   files.add_directory(PATH);
   CourseData course;
   EXPECT_EQ(read_course_file(files, DIR, NAME, reading(Job::AscExport), course).problem.lines,
-            std::vector<std::string>{CANNOT_READ});
+            (std::vector<std::string>{CANNOT_READ, "(The file is not there.)"}));
   EXPECT_EQ(
       read_course_file(files, DIR, "NOSUCH.ORX", reading(Job::AscExport), course).problem.lines,
-      std::vector<std::string>{"Cannot read GRADES/NOSUCH.ORX"});
+      (std::vector<std::string>{"Cannot read GRADES/NOSUCH.ORX", "(The file is not there.)"}));
 
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / "orvu_gradebook_dir_test";
@@ -262,7 +262,8 @@ TEST(CourseFile, AMissingFileOrADirectoryCannotBeRead) {
       read_course_file(disk, dir, "SUB.ORX", reading(Job::AscExport), course);
   std::filesystem::remove_all(scratch);
   EXPECT_EQ(result.problem.kind, ProblemKind::SkipFile);
-  EXPECT_EQ(result.problem.lines, std::vector<std::string>{"Cannot read " + dir + "SUB.ORX"});
+  EXPECT_EQ(result.problem.lines, (std::vector<std::string>{"Cannot read " + dir + "SUB.ORX",
+                                                            "(It is a folder, not a file.)"}));
 }
 
 // Another program saving the course file while it is read: the file is read again, and what

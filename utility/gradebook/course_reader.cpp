@@ -248,6 +248,14 @@ Refusal take_header(CourseData& course, Edition edition, const CourseReading& re
   return std::nullopt;
 }
 
+// "Cannot read " and the path, then the system's reason when one is known.
+std::vector<std::string> cannot_read(const std::string& path, const platform::FileError& why) {
+  std::vector<std::string> lines{"Cannot read " + path};
+  if (const std::string reason = platform::read_failure_reason(why); !reason.empty())
+    lines.push_back("(" + reason + ")");
+  return lines;
+}
+
 // The binary part, as far as the job reads, into the student and test slots and the marks.
 Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course, Edition edition,
                     const CourseReading& reading, const std::string& path) {
@@ -260,7 +268,7 @@ Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course
   for (int b = 1; b <= static_cast<int>(last_block); ++b) {
     const auto at =
         input.take(static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
-    if (!at) return std::vector<std::string>{"Cannot read " + path};
+    if (!at) return cannot_read(path, file.error());
     block_at[static_cast<std::size_t>(b)] = *at;
   }
   file.close();
@@ -328,8 +336,9 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
     return result;
   };
 
-  std::unique_ptr<platform::File> file = files.open_read(path);
-  if (!file) return refuse({"Cannot read " + path});
+  platform::OpenedFile opened = files.open_read(path);
+  if (!opened) return refuse(cannot_read(path, opened.error()));
+  std::unique_ptr<platform::File> file = std::move(opened);
   // Looked at once the reading is over, whichever way it ends.
   struct ChangeCheck {
     platform::File& file;
@@ -340,7 +349,7 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
 
   for (std::string& line : course.header_lines) {
     std::optional<std::string> read = input.header_line();
-    if (!read) return refuse({"Cannot read " + path});
+    if (!read) return refuse(cannot_read(path, file->error()));
     line = std::move(*read);
   }
   Edition edition = Edition::Base;

@@ -107,32 +107,19 @@ Problem write_course_file(platform::File& target, const CourseData& course, Edit
   return {};
 }
 
-Problem replace_course_file(platform::FileSystem& files, std::string_view source_dir,
-                            std::string_view target_name, const CourseData& course,
-                            Edition edition) {
-  const std::string target = std::string(source_dir) + std::string(target_name);
+Problem replace_course_file(JobTargets& targets, std::string_view target_name,
+                            const CourseData& course, Edition edition) {
+  const std::string name(target_name);
+  const std::string target = targets.dir() + name;
   if (auto why = course_write_problem(course, edition))
     return Problem::write_failed({"Cannot write " + target, *why});
   // The new course is written beside the old one and takes its place only once it is all
-  // on the disk; until then, and after any failure, the file is as it was.
-  platform::OpenedReplacement replacement = files.create_replacement(target);
-  if (!replacement)
-    return Problem::write_failed(
-        {"Cannot write " + target, "(" + platform::failure_reason(replacement.error) + ")"});
-  Problem problem = write_course_file(replacement->file(), course, edition);
-  platform::FileError failure = replacement->file().error();
-  if (problem.none()) {
-    const platform::FileOutcome committed = replacement->commit();
-    if (!committed) {
-      problem = Problem::write_failed();
-      failure = committed.error();
-    }
-  }
-  // The system's reason, after the line that says what could not be written.
-  if (problem.kind == ProblemKind::WriteFailed && failure.kind != platform::FileErrorKind::None) {
-    if (problem.lines.empty()) problem.lines.push_back("Cannot write file.");
-    problem.lines.push_back("(" + platform::failure_reason(failure) + ")");
-  }
+  // on the disk; until then, and after any failure, the file is as it was. The teacher's file
+  // reached through a link is the one filled.
+  platform::File* file = targets.create_replacement(name, platform::LinkRule::ReplaceLinkedFile);
+  if (!file) return Problem::write_failed({"Cannot write " + target});
+  Problem problem = write_course_file(*file, course, edition);
+  if (problem.none() && !file->close()) problem = Problem::write_failed();
   return problem;
 }
 

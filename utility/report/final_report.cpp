@@ -100,8 +100,7 @@ void FinalReport::write_failed(JobTargets& targets, const std::string& name,
     console_.print_line(" (Check amount of drive space free)");
   if (const std::string reason = platform::failure_reason(why); !reason.empty())
     console_.print_line("(" + reason + ")");
-  for (const std::string& stuck : left)
-    console_.print_line("The incomplete file " + dir_ + stuck + " could not be deleted.");
+  for (const std::string& stuck : left) console_.print_line(incomplete_copy_left(dir_ + stuck));
   console_.beep();
   finish_run(console_);
 }
@@ -133,18 +132,14 @@ bool FinalReport::finish(JobTargets& targets) {
     console_.set_colour(COLOUR_YELLOW);
     console_.print_line("Printing " + dir_ + name + " to file...");
     // A report file of an earlier run stays as it was until its new text is all on the
-    // disk: the new text is written beside it and then takes its place. A new report file
-    // takes its name, with the run's other targets, once it is complete and on the disk.
-    const bool replaces = files_.exists(dir_ + name);
-    platform::OpenedReplacement replacement;
-    platform::File* file = nullptr;
-    if (replaces) {
-      replacement = files_.create_replacement(dir_ + name);
-      if (replacement) file = &replacement->file();
-    } else {
-      file = targets.create_new(name);
-    }
-    if (!file) write_failed(targets, name, replaces ? replacement.error : targets.failure());
+    // disk: the new text is written beside it and then takes its place. A report name that
+    // is a link is replaced by the new report, and what the link named is left alone. A new
+    // report file takes its name, with the run's other targets, once it is complete and on
+    // the disk.
+    platform::File* file = files_.exists(dir_ + name)
+                               ? targets.create_replacement(name, platform::LinkRule::ReplaceName)
+                               : targets.create_new(name);
+    if (!file) write_failed(targets, name, targets.failure());
 
     const std::size_t first =
         options.one_file ? 0 : static_cast<std::size_t>(k - 1) * STUDENTS_PER_FILE;
@@ -163,7 +158,7 @@ bool FinalReport::finish(JobTargets& targets) {
       text += report_summary(options, set_up_, tables_, totals, plan, file_count);
     if (ok && !text.empty()) ok = static_cast<bool>(file->write(text));
     if (!ok) write_failed(targets, name, file->error());
-    const platform::FileOutcome closed = replacement ? replacement->commit() : file->close();
+    const platform::FileOutcome closed = file->close();
     if (!closed) write_failed(targets, name, closed.error());
     targets.keep();  // complete: it stays whatever happens later
   }

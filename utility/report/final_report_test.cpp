@@ -55,13 +55,16 @@ struct ReportRun : ConsoleFixture {
   }
   std::optional<int> run(const std::vector<CourseData>& courses) {
     report.emplace(disk, console, "G/", set_up, limits);
-    return ends([&] {
+    const std::optional<int> ended = ends([&] {
       for (const CourseData& c : courses) report->collect(c);
       int k = 0;
       for (const CourseData& c : courses) report->gather(c, "C" + std::to_string(++k));
       JobTargets targets(disk, "G/");
       written = report->finish(targets);
     });
+    // However the run ends, the report files completed take their names.
+    disk.commit();
+    return ended;
   }
   std::string file(int k) const {
     return disk.contents("G/" + report_file_name(k)).value_or("<none>");
@@ -267,7 +270,9 @@ TEST(FinalReport, AFailedWriteLeavesNoIncompleteReportFile) {
   stuck.disk.fail_writes_after(10);
   stuck.disk.fail_remove("G/REPORT01.FIN");
   EXPECT_EQ(stuck.run(students(3)), 0);
-  EXPECT_TRUE(stuck.shows("The incomplete file G/REPORT01.FIN could not be deleted."));
+  EXPECT_TRUE(stuck.shows(
+      "The incomplete copy of G/REPORT01.FIN could not be deleted; the next run here removes it."));
+  EXPECT_TRUE(stuck.file(1) == "<none>");  // never named
 }
 
 TEST(FinalReport, RefusalsLeaveEveryFileAsItWas) {
