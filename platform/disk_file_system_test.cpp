@@ -531,6 +531,19 @@ TEST_F(DiskFileSystemTest, AReplacementTakesThePlaceOfTheFileItselfWhole) {
   EXPECT_EQ(bytes_of("Shared/real.orx"), "filled through the link");
   EXPECT_TRUE(temporary_files("Grades").empty());
   EXPECT_TRUE(temporary_files("Shared").empty());
+
+  // A file of the program's own making replaces the name itself: the link goes, and what it
+  // named is left alone.
+  replacement = fs.create_replacement("GRADES/LINKED.ORX", LinkRule::ReplaceName);
+  ASSERT_TRUE(replacement);
+  EXPECT_TRUE(replacement->file().write("a report"));
+  EXPECT_TRUE(replacement->complete());
+  EXPECT_TRUE(std::filesystem::is_symlink("Grades/linked.orx"));  // until the commit
+  EXPECT_TRUE(fs.commit().empty());
+  EXPECT_FALSE(std::filesystem::is_symlink("Grades/linked.orx"));
+  EXPECT_EQ(bytes_of("Grades/linked.orx"), "a report");
+  EXPECT_EQ(bytes_of("Shared/real.orx"), "filled through the link");
+  EXPECT_TRUE(temporary_files("Grades").empty());
 }
 
 // Lets the last change of a file or folder grow old enough that a look at it is known

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "testing/run_fixture.h"
+#include "utility/base/job_targets.h"
 #include "utility/driver/error_trap.h"
 
 namespace orvu {
@@ -107,6 +108,36 @@ TEST(RunOrvu, UnexpectedFailuresEndInTheTrap) {
     EXPECT_TRUE(r.console.cursor_visible());
     EXPECT_EQ(r.console.colour(), COLOUR_NORMAL);
   }
+}
+
+TEST(RunOrvu, TheTrapComesAfterTheCompletedTargetsAreOnTheDiskAndTheirLossesSaid) {
+  WholeRun r;
+  r.keys.text("z");
+  r.disk.fail_commit("ART.ASC", platform::TargetFate::NotKept);
+  EXPECT_EQ(r.run([](RunContext& ctx) -> bool {
+    for (const char* name : {"ART.ASC", "MATH.ASC"}) {
+      JobTargets targets(ctx.files, "");
+      platform::File* file = targets.create_new(name);
+      if (!file || !file->write("export") || !targets.close_all()) return false;
+      targets.keep();
+    }
+    {
+      JobTargets half(ctx.files, "");
+      if (platform::File* file = half.create_new("HALF.ASC")) file->write("part");
+      throw std::bad_alloc();
+    }
+  }),
+            EXIT_TRAPPED);
+  EXPECT_EQ(r.disk.contents("MATH.ASC"), "export");
+  EXPECT_FALSE(r.disk.exists("ART.ASC"));
+  EXPECT_FALSE(r.disk.exists("HALF.ASC"));
+  EXPECT_EQ(r.disk.all_paths(), (std::vector<std::string>{"ART.ORX", "MATH.ASC", "MATH.ORX"}));
+  // What the disk did not keep is said first, then the failure.
+  EXPECT_EQ(r.lines_in(COLOUR_LIGHT_RED),
+            (std::vector<std::string>{"Cannot write ART.ASC -- the disk did not keep it; it was "
+                                      "deleted.",
+                                      "Not enough memory to run ORVU"}));
+  EXPECT_TRUE(r.disk.commit().empty());  // nothing is left for a later commit
 }
 
 TEST(RunOrvu, TheLimitsBlockSizesTheRun) {
