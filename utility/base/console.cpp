@@ -6,8 +6,9 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/terminal.h"
-#include "utility/base/console_helpers.h"
+#include "utility/base/run_end.h"
 
 namespace orvu {
 namespace {
