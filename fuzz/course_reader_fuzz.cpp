@@ -105,9 +105,7 @@ void check_writer(const JobRow& row, CourseData& course, platform::MemoryFileSys
   set_up.teacher_name = "R. \"Okafor\"\r\n";
   const std::string_view style = (source.size() & 1) ? "C" : "E";
   const JobRun run{console, files, "", file_list, set_up.teacher_name, style, &set_up};
-  if (row.fixed_width_numbers &&
-      check_fixed_width_numbers(course, ExportCourseInfo{"F", set_up.teacher_name, "19950612"}, "",
-                                source_name)) {
+  if (row.pre_check && row.pre_check({run, course, source_name, 0, "19950612", ""})) {
     return;  // the batch loop skips such a course before naming or creating anything
   }
   if (row.reading.roster_target) {

@@ -65,11 +65,17 @@ struct JobInput {
   std::string_view course_name;  // the first target's name before its first "."
 };
 
+// The course name of a target: its name up to, not including, the first ".".
+inline std::string course_name_of(std::string_view target_name) {
+  return std::string(target_name.substr(0, target_name.find('.')));
+}
+
 using JobWriter = Problem (*)(const JobInput& input, JobTargets& targets);
 
-// Checks made once a course file's targets are named and before any is created: a problem
-// (a notice, as the conversions give for a course that does not fit) passes the file over,
-// and nothing is created. Nothing when the course can be written.
+// Checks of a course before anything is created: a problem (a notice, as the conversions
+// give for a course that does not fit) passes the file over, and nothing is created. Nothing
+// when the course can be written. A check made before the targets are named is given an
+// empty `course_name`.
 using CourseCheck = std::optional<Problem> (*)(const JobInput& input);
 
 // Asked once, after the files were selected and before the first is read (the conversions'

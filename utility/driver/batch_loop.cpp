@@ -10,7 +10,6 @@
 #include "utility/base/format.h"
 #include "utility/base/problem_display.h"
 #include "utility/driver/run_context.h"
-#include "utility/exports/export_record.h"
 #include "utility/gradebook/course_data.h"
 #include "utility/gradebook/course_file.h"
 
@@ -140,12 +139,10 @@ class ProcessingPass {
 
     const std::string& name = s_.file_list[i];
     const std::string date = date_of(i);
-    if (row_.fixed_width_numbers) {
-      // A fixed-width export stops before anything is named or created when a number does
-      // not fit its column.
-      const ExportCourseInfo info{"", teacher_name_, date};
-      if (auto unfit = check_fixed_width_numbers(course, info, s_.source_dir, name)) {
-        show(*unfit, i);
+    if (row_.pre_check) {
+      // A course that cannot be written at all stops before anything is named or created.
+      if (auto refused = row_.pre_check({job_run_, course, name, i, date, ""})) {
+        show(*refused, i);
         return;
       }
     }

@@ -5,6 +5,7 @@
 #include "utility/convert/roster_import.h"
 #include "utility/exports/asc_sdf_export.h"
 #include "utility/exports/dbf_export.h"
+#include "utility/exports/export_record.h"
 #include "utility/exports/raw_export.h"
 #include "utility/exports/roster_export.h"
 #include "utility/report/final_report.h"
@@ -56,7 +57,7 @@ const JobRow JOBS[] = {
      .required_space = 20480,
      .set_up = SetUpNeed::TeacherName,
      .reading = EXPORT_READING,
-     .fixed_width_numbers = true,
+     .pre_check = check_fixed_width_job,
      .writer = write_sdf_job},
     {.job = Job::DbfExport,
      .description = "DBF export (d)",
@@ -67,7 +68,7 @@ const JobRow JOBS[] = {
      .required_space = 20480,
      .set_up = SetUpNeed::TeacherName,
      .reading = EXPORT_READING,
-     .fixed_width_numbers = true,
+     .pre_check = check_fixed_width_job,
      .writer = write_dbf_job},
     {.job = Job::BaseToPlus,
      .description = "conversion from ORV to ORV Plus (p)",

@@ -119,9 +119,9 @@ struct JobRow {
 
   SetUpNeed set_up = SetUpNeed::None;
   CourseReading reading = {};
-  // Every student's numbers must fit the fixed-width columns (SDF, DBF): a course where one
-  // does not is skipped before anything is named or created.
-  bool fixed_width_numbers = false;
+  // Whether the course can be written at all, checked before anything is named or created
+  // (the fixed-width exports: every student's numbers must fit their columns).
+  CourseCheck pre_check = nullptr;
   // The selection keeps each file's date (the exports' FILE_DATE).
   bool keeps_dates = true;
   // Two selected files may not share a class name (the text before the ".").

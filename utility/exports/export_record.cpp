@@ -10,10 +10,6 @@ ExportCourseInfo export_course_info(const JobInput& input) {
           std::string(input.file_date)};
 }
 
-std::string course_name_of(std::string_view target_name) {
-  return std::string(target_name.substr(0, target_name.find('.')));
-}
-
 ExportRecord course_export_record(const CourseData& course, const ExportCourseInfo& info) {
   ExportRecord record;
   auto& v = record.values;
@@ -88,6 +84,12 @@ std::optional<std::string> format_sdf_record(const ExportRecord& record) {
                                     : pad_right(record.values[f], width);
   }
   return line;
+}
+
+std::optional<Problem> check_fixed_width_job(const JobInput& input) {
+  const ExportCourseInfo info{"", std::string(input.run.teacher_name),
+                              std::string(input.file_date)};
+  return check_fixed_width_numbers(input.course, info, input.run.source_dir, input.source_name);
 }
 
 std::optional<Problem> check_fixed_width_numbers(const CourseData& course,

@@ -78,9 +78,6 @@ struct ExportCourseInfo {
 // The run's share of the record, for the writer of an export job.
 ExportCourseInfo export_course_info(const JobInput& input);
 
-// The course name of a target: its name up to, not including, the first ".".
-std::string course_name_of(std::string_view target_name);
-
 // The record of online student `slot` (1 to `students_online`).
 ExportRecord build_export_record(const CourseData& course, int slot, const ExportCourseInfo& info);
 
@@ -114,5 +111,7 @@ std::optional<Problem> check_fixed_width_numbers(const CourseData& course,
                                                  const ExportCourseInfo& info,
                                                  std::string_view source_dir,
                                                  std::string_view source_name);
+// The same as the fixed-width jobs check each course, before its targets are named.
+std::optional<Problem> check_fixed_width_job(const JobInput& input);
 
 }  // namespace orvu
