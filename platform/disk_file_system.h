@@ -61,8 +61,6 @@ class DiskFileSystem : public FileSystem {
     bool waiting = false;  // a new target that has not been given its name yet
   };
   std::optional<Resolved> resolve_in(std::string_view path, bool must_exist, Look look = Look::Now);
-  // The folder of a path on the disk: as resolved before, or `again`.
-  std::optional<std::string> directory_part(const PathParts& s, bool again);
   // The descriptor of `dir` through which new targets are made there; the first time, the
   // leftovers of killed runs are removed from it.
   int folder_descriptor(const std::string& dir);

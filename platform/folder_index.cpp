@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -44,8 +46,164 @@ std::string key_of(std::string_view disk_name) {
   return folded(name_from_disk(disk_name).value_or(std::string(disk_name)));
 }
 
-std::string on_disk(const std::string& dir) {
-  return dir.empty() ? "." : dir;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Paths.
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string on_disk(const std::string& path) {
+  return path.empty() ? "." : path;
+}
+
+bool is_kind(const std::string& path, Want want) {
+  struct stat st {};
+  if (::stat(on_disk(path).c_str(), &st) != 0) {
+    // A link to nowhere is still a name that is taken.
+    return want == Want::Anything && ::lstat(on_disk(path).c_str(), &st) == 0;
+  }
+  switch (want) {
+    case Want::Directory:
+      return S_ISDIR(st.st_mode);
+    case Want::File:
+      return S_ISREG(st.st_mode);
+    case Want::Anything:
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Whether the name `disk_name` on the disk is `name` (in code page 437) to DOS: the same
+// but for the case of its letters.
+bool means(std::string_view disk_name, std::string_view name) {
+  // A name is never shorter on the disk than in code page 437; up to its first byte beyond
+  // ASCII it is the same in both, so most names are told apart there, without a conversion.
+  if (disk_name.size() < name.size()) return false;
+  for (std::size_t i = 0; i < disk_name.size(); ++i) {
+    if (static_cast<unsigned char>(disk_name[i]) >= 0x80) {
+      const std::optional<std::string> seen = name_from_disk(disk_name);
+      return same_dos_name(seen ? *seen : disk_name, name);
+    }
+    if (i >= name.size() || dos_upper_char(disk_name[i]) != dos_upper_char(name[i])) return false;
+  }
+  return disk_name.size() == name.size();
+}
+
+// The forms a name (in code page 437) may have on the disk when it is there exactly: its
+// UTF-8 form, or the very bytes given.
+std::vector<std::string> exact_forms(const std::string& name) {
+  std::vector<std::string> forms{name_to_disk(name)};
+  if (forms.front() != name) forms.push_back(name);
+  return forms;
+}
+
+// What a name in a directory means: the name of the kind wanted, and any name at all.
+struct Component {
+  std::optional<std::string> wanted;
+  std::optional<std::string> any;
+};
+
+// The names in `dir` that `name` (in code page 437) means, looked up on disk: the exact
+// name when it is there (see exact_forms), otherwise the first, in byte order, of the names
+// that differ from it only in case (for `wanted`, the first of those that is of the kind
+// wanted). For a folder that cannot be listed, only the exact name can be found.
+Component find_components_on_disk(const std::string& dir, const std::string& name, Want want) {
+  Component found;
+  const std::vector<std::string> exact_names = exact_forms(name);
+  for (const std::string& exact : exact_names) {
+    if (is_kind(join(dir, exact), want)) {
+      found.wanted = exact;
+      found.any = exact;
+      return found;
+    }
+  }
+  // The exact name, taken by something of another kind, still wins for `any`.
+  bool exact_taken = false;
+  for (const std::string& exact : exact_names) {
+    if (!exact_taken && is_kind(join(dir, exact), Want::Anything)) {
+      found.any = exact;
+      exact_taken = true;
+    }
+  }
+  DIR* d = ::opendir(on_disk(dir).c_str());
+  if (!d) return found;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view candidate = e->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (!means(candidate, name)) continue;
+    if (!exact_taken && (!found.any || candidate < *found.any)) {
+      if (is_kind(join(dir, std::string(candidate)), Want::Anything))
+        found.any = std::string(candidate);
+    }
+    if (!found.wanted || candidate < *found.wanted) {
+      if (is_kind(join(dir, std::string(candidate)), want)) found.wanted = std::string(candidate);
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+// The same through the folder's index: only names the folder holds are looked at, so a
+// name that is not there costs no look at the disk at all.
+// Whether the name `name` of the indexed folder `dir` is of the kind wanted: from what the
+// folder said of it when it was read, or from a look at it when it did not say (a link is
+// looked at through to what it names).
+bool kind_in(const FolderIndex& index, const std::string& dir, const std::string& name, Want want) {
+  switch (index.type_of(name)) {
+    case DT_REG:
+      return want != Want::Directory;
+    case DT_DIR:
+      return want != Want::File;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return is_kind(join(dir, name), want);
+    default:  // a device, a pipe, a socket
+      return want == Want::Anything;
+  }
+}
+
+Component find_components(FolderIndex& index, const std::string& dir, const std::string& name,
+                          Want want) {
+  if (!index.readable()) return find_components_on_disk(dir, name, want);
+  Component found;
+  const FolderIndex::Variants* same = index.variants(name);
+  if (!same) {
+    // A name given in the bytes it has on the disk (a path in UTF-8) means those bytes only.
+    const FolderIndex::Variants* as_given = index.variants_on_disk(name);
+    if (as_given && FolderIndex::holds(*as_given, name)) {
+      if (kind_in(index, dir, name, Want::Anything)) found.any = name;
+      if (kind_in(index, dir, name, want)) found.wanted = name;
+    }
+    return found;
+  }
+  const std::vector<std::string> exact_names = exact_forms(name);
+  auto listed = [&](const std::string& exact) { return FolderIndex::holds(*same, exact); };
+  for (const std::string& exact : exact_names) {
+    if (listed(exact) && kind_in(index, dir, exact, want)) {
+      found.wanted = exact;
+      found.any = exact;
+      return found;
+    }
+  }
+  for (const std::string& exact : exact_names) {
+    if (!found.any && listed(exact) && kind_in(index, dir, exact, Want::Anything))
+      found.any = exact;
+  }
+  for (const FolderIndex::Variant& variant : *same) {  // in byte order
+    const std::string& candidate = variant.name;
+    if (found.wanted && found.any) break;
+    if (std::find(exact_names.begin(), exact_names.end(), candidate) != exact_names.end()) continue;
+    if (!found.any && kind_in(index, dir, candidate, Want::Anything)) found.any = candidate;
+    if (!found.wanted && kind_in(index, dir, candidate, want)) found.wanted = candidate;
+  }
+  return found;
 }
 
 }  // namespace
@@ -225,6 +383,61 @@ FolderIndex* FolderIndexes::own_change(const std::string& dir) {
 void FolderIndexes::forget(const std::string& dir) {
   auto [index, stamp] = indexed(dir);
   if (index) folders_.erase(Key{stamp.device, stamp.inode});
+}
+
+std::optional<std::string> FolderIndexes::resolve_parts(const PathParts& s, std::size_t count) {
+  std::string path = s.absolute ? "/" : "";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& part = s.parts[i];
+    if (part == "." || part == "..") {
+      path = join(path, part);
+      continue;
+    }
+    FolderIndex* index = folder(path);
+    if (!index) return std::nullopt;
+    auto found = find_components(*index, path, part, Want::Directory).wanted;
+    if (!found) return std::nullopt;
+    path = join(path, *found);
+  }
+  return path;
+}
+
+std::optional<std::string> FolderIndexes::resolve_directory(std::string_view dir) {
+  PathParts s = split_path(dir);
+  auto path = resolve_parts(s, s.parts.size());
+  if (!path || !is_kind(*path, Want::Directory)) return std::nullopt;
+  return on_disk(*path);
+}
+
+std::optional<std::string> FolderIndexes::directory_part(const PathParts& s, bool again) {
+  std::string text = s.absolute ? "/" : "";
+  for (std::size_t i = 0; i + 1 < s.parts.size(); ++i) text += s.parts[i] + "/";
+  if (!again) {
+    if (auto known = directories_.find(text); known != directories_.end()) return known->second;
+  }
+  auto dir = resolve_parts(s, s.parts.size() - 1);
+  if (dir) directories_[text] = *dir;
+  return dir;
+}
+
+std::optional<PathLookup> FolderIndexes::look_up(std::string_view path, bool as_seen) {
+  PathParts s = split_path(path);
+  if (s.parts.empty() || with_slashes(path).back() == '/') return std::nullopt;
+  const std::string& name = s.parts.back();
+  if (name == "." || name == "..") return std::nullopt;
+  // The folder as its path was last resolved, or afresh when nothing is there now.
+  auto dir = directory_part(s, false);
+  if (!dir) return std::nullopt;
+  FolderIndex* index = as_seen ? as_last_seen(*dir) : nullptr;
+  if (!index) index = folder(*dir);
+  if (!index) {
+    dir = directory_part(s, true);
+    if (!dir) return std::nullopt;
+    index = folder(*dir);
+  }
+  if (!index) return std::nullopt;
+  const Component found = find_components(*index, *dir, name, Want::File);
+  return PathLookup{*dir, name, found.wanted, found.any};
 }
 
 }  // namespace platform

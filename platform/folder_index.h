@@ -1,6 +1,7 @@
 // What the disk file system knows of the folders it has looked into: each folder's names,
-// folded to upper case once, with the exact names kept. Finding a name without regard to
-// case is then a look in this index, not a listing of the folder.
+// folded to upper case once, with the exact names kept and their kinds, and the paths through
+// them. Finding a name without regard to case is then a look in this index, not a listing of
+// the folder, and a path is resolved here in one visit.
 //
 // An index is read once and kept true: the names this program creates, removes or renames
 // go into it as it makes them, and the folder's identity and change stamps are checked
@@ -21,11 +22,14 @@
 #include <cstddef>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace platform {
 
@@ -42,6 +46,25 @@ struct FolderStamp {
 
   static FolderStamp of(const struct stat& st);
   bool operator==(const FolderStamp& other) const;
+};
+
+// A path on the disk made of a folder and a name in it ("" is the current folder).
+std::string join(const std::string& dir, const std::string& name);
+// The path as the system takes it: "." for the current folder.
+std::string on_disk(const std::string& path);
+
+enum class Want { Directory, File, Anything };
+// Whether `path` is of the kind wanted (a link counts as what it names; a link to nowhere is
+// still a name that is taken).
+bool is_kind(const std::string& path, Want want);
+
+// What a path means on the disk, resolved through the folders' indexes without regard to
+// case, component by component (an exact-case match wins).
+struct PathLookup {
+  std::string dir;                   // its folder on the disk
+  std::string given;                 // its name as the path gave it
+  std::optional<std::string> file;   // the name on the disk it means, of an ordinary file
+  std::optional<std::string> taken;  // the name on the disk it means, of any kind
 };
 
 class FolderIndex {
@@ -123,7 +146,21 @@ class FolderIndexes {
   // Times folders have been listed, for the tests.
   std::size_t readings() const { return readings_; }
 
+  // The folder on the disk that the path `dir` names; nothing when it is no folder.
+  std::optional<std::string> resolve_directory(std::string_view dir);
+  // What `path` (a folder part and a name) means; nothing when its folder is not there. With
+  // `as_seen`, the folder as it was last seen when that is known complete (for what the disk
+  // itself checks again).
+  std::optional<PathLookup> look_up(std::string_view path, bool as_seen);
+
  private:
+  // The folder the first `count` components of `s` name, and the folder part of a path as
+  // resolved before (or `again`).
+  std::optional<std::string> resolve_parts(const PathParts& s, std::size_t count);
+  std::optional<std::string> directory_part(const PathParts& s, bool again);
+  // Each folder part of a path as given, as it was last resolved on the disk.
+  std::unordered_map<std::string, std::string> directories_;
+
   using Key = std::pair<dev_t, ino_t>;
   // The folder at `dir` with its stamp now, or nothing.
   std::pair<FolderIndex*, FolderStamp> indexed(const std::string& dir);
