@@ -150,12 +150,15 @@ TEST(ExitStatus, EveryWayARunEndsTellsAScriptWhatHappened) {
   check_rows(rows, "exit-status-");
 }
 
-// --help, -h and --version for both programs, and a folder given as the pattern.
+// --help, -h and --version for both programs, options neither has, and a folder given as
+// the pattern.
 TEST(ExitStatus, HelpVersionAndAFolderAsThePattern) {
   const Row rows[] = {
       {"--help", empty_folder, "orvu", {"--help"}, "", 0},
       {"-h", empty_folder, "orvu", {"-h"}, "", 0},
       {"--version", empty_folder, "orvu", {"--version"}, "", 0},
+      {"an unknown option", empty_folder, "orvu", {"--verison"}, "", 2},
+      {"an unknown short option", empty_folder, "orvu", {"-V"}, "", 2},
       {"a folder as the pattern", marks_folder, "orvu", {"marks", "s"}, "", 0},
       {"orvuman --version", empty_folder, "orvuman", {"--version"}, "", 0},
       {"orvuman --help", empty_folder, "orvuman", {"--help"}, "", 0},

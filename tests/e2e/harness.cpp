@@ -363,4 +363,13 @@ std::string read_file(const std::string& path) {
   return all.str();
 }
 
+std::string version_text_after(const std::string& name_and_version) {
+  const std::string license = read_file(std::string(ORVU_SOURCE_DIR) + "/LICENSE");
+  const std::string copyright = license.substr(license.find("Copyright"));
+  return name_and_version + "\n" + copyright.substr(0, copyright.find('\n') + 1) +
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 }  // namespace e2e

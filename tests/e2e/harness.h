@@ -103,4 +103,8 @@ std::string make_scratch_dir(const std::string& name);
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 
+// What `--version` prints after the name and version of either program, GNU style: the
+// copyright line of the source's LICENSE, then the licence.
+std::string version_text_after(const std::string& name_and_version);
+
 }  // namespace e2e

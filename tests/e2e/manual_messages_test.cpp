@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 const std::string SOURCE_DIR = ORVU_SOURCE_DIR;
 
 // Sources of ORVU whose texts are no messages: the help pages and the switch menu (shown
-// whole in their own chapters), the limits block, and the lines of the report files.
-const std::set<std::string> NOT_CONSOLE_FILES = {"help_screens.cpp", "job_table.cpp",
-                                                 "limits.cpp",       "main.cpp",
-                                                 "report_page.cpp",  "report_summary.cpp"};
+// whole in their own chapters), the usage of --help and the version (the manual page's
+// OPTIONS), the limits block, and the lines of the report files.
+const std::set<std::string> NOT_CONSOLE_FILES = {
+    "help_screens.cpp", "job_table.cpp",      "limits.cpp",    "main.cpp",
+    "report_page.cpp",  "report_summary.cpp", "usage_text.cpp"};
 // Texts in the other sources that are no messages either: a variable, the options, and the
 // switch menu's prompt (shown with the menu).
 const std::set<std::string> NOT_MESSAGES = {"NO_COLOR", "--help", "--version",
@@ -170,9 +171,14 @@ TEST(ManualAndReadme, TheReadmeShowsWhatTheOptionsPrint) {
     shown += text + "\n";
     at = end + 1;
   }
-  shown += "    $ orvu --version\n    " + run_captured(bin + "/orvu", {"--version"}, "", "").out;
-  shown +=
-      "    $ orvuman --version\n    " + run_captured(bin + "/orvuman", {"--version"}, "", "").out;
+  for (const char* program : {"orvu", "orvuman"}) {
+    shown += std::string("    $ ") + program + " --version\n";
+    const std::string version = run_captured(bin + "/" + program, {"--version"}, "", "").out;
+    for (std::size_t from = 0, end; (end = version.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+      shown += "    " + version.substr(from, end - from + 1);
+    }
+  }
   EXPECT_NE(readme.find(shown), std::string::npos) << shown;
 }
 

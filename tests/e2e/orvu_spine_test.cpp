@@ -106,31 +106,74 @@ TEST(OrvuSpine, WithoutArgumentsTheHelpPrintsThroughAPipe) {
 }
 
 // --help and --version answer at once, on a terminal as through a pipe, and leave the
-// terminal as it was.
+// terminal as it was: the usage a Unix user expects, and the version with its licence.
 TEST(OrvuSpine, HelpAndVersionOptions) {
   const std::string dir = make_scratch_dir("spine-help-options");
-  const Captured piped = run_captured(ORVU, {}, dir, "");
-  for (const char* option : {"--help", "-h"}) {
-    const Captured run = run_captured(ORVU, {option}, dir, "");
-    EXPECT_EQ(run.status, 0) << option;
-    EXPECT_EQ(run.out, piped.out) << option;
-    EXPECT_EQ(run.err, "") << option;
+  const Captured help = run_captured(ORVU, {"--help"}, dir, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: orvu [--] FILES [SWITCH]\n")) << help.out;
+  EXPECT_LE(count_of(help.out, "\n"), 60u);
+  for (const char* part : {"\n  a     export to comma-delimited text", "\nOptions:\n",
+                           "\nExit status:\n", "\n  NO_COLOR ", "man orvu", "orvuman"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
+  // The same for -h, and for --help anywhere among the arguments.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-h"}, {"*.ORX", "--help"}, {"-h", "*.ORX", "a"}}) {
+    const Captured run = run_captured(ORVU, args, dir, "");
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.out, help.out) << args[0];
+  }
+  // The bare command keeps the five help screens of the original.
+  EXPECT_NE(run_captured(ORVU, {}, dir, "").out.find("Syntax: ORVU filename.ext"),
+            std::string::npos);
+
   const Captured version = run_captured(ORVU, {"--version"}, dir, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "ORVU 1.00\n");
+  // GNU style: the copyright line is the licence's own, then the licence.
+  EXPECT_EQ(version.out, version_text_after("ORVU 1.00"));
 
   PtySession tty(ORVU, {"--help"}, dir, 25, 80, TERMINAL);
   ASSERT_TRUE(tty.started());
   EXPECT_EQ(tty.wait_exit(), 0);
   EXPECT_EQ(tty.output().find('\x1b'), std::string::npos);  // no colours, no clearing
-  EXPECT_EQ(tty.output().find("Press any key"), std::string::npos);
-  EXPECT_NE(tty.output().find("ports. The final reports are named REPORT01.FIN"),
-            std::string::npos);
+  EXPECT_NE(tty.output().find("Exit status:"), std::string::npos);
+}
 
-  // Only the one argument is an option; beside a pattern it is a switch text like any other.
-  const Captured menu = run_captured(ORVU, {"*.ORX", "--help"}, dir, "");
-  EXPECT_NE(menu.out.find("[Select appropriate switch"), std::string::npos);
+// An option ORVU does not have is refused on standard error, before anything else happens
+// (no menu, no waiting for a key at a terminal); after "--" a name may begin with a dash.
+TEST(OrvuSpine, UnknownOptionsAreRefusedAndDashDashEndsTheOptions) {
+  const std::string dir = make_scratch_dir("spine-options");
+  fs::copy_file(SAMPLES + "/MATH1G1.ORX", dir + "/--M.ORX");
+  fs::copy_file(SAMPLES + "/MATH1G1.ORX", dir + "/MATH1G1.ORX");
+  const struct {
+    std::vector<std::string> args;
+    std::string option;  // the one named
+  } refused[] = {
+      {{"--verison"}, "--verison"},  {{"-V"}, "-V"},
+      {{"*.ORX", "--x"}, "--x"},     {{"MATH1G1.ORX", "a", "--dry-run"}, "--dry-run"},
+      {{"--M.ORX", "a"}, "--M.ORX"},
+  };
+  for (const auto& [args, option] : refused) {
+    const Captured run = run_captured(ORVU, args, dir, "");
+    EXPECT_EQ(run.status, 2) << option;
+    EXPECT_EQ(run.out, "") << option;
+    EXPECT_EQ(run.err, "orvu: unknown option '" + option + "'\nTry 'orvu --help'.\n");
+  }
+  EXPECT_EQ(fs::exists(dir + "/MATH1G1.ASC") || fs::exists(dir + "/MATH1G1.ORP"), false);
+
+  // At a terminal too it ends at once, without the switch menu and without waiting for a key.
+  PtySession tty(ORVU, {"-V"}, dir, 25, 80, TERMINAL);
+  ASSERT_TRUE(tty.started());
+  EXPECT_EQ(tty.wait_exit(), 2);
+  EXPECT_EQ(tty.output(), "orvu: unknown option '-V'\r\nTry 'orvu --help'.\r\n");
+
+  // After "--" the course file whose name begins with dashes is a file like any other.
+  const Captured named = run_captured(ORVU, {"--", "--M.ORX", "a"}, dir, "");
+  EXPECT_EQ(named.status, 0) << named.out << named.err;
+  EXPECT_TRUE(fs::exists(dir + "/--M.ASC"));
+  EXPECT_EQ(read_file(dir + "/--M.ORX"), read_file(SAMPLES + "/MATH1G1.ORX"));
 }
 
 TEST(OrvuSpine, WithoutArgumentsTheHelpPagesOnATerminal) {

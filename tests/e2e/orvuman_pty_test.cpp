@@ -243,7 +243,8 @@ TEST(Orvuman, ABadCommandLineNamesTheValidSchemesAndEndsWithStatusTwo) {
 TEST(Orvuman, HelpAndVersionOptions) {
   const Captured version = run_captured(ORVUMAN, {"--version"}, "", "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "ORVUMAN 1.00\n");
+  // GNU style: the copyright line is the licence's own, then the licence.
+  EXPECT_EQ(version.out, version_text_after("ORVUMAN 1.00"));
   for (const char* option : {"--help", "-h"}) {
     const Captured help = run_captured(ORVUMAN, {option}, "", "");
     EXPECT_EQ(help.status, 0) << option;

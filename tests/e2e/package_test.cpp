@@ -387,7 +387,7 @@ TEST(Package, InstalledByDpkgIntoAPrivateRootItsPagesShowAndOrvuRunsThenPurgeLea
   // The package's version is the one the programs give.
   const Captured version = run("/usr/bin/env", {"orvu", "--version"}, scratch, {installed_path});
   const Captured field = run("/usr/bin/dpkg-deb", {"-f", package.deb, "Version"});
-  EXPECT_EQ(version.out, "ORVU " + field.out);
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), "ORVU " + field.out);
   // orvuman from PATH starts and, without a terminal, says so.
   const Captured viewer = run("/usr/bin/env", {"orvuman"}, scratch, {installed_path});
   EXPECT_EQ(viewer.status, 1);

@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "utility/base/console.h"
+#include "utility/base/console_helpers.h"
+#include "utility/driver/program_options.h"
 #include "utility/driver/run_orvu.h"
 
 int main(int argc, char** argv) {
@@ -24,17 +27,28 @@ int main(int argc, char** argv) {
   // system and being asked for again, file after file.
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  // The options of a Unix command come first, from the arguments as typed (UTF-8), so that
+  // an option ORVU does not have is named back as it was written.
+  const orvu::ProgramOptions options =
+      orvu::read_program_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.option == orvu::ProgramOption::Unknown) {
+    const std::string text = orvu::unknown_option_text(options.unknown);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return orvu::EXIT_REFUSED;
+  }
   const auto keys = platform::make_stdin_key_source();
   platform::SystemClock clock;
-  // The arguments are UTF-8, as file names on this system are; ORVU sees them in code page
-  // 437, as DOS gave them, so that a name typed or expanded by the shell is the name shown.
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(platform::text_from_system(argv[i]));
-  if (const auto option = orvu::program_option(args); option != orvu::ProgramOption::None) {
+  if (options.option != orvu::ProgramOption::None) {
     // Plain lines on standard output, in a terminal as through a pipe; the keyboard and the
     // screen are left as they are.
     orvu::PlainConsole plain(*keys, clock, orvu::stdout_writer());
-    return orvu::answer_program_option(option, plain);
+    return orvu::answer_program_option(options.option, plain);
+  }
+  // The arguments are UTF-8, as file names on this system are; ORVU sees them in code page
+  // 437, as DOS gave them, so that a name typed or expanded by the shell is the name shown.
+  std::vector<std::string> args;
+  for (const std::string& operand : options.operands) {
+    args.push_back(platform::text_from_system(operand));
   }
   const auto console = orvu::make_standard_console(*keys, clock);
   platform::DiskFileSystem files;

@@ -5,7 +5,6 @@
 #include "utility/driver/collection.h"
 #include "utility/driver/command_line.h"
 #include "utility/driver/error_trap.h"
-#include "utility/driver/help_screens.h"
 
 namespace orvu {
 namespace {
@@ -78,28 +77,6 @@ namespace {
 }
 
 }  // namespace
-
-ProgramOption program_option(const std::vector<std::string>& args) {
-  if (args.size() != 1) return ProgramOption::None;
-  if (args[0] == "--help" || args[0] == "-h") return ProgramOption::Help;
-  if (args[0] == "--version") return ProgramOption::Version;
-  return ProgramOption::None;
-}
-
-int answer_program_option(ProgramOption option, Console& console) {
-  try {
-    if (option == ProgramOption::Help) {
-      print_whole_help(console);
-      console.end_line();  // as every run ends, so that the two helps are the same bytes
-    } else if (option == ProgramOption::Version) {
-      console.print_line(PROGRAM_VERSION);
-    }
-    console.flush();
-  } catch (const RunEnded& ended) {
-    return ended.exit_status;
-  }
-  return EXIT_NORMAL;
-}
 
 int exit_status_of(const RunProgress& progress, std::size_t files_selected) {
   if (progress.help_shown) return EXIT_NORMAL;

@@ -24,16 +24,6 @@ struct RunStages {
 // The stages of the full program: the processing pass of batch_loop.h.
 RunStages standard_stages();
 
-// What a single argument asks about the program itself, instead of a job: "--help" or "-h"
-// the whole help as it is printed through a pipe, "--version" the name and version. Any
-// other command line, these words among others included, is a command tail as DOS passed it.
-enum class ProgramOption { None, Help, Version };
-ProgramOption program_option(const std::vector<std::string>& args);
-
-// Prints what `option` asks for on `console` (a plain one: no screen, no keys) and returns
-// the exit status: 0, or 1 when the output could not be written.
-int answer_program_option(ProgramOption option, Console& console);
-
 // Runs ORVU with the command-line arguments (the program name left out, in code page 437)
 // and returns the exit status: what the run did when it ended the ordinary way
 // (exit_status_of: 0, 2, 3 or 4), 1 when the error trap ended it, 130 when Ctrl+C ended it

@@ -35,6 +35,13 @@ constexpr std::string_view HELP_TEXT =
     "The printout goes to the file or device that ORVUMAN_PRINTER names, otherwise\n"
     "to the lp command in raw mode.\n";
 
+// After the name and version: the copyright and the licence.
+constexpr std::string_view VERSION_TEXT =
+    "Copyright (c) 2026 The ORVU developers\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 }  // namespace
 
 ProgramOption program_option(const std::vector<std::string_view>& parameters) {
@@ -49,7 +56,7 @@ std::string program_option_text(ProgramOption option) {
     case ProgramOption::Help:
       return std::string(PROGRAM_VERSION) + "\n\n" + std::string(HELP_TEXT);
     case ProgramOption::Version:
-      return std::string(PROGRAM_VERSION) + "\n";
+      return std::string(PROGRAM_VERSION) + "\n" + std::string(VERSION_TEXT);
     case ProgramOption::None:
       break;
   }

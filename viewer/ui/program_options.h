@@ -8,7 +8,8 @@
 
 namespace orvuman {
 
-// The name and version, as "orvuman --version" prints it.
+// The name and version, the first line "orvuman --version" prints (the copyright and the
+// licence follow).
 inline constexpr std::string_view PROGRAM_VERSION = "ORVUMAN 1.00";
 
 enum class ProgramOption { None, Help, Version };
