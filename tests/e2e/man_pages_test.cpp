@@ -91,15 +91,15 @@ TEST(ManPages, ManShowsEveryLineOfTheManualOnOneOfTheTwoPages) {
   EXPECT_EQ(orvuman.err, "");
 
   EXPECT_NE(orvu.out.find("NAME\n       orvu - export, convert"), std::string::npos) << orvu.out;
-  EXPECT_NE(orvu.out.find("SYNOPSIS\n       orvu\n       orvu files [switch]\n"
+  EXPECT_NE(orvu.out.find("SYNOPSIS\n       orvu\n       orvu [--] files [switch]\n"
                           "       orvu --help | -h\n       orvu --version\n"),
             std::string::npos);
   EXPECT_NE(orvuman.out.find("NAME\n       orvuman - "), std::string::npos);
   EXPECT_NE(orvuman.out.find("SYNOPSIS\n       orvuman [scheme]\n       orvuman --help | -h\n"
                              "       orvuman --version\n"),
             std::string::npos);
-  EXPECT_NE(orvu.out.find("SEE ALSO\n       orvuman(1)"), std::string::npos);
-  EXPECT_NE(orvuman.out.find("SEE ALSO\n       orvu(1)"), std::string::npos);
+  EXPECT_NE(orvu.out.find("SEE ALSO\n       orvuman(1), lp(1), iconv(1)\n"), std::string::npos);
+  EXPECT_NE(orvuman.out.find("SEE ALSO\n       orvu(1), lp(1), iconv(1)\n"), std::string::npos);
   // The viewer's own topics are on its page, ORVU's on ORVU's.
   EXPECT_NE(orvuman.out.find("\nReading this manual on the screen\n"), std::string::npos);
   EXPECT_EQ(orvu.out.find("\nReading this manual on the screen\n"), std::string::npos);
@@ -124,6 +124,69 @@ TEST(ManPages, ManShowsEveryLineOfTheManualOnOneOfTheTwoPages) {
     }
   }
   EXPECT_EQ(missing, 0u);
+}
+
+// One section of a page as man shows it: its heading and its lines, which are indented or
+// empty, up to the next heading.
+std::string section_of(const std::string& page, const std::string& heading) {
+  const std::size_t at = page.find("\n" + heading + "\n");
+  if (at == std::string::npos) return "";
+  std::size_t end = at + heading.size() + 2;
+  while (end < page.size() && (page[end] == ' ' || page[end] == '\n')) {
+    const std::size_t line_end = page.find('\n', end);
+    end = line_end == std::string::npos ? page.size() : line_end + 1;
+  }
+  return page.substr(at, end - at);
+}
+
+// Each page opens with the sections a Unix user looks for, in their usual order, before the
+// manual's chapters; what orvu --help lists (the exit statuses, the variables, the options)
+// is there too, so the two say the same.
+TEST(ManPages, TheUsualSectionsComeFirstAndAgreeWithTheHelp) {
+  const Captured orvu = read_page("orvu.1");
+  const Captured orvuman = read_page("orvuman.1");
+  const std::vector<std::string> usual = {"NAME",        "SYNOPSIS",    "DESCRIPTION", "OPTIONS",
+                                          "EXIT STATUS", "ENVIRONMENT", "FILES",       "EXAMPLES"};
+  for (const Captured* page : {&orvu, &orvuman}) {
+    std::size_t previous = 0;
+    for (const std::string& heading : usual) {
+      const std::size_t at = page->out.find("\n" + heading + "\n");
+      ASSERT_NE(at, std::string::npos) << heading;
+      EXPECT_GT(at, previous) << heading << " out of order";
+      previous = at;
+    }
+    // The manual's chapters follow, and SEE ALSO ends the page.
+    EXPECT_GT(page->out.find("\nSEE ALSO\n"), previous);
+  }
+  EXPECT_GT(orvu.out.find("\nStarting ORVU: the command line\n"), orvu.out.find("\nEXAMPLES\n"));
+
+  const std::string help =
+      run_captured(std::string(ORVU_BIN_DIR) + "/orvu", {"--help"}, "", "").out;
+  // Each line of the help's lists ("  0     every ...", "  NO_COLOR   set ...", "  --version")
+  // names what the page's section has a tagged paragraph for.
+  const struct {
+    std::string list;     // the help's heading
+    std::string section;  // the page's
+  } lists[] = {
+      {"Exit status:", "EXIT STATUS"}, {"Environment:", "ENVIRONMENT"}, {"Options:", "OPTIONS"}};
+  std::size_t listed = 0;
+  for (const auto& [list, heading] : lists) {
+    const std::string section = section_of(orvu.out, heading);
+    const std::size_t begin = help.find("\n" + list + "\n");
+    ASSERT_NE(begin, std::string::npos) << list;
+    for (std::size_t at = begin + list.size() + 2;
+         at < help.size() && help.compare(at, 2, "  ") == 0; at = help.find('\n', at) + 1) {
+      const std::string word = help.substr(at + 2, help.find_first_of(" ;,\n", at + 2) - at - 2);
+      if (word.empty()) continue;  // a line that goes on from the one before
+      ++listed;
+      EXPECT_NE(section.find("\n       " + word), std::string::npos)
+          << word << " of orvu --help is not in the page's " << heading << ":" << section;
+    }
+  }
+  EXPECT_GE(listed, 10u);
+  // ORVUMAN's printer is told in its page's environment.
+  EXPECT_NE(section_of(orvuman.out, "ENVIRONMENT").find("\n       ORVUMAN_PRINTER\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The texts of "orvu --help" and "orvu --version" (program_options.h). The usage says in a
 // screenful what the manual's chapters Starting ORVU and Running ORVU from scripts say at
 // length; the manual page's OPTIONS, EXIT STATUS and ENVIRONMENT say the same.
-#include "utility/driver/program_options.h"
-
 #include "utility/driver/help_screens.h"
+#include "utility/driver/program_options.h"
 
 namespace orvu {
 

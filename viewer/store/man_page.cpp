@@ -151,7 +151,8 @@ std::string upper(std::string text) {
 // One topic's lines as sections of the page.
 class TopicWriter {
  public:
-  explicit TopicWriter(std::string& out) : out_(out) {}
+  // `tagged`: paragraphs shaped as a tag and its indented text are tagged paragraphs.
+  TopicWriter(std::string& out, bool tagged) : out_(out), tagged_(tagged) {}
 
   void write(const std::string& topic_name, const std::vector<PrintedLine>& lines) {
     // A topic opens with its title line between two rules, which are the screen's and stay
@@ -198,6 +199,15 @@ class TopicWriter {
       out_ += ".SS\n" + roff_text(lines[from].bytes, false) + "\n";
       return;
     }
+    if (tagged_ && is_tagged(lines, from, to)) {
+      end_literal();
+      out_ += ".TP\n" + roff_text(lines[from].bytes) + "\n";
+      for (std::size_t k = from + 1; k < to; ++k) {
+        const std::string& bytes = lines[k].bytes;
+        out_ += roff_text(std::string_view(bytes).substr(bytes.find_first_not_of(' '))) + "\n";
+      }
+      return;
+    }
     const bool prose = std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(from),
                                    lines.begin() + static_cast<std::ptrdiff_t>(to),
                                    [](const PrintedLine& l) { return l.prose(); });
@@ -219,9 +229,61 @@ class TopicWriter {
     literal_ = false;
   }
 
+  // A tag at the left edge, then lines indented by four blanks or more.
+  static bool is_tagged(const std::vector<PrintedLine>& lines, std::size_t from, std::size_t to) {
+    if (to - from < 2 || lines[from].is_run || lines[from].bytes.front() == ' ') return false;
+    return std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(from + 1),
+                       lines.begin() + static_cast<std::ptrdiff_t>(to), [](const PrintedLine& l) {
+                         return !l.is_run && !l.is_launch && l.bytes.starts_with("    ");
+                       });
+  }
+
   std::string& out_;
+  bool tagged_;
   bool literal_ = false;
 };
+
+// One topic of a manual: its name and its lines [first, end), 0-based.
+struct TopicRange {
+  std::string name;
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+// Every topic of the manual; a manual without topics is one, named `untitled`.
+std::vector<TopicRange> topic_ranges(const ManualSource& manual, const std::string& untitled) {
+  std::vector<TopicRange> all;
+  if (manual.topics.empty()) {
+    all.push_back({untitled, 0, manual.lines.size()});
+  }
+  for (std::size_t t = 0; t < manual.topics.size(); ++t) {
+    // Text before the first topic belongs to it.
+    const std::size_t first =
+        t == 0 ? 0 : static_cast<std::size_t>(manual.topics[t].first_line - 1);
+    const std::size_t end = t + 1 < manual.topics.size()
+                                ? static_cast<std::size_t>(manual.topics[t + 1].first_line - 1)
+                                : manual.lines.size();
+    all.push_back({manual.topics[t].name, first, end});
+  }
+  return all;
+}
+
+// A topic's lines as they are printed; a screen-only line is an empty one that still keeps
+// the paragraphs around it apart.
+std::vector<PrintedLine> printed_lines(const ManualSource& manual, const TopicRange& range) {
+  std::vector<PrintedLine> lines;
+  for (std::size_t k = range.first; k < range.end; ++k) {
+    const ManualLine& line = manual.lines[k];
+    if (!line.is_run && line.text.starts_with(SCREEN_ONLY_MARK)) {
+      PrintedLine nothing;
+      nothing.screen_only = true;
+      lines.push_back(nothing);
+    } else {
+      lines.push_back(printed_line(line, manual.margin));
+    }
+  }
+  return lines;
+}
 
 // A text of the request in the manual's markup, as the manual's own line would be.
 std::optional<std::string> marked_up(const std::string& text, const std::string& what,
@@ -245,28 +307,10 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
   };
   if (request.name.empty()) return refuse("the page needs the name of its command");
 
-  // Which topics: [first line, end line) of each, 0-based.
-  struct Range {
-    std::string name;
-    std::size_t first = 0;
-    std::size_t end = 0;
-  };
-  std::vector<Range> all;
-  if (manual.topics.empty()) {
-    all.push_back({"Description", 0, manual.lines.size()});
-  }
-  for (std::size_t t = 0; t < manual.topics.size(); ++t) {
-    // Text before the first topic belongs to it.
-    const std::size_t first =
-        t == 0 ? 0 : static_cast<std::size_t>(manual.topics[t].first_line - 1);
-    const std::size_t end = t + 1 < manual.topics.size()
-                                ? static_cast<std::size_t>(manual.topics[t + 1].first_line - 1)
-                                : manual.lines.size();
-    all.push_back({manual.topics[t].name, first, end});
-  }
+  const std::vector<TopicRange> all = topic_ranges(manual, "Description");
   auto known = [&](const std::string& name) {
     return !manual.topics.empty() &&
-           std::any_of(all.begin(), all.end(), [&](const Range& r) { return r.name == name; });
+           std::any_of(all.begin(), all.end(), [&](const TopicRange& r) { return r.name == name; });
   };
   for (const std::string& name : request.topics) {
     if (!known(name)) return refuse("the manual has no topic \"" + name + "\"");
@@ -277,8 +321,8 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
   auto listed = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
-  std::vector<Range> chosen;
-  for (const Range& range : all) {
+  std::vector<TopicRange> chosen;
+  for (const TopicRange& range : all) {
     if (!request.topics.empty() && !listed(request.topics, range.name)) continue;
     if (listed(request.skip_topics, range.name)) continue;
     chosen.push_back(range);
@@ -311,21 +355,14 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
     out += ".fi\n";
   }
 
-  TopicWriter writer(out);
-  for (const Range& range : chosen) {
-    std::vector<PrintedLine> lines;
-    for (std::size_t k = range.first; k < range.end; ++k) {
-      const ManualLine& line = manual.lines[k];
-      if (!line.is_run && line.text.starts_with(SCREEN_ONLY_MARK)) {
-        PrintedLine nothing;
-        nothing.screen_only = true;
-        lines.push_back(nothing);
-      } else {
-        lines.push_back(printed_line(line, manual.margin));
-      }
+  if (request.sections) {
+    TopicWriter writer(out, /*tagged=*/true);
+    for (const TopicRange& range : topic_ranges(*request.sections, "DESCRIPTION")) {
+      writer.write(range.name, printed_lines(*request.sections, range));
     }
-    writer.write(range.name, lines);
   }
+  TopicWriter writer(out, /*tagged=*/false);
+  for (const TopicRange& range : chosen) writer.write(range.name, printed_lines(manual, range));
 
   if (!request.see_also.empty()) {
     out += ".SH \"SEE ALSO\"\n";

@@ -132,6 +132,45 @@ TEST(ManPage, ChoosesTopicsInTheManualsOrderAndAddsSeeAlso) {
   EXPECT_TRUE(other.ends_with("\\fBorvuman\\fR(1),\n\\fBlp\\fR(1)\n")) << other;
 }
 
+// The page's own sections come between the synopsis and the manual's topics, and in them a tag
+// at the left edge with its text indented below is a tagged paragraph.
+TEST(ManPage, ItsOwnSectionsComeFirstWithTaggedParagraphs) {
+  ManPageRequest r = request();
+  r.sections = parse(
+      "@topic DESCRIPTION\n"
+      "{b}orvu{/b} works on course files.\n"
+      "@topic EXIT STATUS\n"
+      "{b}0{/b}\n"
+      "    every file was\n"
+      "    completed.\n"
+      "\n"
+      "{b}130{/b}, {b}128{/b}+{u}N{/u}\n"
+      "        .orvu-x.tmp is deleted\n"
+      "\n"
+      "    orvu '*.ORX' a\n"
+      "  in a script\n"
+      "Plain prose.\n");
+  r.see_also = {"orvuman(1)"};
+  const std::string page = page_of(parse("@topic One\nfirst\n"), r);
+  const std::string expected =
+      ".fi\n"  // the synopsis' end
+      ".SH\nDESCRIPTION\n.PP\n\\fBorvu\\fR works on course files.\n"
+      ".SH\nEXIT STATUS\n"
+      ".TP\n\\fB0\\fR\nevery file was\ncompleted.\n"
+      // The text is filled from its first word, whatever its indent.
+      ".TP\n\\fB130\\fR, \\fB128\\fR+\\fIN\\fR\n\\&.orvu\\-x.tmp is deleted\n"
+      // Indented lines without a tag keep their layout, and a paragraph whose other lines
+      // are not indented is no tagged one.
+      ".PP\n.nf\n    orvu \\(aq*.ORX\\(aq a\n  in a script\nPlain prose.\n.fi\n"
+      ".SH\nOne\n.PP\nfirst\n"
+      ".SH \"SEE ALSO\"\n";
+  EXPECT_NE(page.find(expected), std::string::npos) << page;
+  // The manual's topics never have tagged paragraphs: they show as the manual lays them out.
+  const std::string chapter = page_of(parse("@topic One\n{b}0{/b}\n    every file\n"), request());
+  EXPECT_NE(chapter.find(".SH\nOne\n.PP\n.nf\n\\fB0\\fR\n    every file\n.fi\n"), std::string::npos)
+      << chapter;
+}
+
 TEST(ManPage, RefusesWhatWouldMakeAWrongPage) {
   const ManualSource manual = parse("@topic One\nfirst\n@topic Two\nsecond\n");
   struct Case {
