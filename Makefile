@@ -63,15 +63,16 @@ release: deps
 	cmake --build build-release -j $(JOBS)
 
 # orvu and orvuman in PREFIX/bin, their manual pages in PREFIX/share/man/man1, the README, the
-# copyright, the changelog and the samples in PREFIX/share/doc/orvu; built in build-release,
-# which keeps the list of what was installed, build-release/install_manifest.txt, for
-# make uninstall.
+# copyright, the changelog and the samples in PREFIX/share/doc/orvu, the completion for bash in
+# PREFIX/share/bash-completion/completions; built in build-release, which keeps the lists of
+# what was installed and of the folders that were made, build-release/install_manifest.txt and
+# install_folders.txt, for make uninstall.
 install: ship-deps
 	@$(call configure,build-release,release)
 	cmake --build build-release -j $(JOBS) --target shipped
-	DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)" --strip
+	DESTDIR="$(DESTDIR)" cmake -DTREE=build-release -DPREFIX="$(PREFIX)" -P packaging/install.cmake
 
-# Removes what make install put, by its list, and the folders it made for ORVU alone.
+# Removes what make install put, by its list, and the folders it made once they are empty.
 uninstall:
 	cmake -DMANIFEST=build-release/install_manifest.txt -P packaging/uninstall.cmake
 

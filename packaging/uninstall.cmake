@@ -1,7 +1,9 @@
 # cmake -DMANIFEST=<tree>/install_manifest.txt -P uninstall.cmake (make uninstall): removes
-# every file that `cmake --install` (make install) listed in MANIFEST, then the folders it made
-# for ORVU alone (.../share/doc/orvu and the samples folder in it) once they are empty, then the
-# list itself. Other folders, such as PREFIX/bin, stay: other programs may be there.
+# every file that `cmake --install` (make install) listed in MANIFEST, then, once they are
+# empty, the folders that make install made (install_folders.txt beside MANIFEST, written by
+# install.cmake) and those of ORVU's documents (.../share/doc/orvu and the samples folder in
+# it), then the two lists. Folders that were there before, such as PREFIX/bin, stay: other
+# programs may be there.
 if(NOT DEFINED MANIFEST)
   message(FATAL_ERROR "usage: cmake -DMANIFEST=<build tree>/install_manifest.txt -P ${CMAKE_SCRIPT_MODE_FILE}")
 endif()
@@ -36,6 +38,12 @@ if(failed)
                       "installed them):\n  ${failed}")
 endif()
 
+get_filename_component(tree ${MANIFEST} DIRECTORY)
+set(folder_list ${tree}/install_folders.txt)
+if(EXISTS ${folder_list})
+  file(STRINGS ${folder_list} made)
+  list(APPEND folders ${made})
+endif()
 list(REMOVE_DUPLICATES folders)
 list(SORT folders ORDER DESCENDING)
 foreach(folder IN LISTS folders)
@@ -45,4 +53,4 @@ foreach(folder IN LISTS folders)
     file(REMOVE_RECURSE ${folder})
   endif()
 endforeach()
-file(REMOVE ${MANIFEST})
+file(REMOVE ${MANIFEST} ${folder_list})

@@ -133,7 +133,7 @@ TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
 
   const Captured fields =
       run("/usr/bin/dpkg-deb", {"-f", package.deb, "Package", "Version", "Section", "Maintainer",
-                                "Depends", "Description", "Homepage"});
+                                "Depends", "Suggests", "Description", "Homepage"});
   ASSERT_EQ(fields.status, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: orvu\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Version: 1.00\n"), std::string::npos) << fields.out;
@@ -141,6 +141,8 @@ TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
   EXPECT_NE(fields.out.find("Maintainer: The ORVU developers <orvu@orvu.invalid>\n"),
             std::string::npos)
       << fields.out;
+  // Printing (the report's closing lines, ORVUMAN's P) goes through lp.
+  EXPECT_NE(fields.out.find("Suggests: cups-client\n"), std::string::npos) << fields.out;
   // The project has no web site, and the package names none.
   EXPECT_EQ(fields.out.find("Homepage:"), std::string::npos) << fields.out;
   // The libraries the programs link, found from the programs themselves.
@@ -173,7 +175,9 @@ TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
   const std::map<std::string, std::string> expected = {
       {"usr/share/man/man1/orvu.1.gz", read_file(BUILD_DIR + "/man/orvu.1.gz")},
       {"usr/share/man/man1/orvuman.1.gz", read_file(BUILD_DIR + "/man/orvuman.1.gz")},
-      {"usr/share/doc/orvu/README.md", read_file(ORVU_README)},
+      {"usr/share/doc/orvu/README", read_file(PACKAGING_DIR + "/README")},
+      {"usr/share/bash-completion/completions/orvu",
+       read_file(PACKAGING_DIR + "/orvu.bash-completion")},
       {"usr/share/doc/orvu/copyright", read_file(PACKAGING_DIR + "/copyright")},
       {"usr/share/doc/orvu/changelog.gz", read_file(BUILD_DIR + "/doc/changelog.gz")},
   };
@@ -227,11 +231,57 @@ TEST(Package, DebianPackageAndCmakeInstallGiveTheSameFiles) {
     EXPECT_EQ(name.find("test"), std::string::npos) << name;
   }
   EXPECT_EQ(package.files.size(),
-            expected.size() + 2 /* programs */ + 7 /* folders */ +
+            expected.size() + 2 /* programs */ + 9 /* folders */ +
                 3 /* lintian's note and its folders */ +
                 static_cast<std::size_t>(std::distance(fs::directory_iterator(ORVU_SAMPLES_DIR),
                                                        fs::directory_iterator())) +
                 1 /* samples folder */);
+}
+
+// make install and make uninstall, by the scripts they run, on this build tree: uninstall
+// leaves the prefix as it was before, the folders that were there (with another program in
+// bin/, and an empty share/man) kept, those the install made gone; a staged install
+// (DESTDIR) is removed from the stage, never from the prefix itself.
+TEST(Package, MakeUninstallLeavesWhatWasThereBefore) {
+  BuildTreeLock lock;
+  const std::string scratch = make_scratch_dir("package-uninstall");
+  const std::string prefix = scratch + "/root/usr/local";
+  fs::create_directories(prefix + "/bin");
+  fs::create_directories(prefix + "/share/man");
+  write_file(prefix + "/bin/other", "another program\n");
+  const auto before = tree(scratch + "/root");
+  const std::string install = PACKAGING_DIR + "/install.cmake";
+  const std::string uninstall = PACKAGING_DIR + "/uninstall.cmake";
+  const std::string manifest = "-DMANIFEST=" + BUILD_DIR + "/install_manifest.txt";
+
+  const Captured installed =
+      run(ORVU_CMAKE, {"-DTREE=" + BUILD_DIR, "-DPREFIX=" + prefix, "-P", install});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  for (const char* file : {"bin/orvu", "share/man/man1/orvu.1.gz", "share/doc/orvu/README",
+                           "share/bash-completion/completions/orvu"}) {
+    EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
+  }
+  const Captured removed = run(ORVU_CMAKE, {manifest, "-P", uninstall});
+  ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  const auto after = tree(scratch + "/root");
+  EXPECT_EQ(names(after), names(before));
+  EXPECT_TRUE(after == before);
+  EXPECT_FALSE(fs::exists(BUILD_DIR + "/install_folders.txt"));
+
+  // Staged: the lists name the files in the stage, and uninstall takes the stage away whole.
+  const std::string stage = scratch + "/stage";
+  const Captured staged =
+      run(ORVU_CMAKE, {"-DTREE=" + BUILD_DIR, "-DPREFIX=" + prefix, "-P", install}, "",
+          {"DESTDIR=" + stage});
+  ASSERT_EQ(staged.status, 0) << staged.out << staged.err;
+  EXPECT_TRUE(fs::exists(stage + prefix + "/bin/orvu"));
+  EXPECT_FALSE(fs::exists(prefix + "/bin/orvu"));
+  EXPECT_TRUE(read_file(BUILD_DIR + "/install_manifest.txt").starts_with(stage + prefix + "/"));
+  write_file(prefix + "/bin/orvu", "not the stage's\n");  // a file of the same name elsewhere
+  const Captured unstaged = run(ORVU_CMAKE, {manifest, "-P", uninstall});
+  ASSERT_EQ(unstaged.status, 0) << unstaged.out << unstaged.err;
+  EXPECT_FALSE(fs::exists(stage));
+  EXPECT_EQ(read_file(prefix + "/bin/orvu"), "not the stage's\n");
 }
 
 TEST(Package, TwoPackagesOfOneCommitAreTheSameBytesDatedByTheCommit) {
@@ -384,6 +434,18 @@ TEST(Package, InstalledByDpkgIntoAPrivateRootItsPagesShowAndOrvuRunsThenPurgeLea
     EXPECT_TRUE(made_by_build.at(name) == bytes) << name << " differs";
   }
   EXPECT_TRUE(made.count("MATH1G1.ASC"));
+  // bash-completion finds orvu's completion where the package put it, the first time orvu is
+  // completed, and it offers the roster imports for a roster.
+  const std::string loader = "/usr/share/bash-completion/bash_completion";
+  ASSERT_TRUE(fs::exists(loader)) << "bash-completion is not installed (tools/debian-packages.txt)";
+  const Captured completed = run(
+      "/bin/bash",
+      {"--norc", "-c",
+       "source \"$0\"; __load_completion orvu 2>/dev/null || _comp_load orvu || exit 9; "
+       "COMP_WORDS=(orvu DRA-1O1.ROS ''); COMP_CWORD=2; _orvu; echo \"${COMPREPLY[*]}\"",
+       loader},
+      by_path, {"XDG_DATA_DIRS=" + root.dir + "/usr/share", "BASH_COMPLETION_USER_DIR=" + scratch});
+  EXPECT_EQ(completed.out, "p x\n") << completed.status << completed.err;
   // The package's version is the one the programs give.
   const Captured version = run("/usr/bin/env", {"orvu", "--version"}, scratch, {installed_path});
   const Captured field = run("/usr/bin/dpkg-deb", {"-f", package.deb, "Version"});
