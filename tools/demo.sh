@@ -62,6 +62,14 @@ for f in *.RAW; do
 done
 
 show "orvu '*.*' f     (a final report for every student of every course)"
+cat <<'NOTE'
+  FRE-1D1.ORX is a course file of the gradebook's version 2.0 ("cp" on its
+  first line). The exports and the conversions read it; the final report and
+  templates need version 2.2 or later, so ORVU refuses it ("Cannot process .ORX
+  files prior to version 2.2"), takes the usual answer Y to "Try the next
+  file?" on each of the report's two walks through the files, and reports on
+  the other nine classes. The exit status is then 3: some files not done.
+NOTE
 "$orvu" '*.*' f </dev/null || true
 
 if [ -f REPORT01.FIN ]; then
