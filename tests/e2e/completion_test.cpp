@@ -40,8 +40,9 @@ std::string offered(const std::string& dir, const std::vector<std::string>& word
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     script += quoted + "' ";
   }
-  script += "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _orvu; "
-            "[ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
+  script +=
+      "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _orvu; "
+      "[ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
   const Captured run = run_captured("/bin/bash", {"--norc", "-c", script, COMPLETION}, dir, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
