@@ -114,8 +114,11 @@ TEST(Completion, TabAtATerminal) {
   from = bash.output().size();
   ASSERT_TRUE(bash.send("\t\t"));
   EXPECT_TRUE(bash.read_until("p  x", 10, from)) << strip_escapes(bash.output().substr(from));
-  ASSERT_TRUE(bash.send("\x03exit\n"));
-  bash.wait_exit();
+  // Ctrl+U takes back the line typed; then the shell is left.
+  ASSERT_TRUE(
+      bash.send("\x15"
+                "exit\n"));
+  EXPECT_EQ(bash.wait_exit(), 0);
 }
 
 }  // namespace
