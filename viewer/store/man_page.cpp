@@ -342,7 +342,8 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
   std::string& out = page.text;
   out += ".\\\" The manual page of " + request.name +
          ", made by the build from the manual ORVUMAN carries\n"
-         ".\\\" (viewer/manual/*.txt). Change the manual, not this page.\n";
+         ".\\\" (viewer/manual/*.txt, its own sections from viewer/manual/pages/). Change the\n"
+         ".\\\" manual, not this page.\n";
   out += ".TH " + quoted(upper(request.name)) + " " + std::to_string(request.section) + " " +
          quoted(request.date) + " " + quoted(manual.title) + "\n";
   // Messages and file names are quoted as the programs print them: never hyphenated, and
