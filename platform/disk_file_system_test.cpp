@@ -402,7 +402,7 @@ TEST_F(DiskFileSystemTest, ANameAnotherProgramTakesBeforeTheCommitIsLeftToIt) {
   EXPECT_TRUE(file->file().write("ours"));
   EXPECT_TRUE(file->complete());
   put("math.asc", "another program's");
-  EXPECT_EQ(fs.commit(), (std::vector<UnkeptFile>{{"MATH.ASC", TargetFate::NameTaken}}));
+  EXPECT_EQ(fs.commit(), (std::vector<UnkeptFile>{{"MATH.ASC", TargetFate::NameTaken, ""}}));
   EXPECT_EQ(bytes_of("math.asc"), "another program's");
   EXPECT_FALSE(std::filesystem::exists("MATH.ASC"));
   EXPECT_TRUE(temporary_files().empty());

@@ -470,8 +470,9 @@ TEST(CommitTargets, WhatTheCommitCouldNotKeepIsSaidAndNotCounted) {
     ASSERT_TRUE(p.run());
     EXPECT_NE(p.console.transcript().find(c.said), std::string::npos) << p.console.transcript();
     EXPECT_EQ(p.has(c.path), c.kept);
-    if (c.fate == platform::TargetFate::NameTaken)
+    if (c.fate == platform::TargetFate::NameTaken) {
       EXPECT_EQ(p.files.contents(c.path), "another program's");
+    }
     // Every other target is on the disk; the course of one not kept is not counted.
     const std::string other = c.path == "G/GEO.ASC" ? "G/ALG.ASC" : "G/GEO.ASC";
     EXPECT_TRUE(p.has(other));
