@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -365,6 +366,13 @@ class PrivateScheduler {
   std::string job_file() const { return dir_ + "/out/job.bin"; }
   // What a client needs to print on the queue by default.
   EnvChanges env() const { return {"CUPS_SERVER=" + socket(), std::string("LPDEST=") + QUEUE}; }
+  // What the viewer needs to print through lp to it: no printer file, the system's lp.
+  EnvChanges viewer_env() const {
+    EnvChanges changes = env();
+    changes.push_back("ORVUMAN_PRINTER");
+    changes.push_back("PATH=/usr/bin:/bin");
+    return changes;
+  }
 
   static constexpr const char* QUEUE = "orvuman";
 
@@ -394,9 +402,7 @@ class PrivateScheduler {
 TEST_F(CommandsOnATerminal, PrintsThroughLpToARealPrintScheduler) {
   PrivateScheduler scheduler;
   ASSERT_EQ(scheduler.problem(), "") << "The print scheduler for this test could not start.";
-  env_ = scheduler.env();
-  env_.push_back("ORVUMAN_PRINTER");
-  env_.push_back("PATH=/usr/bin:/bin");
+  env_ = scheduler.viewer_env();
   open_topic(PRINTING);
   press("phs\r\r\r");
   EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
@@ -516,36 +522,118 @@ TEST_F(CommandsOnATerminal, APrintoutCutShortIsReportedAsIncomplete) {
   quit();
 }
 
-// The whole manual printed on both printers: no byte of its text below 0x20 reaches the
-// printer as a control code. Past the printer's own sequences there are only line ends and
-// form feeds; the arrows of the key table are printed as < and >.
-TEST_F(CommandsOnATerminal, NoControlByteOfTheTextReachesThePrinter) {
-  working_dir_ = make_scratch_dir("orvuman_print_controls");
-  const std::string printer = working_dir_ + "/printer.prn";
-  env_ = {"ORVUMAN_PRINTER=" + printer};
-  start();
-  press("\r");
-  type_until("phw\r\r\r", " L: ", 10);
-  type_until("pew\r\r\r", " L: ", 10);
-  quit();
-  std::string printed = read_file(printer);
-  ASSERT_GT(printed.size(), 200000u);
-  EXPECT_NE(printed.find("  >  or  < ..........."), std::string::npos);
-  for (const Codes& codes : {HP, EPSON}) {
-    for (const std::string& code :
-         {codes.page_length, codes.bold_on, codes.bold_off, codes.underline_on, codes.underline_off,
-          codes.italic_on, codes.italic_off}) {
-      for (std::size_t at; (at = printed.find(code)) != std::string::npos;)
-        printed.erase(at, code.size());
+// One printout of the real manual: the printer's type, the range (the whole manual, or the
+// screen that a search for "marked with a" shows) and the answer to alternative line drawing.
+struct ManualPrintout {
+  const Codes& codes;
+  char type_key;
+  char range_key;
+  bool alternative;
+};
+
+std::vector<ManualPrintout> every_printout() {
+  std::vector<ManualPrintout> all;
+  for (const auto& [codes, type_key] : {std::pair<const Codes&, char>{HP, 'h'}, {EPSON, 'e'}}) {
+    for (char range_key : {'w', 'c'}) {
+      for (bool alternative : {false, true})
+        all.push_back({codes, type_key, range_key, alternative});
     }
+  }
+  return all;
+}
+
+// The first byte below 0x20 that is neither a line end, a form feed nor part of one of the
+// printer's own sequences, with what surrounds it; empty when there is none.
+std::string stray_control(std::string printed, const Codes& codes) {
+  for (const std::string& code :
+       {codes.page_length, codes.bold_on, codes.bold_off, codes.underline_on, codes.underline_off,
+        codes.italic_on, codes.italic_off}) {
+    for (std::size_t at; (at = printed.find(code)) != std::string::npos;)
+      printed.erase(at, code.size());
   }
   for (std::size_t i = 0; i < printed.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(printed[i]);
     if (b < 0x20 && b != '\r' && b != '\n' && b != 0x0C) {
-      ADD_FAILURE() << "byte " << int(b) << " near: " << printed.substr(i > 40 ? i - 40 : 0, 80);
-      break;
+      return "byte " + std::to_string(b) + " near: " + printed.substr(i > 40 ? i - 40 : 0, 80);
     }
   }
+  return "";
+}
+
+bool holds_box_drawing(const std::string& printed) {
+  static const std::string BOXES =
+      "\xC4\xCD\xB3\xBA\xBF\xBB\xDA\xC9\xC0\xC8\xD9\xBC\xC5\xCE\xCC\xB9\xC3\xB4";
+  return printed.find_first_of(BOXES) != std::string::npos;
+}
+
+class PrintoutsOfTheManual : public CommandsOnATerminal {
+ protected:
+  // The manual's first topic, then the screen that the printouts of a screen take.
+  void open_manual() {
+    start();
+    press("\r");
+    press("fmarked with a\r\r");
+    ASSERT_NE(row(12).find("marked with a"), std::string::npos) << model_.screen();
+  }
+  // Prints every way, taking each printout from the printer with `take`.
+  void print_every_way(const std::function<std::string()>& take) {
+    for (const ManualPrintout& p : every_printout()) {
+      SCOPED_TRACE(std::string("keys p") + p.type_key + p.range_key + "\\r\\r" +
+                   (p.alternative ? 'y' : 'n'));
+      const std::size_t from = session_->output().size();
+      ASSERT_TRUE(session_->send(std::string("p") + p.type_key + p.range_key + "\r\r" +
+                                 (p.alternative ? 'y' : 'n')));
+      key_line_back(from, 20);
+      ASSERT_TRUE(row(25).starts_with(" L: ")) << row(25);
+      const std::string printed = take();
+      EXPECT_EQ(stray_control(printed, p.codes), "");
+      // The box drawing is plain with the answer Y and as it is with N; the arrows and the
+      // bullets are look-alikes either way.
+      EXPECT_EQ(holds_box_drawing(printed), !p.alternative);
+      if (p.range_key == 'w') {
+        EXPECT_GT(printed.size(), 100000u);
+        EXPECT_NE(printed.find("        >  or  < ..........."), std::string::npos);
+      } else {
+        EXPECT_LT(printed.size(), 10000u);
+        EXPECT_NE(printed.find("        * With one such line on the screen"), std::string::npos);
+      }
+    }
+  }
+};
+
+// Both printer types, the whole manual and one screen, either answer to alternative line
+// drawing: no byte of the text below 0x20 reaches the printer as a control code. Past the
+// printer's own sequences there are only line ends and form feeds.
+TEST_F(PrintoutsOfTheManual, NoControlByteOfTheTextReachesAPrinterFile) {
+  working_dir_ = make_scratch_dir("orvuman_print_controls");
+  const std::string printer = working_dir_ + "/printer.prn";
+  env_ = {"ORVUMAN_PRINTER=" + printer};
+  open_manual();
+  std::size_t taken = 0;
+  print_every_way([&] {
+    const std::string all = read_file(printer);
+    const std::string printed = all.substr(std::min(taken, all.size()));
+    taken = all.size();
+    return printed;
+  });
+  quit();
+}
+
+TEST_F(PrintoutsOfTheManual, NoControlByteOfTheTextReachesAPrintScheduler) {
+  PrivateScheduler scheduler;
+  ASSERT_EQ(scheduler.problem(), "") << "The print scheduler for this test could not start.";
+  env_ = scheduler.viewer_env();
+  open_manual();
+  print_every_way([&] {
+    if (!wait_for_file(scheduler.job_file(), 20)) {
+      ADD_FAILURE() << "no job reached the queue's device";
+      return std::string();
+    }
+    const std::string printed = read_file(scheduler.job_file());
+    fs::remove(scheduler.job_file());
+    return printed;
+  });
+  quit();
 }
 
 // ---------------------------------------------------------------- send to file

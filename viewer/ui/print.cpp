@@ -153,8 +153,10 @@ class Printout {
         if (lines_on_page_ == 0 || before_first_section) return true;
         return page_break();
       default:
-        out_ += static_cast<char>(settings_.alternative_lines ? plain_line_drawing(b)
-                                                              : printable_control(b));
+        // Box drawing first, as asked; then whatever lies below 0x20 as a printable look-alike,
+        // with either answer: no byte of the text may reach the printer as a control code.
+        out_ += static_cast<char>(
+            printable_control(settings_.alternative_lines ? plain_line_drawing(b) : b));
         return true;
     }
   }

@@ -315,12 +315,29 @@ TEST_F(PrintTest, APrintoutCutShortIsReportedAsIncomplete) {
 }
 
 // No byte of the text below 0x20 reaches the printer as a control code: those that are
-// not emphasis, TABs or page breaks are printed as characters that look like them.
+// not emphasis, TABs or page breaks are printed as characters that look like them, on
+// both printers and whatever the answer to alternative line drawing.
 TEST_F(PrintTest, ControlBytesOfTheTextArePrintedAsCharacters) {
-  open_lines({"x \x1b back \x1a on \x18\x19 \x07 item \x01\x1f\x0b"});
-  print("e", "w");
-  const std::string printed = printer_.bytes.substr(3 + header(1).size());
-  EXPECT_EQ(printed.substr(0, printed.find(CRLF) + 2), text_line("x < back > on ^v * item ovo"));
+  // The second line is literal: its bytes above 0x7F are characters, not phrases.
+  open_lines({"x \x1b back \x1a on \x18\x19 \x07 item \x01\x1f\x0b",
+              "\x01\xC9\xCD\xBB \x1b\x1a \xB3\x07\xB3"});
+  struct Case {
+    std::string_view type_key, alternative;
+    std::string boxes;
+  };
+  const std::string as_they_are = "\xC9\xCD\xBB <> \xB3*\xB3";
+  const std::string plain = "+-+ <> |*|";
+  for (const Case& c : {Case{"e", "n", as_they_are}, Case{"e", "y", plain},
+                        Case{"h", "n", as_they_are}, Case{"h", "y", plain}}) {
+    SCOPED_TRACE(std::string(c.type_key) + std::string(c.alternative));
+    printer_.bytes.clear();
+    print(c.type_key, "w", "", "", c.alternative);
+    const PrinterType type = c.type_key == "h" ? PrinterType::Hp : PrinterType::Epson;
+    const std::string expected = text_line("x < back > on ^v * item ovo") + text_line(c.boxes);
+    EXPECT_EQ(printer_.bytes.substr(page_length_sequence(type, 66).size() + header(1).size(),
+                                    expected.size()),
+              expected);
+  }
   EXPECT_EQ(printable_control(0), ' ');
   for (int c = 1; c < 0x20; ++c) EXPECT_GE(printable_control(static_cast<std::uint8_t>(c)), 0x21);
   EXPECT_EQ(printable_control(0x20), 0x20);
