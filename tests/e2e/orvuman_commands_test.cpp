@@ -422,6 +422,20 @@ TEST_F(CommandsOnATerminal, PrintsThroughLpToARealPrintScheduler) {
   EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
   quit();
 
+  // A queue that does not exist: lp's reason is too long for the key line whole, so it
+  // loses lp's own prefix and then ends after a whole word.
+  env_.push_back("LPDEST=nosuchq");
+  open_topic(PRINTING);
+  press("phs\r\r\r");
+  std::string no_queue =
+      "  Not printed: LPDEST environment variable names default...  Press Esc.  ";
+  no_queue.resize(80, ' ');
+  EXPECT_EQ(row(25), no_queue);
+  press("\x1b");
+  EXPECT_TRUE(row(25).starts_with(" L:   23 ")) << row(25);
+  quit();
+  env_.pop_back();
+
   // A scheduler that stalls: lp waits for it, and Esc ends the printout within a moment.
   Captured accepted =
       run_captured("/usr/sbin/cupsaccept", {PrivateScheduler::QUEUE}, "", "", scheduler.env(), 20);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/child_process.h"
+#include "viewer/ui/viewer.h"
 
 namespace orvuman {
 
@@ -252,7 +253,8 @@ class CommandJob : public PrinterJob {
       said.pop_back();
     }
     if (said.empty()) said = program_ + " did not take the printout";
-    return std::string(NOT_PRINTED) + said;
+    return std::string(NOT_PRINTED) +
+           fit_complaint(said, program_name(), MESSAGE_ROOM - NOT_PRINTED.size());
   }
 
   std::string program_;
@@ -269,6 +271,25 @@ class CommandJob : public PrinterJob {
 };
 
 }  // namespace
+
+std::string fit_complaint(std::string_view said, std::string_view program, std::size_t room) {
+  if (said.size() <= room) return std::string(said);
+  for (const std::string& prefix : {std::string(program) + ": ", std::string("Error - ")}) {
+    if (said.starts_with(prefix)) said.remove_prefix(prefix.size());
+  }
+  if (said.size() <= room) return std::string(said);
+  constexpr std::string_view CUT = "..";
+  const std::size_t keep = room > CUT.size() ? room - CUT.size() : 0;
+  // The last blank that leaves whole words within the room; a single word longer than the
+  // room is cut where the room ends.
+  std::size_t end = said.substr(0, keep + 1).find_last_of(' ');
+  if (end == std::string_view::npos || end == 0) end = keep;
+  std::string_view kept = said.substr(0, end);
+  while (!kept.empty() && std::string_view(" ,;:-").find(kept.back()) != std::string_view::npos) {
+    kept.remove_suffix(1);
+  }
+  return std::string(kept) + std::string(CUT);
+}
 
 std::unique_ptr<PrinterJob> FilePrinter::open() {
   struct stat st {};

@@ -80,6 +80,13 @@ class NoPrinter : public Printer {
   std::unique_ptr<PrinterJob> open() override { return nullptr; }
 };
 
+// A complaint of a print command (its first line, without the full stop) as the key line
+// shows it, in at most `room` characters: as it was said when it fits; otherwise without the
+// command's own prefix ("lp: ", and "Error - " after it); and when that is still too long,
+// cut after its last whole word that fits and ended with "..", which the key line's full
+// stop makes an ellipsis.
+std::string fit_complaint(std::string_view said, std::string_view program, std::size_t room);
+
 // The printer as the environment sets it: ORVUMAN_PRINTER (when not empty), else lp found
 // along PATH, else none.
 std::unique_ptr<Printer> printer_from_environment();

@@ -111,6 +111,37 @@ TEST_F(PrinterTest, ACommandThatFailsSaysWhy) {
   EXPECT_EQ(never.open()->finish({}), "");
 }
 
+TEST(FitComplaint, KeepsTheReasonWholeOrCutsItAfterAWord) {
+  const std::string no_queue =
+      "lp: Error - LPDEST environment variable names default destination that does not exist";
+  struct Case {
+    std::string said;
+    std::size_t room;
+    std::string shown;
+  };
+  for (const Case& c : std::vector<Case>{
+           // What fits stays as it was said.
+           {"lp: Error - no default destination", 50, "lp: Error - no default destination"},
+           {"lp: Destination \"orvuman\" is not accepting jobs", 50,
+            "lp: Destination \"orvuman\" is not accepting jobs"},
+           // Too long: the prefix goes first, then words from the end.
+           {"lp: Error - the printer named by LPDEST is not there", 40,
+            "the printer named by LPDEST is not there"},
+           {no_queue, 50, "LPDEST environment variable names default.."},
+           {no_queue, 43, "LPDEST environment variable names default.."},
+           {no_queue, 42, "LPDEST environment variable names.."},
+           {"lp: Error - a list, of words", 11, "a list.."},
+           // Another program's prefix is not lp's, and a word longer than the room is cut.
+           {"cups: Error - unknown queue", 20, "cups: Error.."},
+           {"lp: Error - /a/very/long/path/that/has/no/blanks", 12, "/a/very/lo.."},
+       }) {
+    SCOPED_TRACE(c.said);
+    const std::string shown = fit_complaint(c.said, "lp", c.room);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(shown.size(), c.room);
+  }
+}
+
 // Asked while a printer keeps the viewer waiting: says stop after `looks` looks.
 struct StopAfter {
   int looks;

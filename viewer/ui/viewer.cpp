@@ -20,6 +20,7 @@ constexpr std::uint8_t ALT_C = 0x2E;
 constexpr std::string_view QUIT_PROMPT = "  Quit? (Y/N) Y  ";
 constexpr int QUIT_ANSWER_COLUMN = 15;
 constexpr std::string_view MESSAGE_END = ".  Press Esc.  ";
+static_assert(MESSAGE_ROOM == SCREEN_COLUMNS - 2 - MESSAGE_END.size());
 constexpr int PROMPT_FIELD_WIDTH = 37;
 
 constexpr std::uint8_t fold(std::uint8_t code) {
@@ -558,9 +559,8 @@ bool Viewer::quit_prompt() {
 void Viewer::show_message(std::string_view text) {
   Busy busy(*this);
   // The text is shortened where needed so that "Press Esc" always shows on the row.
-  const std::size_t room = SCREEN_COLUMNS - 2 - MESSAGE_END.size();
   std::string message = "  ";
-  message += text.substr(0, std::min(room, text.size()));
+  message += text.substr(0, std::min(MESSAGE_ROOM, text.size()));
   message += MESSAGE_END;
   screen_.put_text(1, state_.rows, state_.prompt_attr, pad_right(message, SCREEN_COLUMNS));
   while (std::optional<Key> key = wait_key()) {

@@ -48,6 +48,10 @@ struct ViewState {
   bool find_pending = false;        // Enter repeats the last search
 };
 
+// The most characters of a text that show_message shows: the rest of row R holds its frame,
+// two blanks before it and ".  Press Esc.  " after it.
+inline constexpr std::size_t MESSAGE_ROOM = SCREEN_COLUMNS - 2 - 15;
+
 // What a one-line prompt gives back.
 struct PromptAnswer {
   std::string text;
