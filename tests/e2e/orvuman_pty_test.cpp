@@ -187,6 +187,35 @@ TEST_F(OrvumanOnATerminal, AResizedTerminalIsDrawnAgainAtItsNewSize) {
   EXPECT_EQ(session_->wait_exit(5), 0);
 }
 
+// A new size while a prompt waits lays the whole screen out at once, the prompt with what
+// was typed on the new bottom row; the prompt goes on there.
+TEST_F(OrvumanOnATerminal, APromptMovesToTheNewBottomRowAtOnce) {
+  start();
+  press("\r");
+  press("fab");
+  EXPECT_TRUE(row(25).starts_with(" Text to find: ab ")) << row(25);
+  resize(40, 100);
+  EXPECT_TRUE(row(40).starts_with(" Text to find: ab ")) << model_.screen();
+  EXPECT_NE(row(1).find("<I>nfo, <M>enu"), std::string::npos) << model_.screen();
+  std::vector<std::string> page;
+  for (int y = 2; y <= 39; ++y) page.push_back(row(y));
+  press("c\r");  // the scope question comes on the bottom row too
+  EXPECT_TRUE(row(40).starts_with(" <G>lobal or <L>ocal search? G ")) << row(40);
+  press("\x1b");
+  // The text rows were the page's at the new height all the while.
+  EXPECT_EQ(row(40).substr(0, 9), " L:   38 ") << row(40);
+  for (int y = 2; y <= 39; ++y) EXPECT_EQ(row(y), page[static_cast<std::size_t>(y - 2)]);
+
+  press("p");
+  resize(30, 80);
+  EXPECT_TRUE(row(30).starts_with(" <H>ewlett Packard laser compatible or <E>pson dot matrix"))
+      << model_.screen();
+  press("\x1b");
+  EXPECT_EQ(row(30).substr(0, 9), " L:   28 ") << row(30);
+  ASSERT_TRUE(session_->send("q"));
+  EXPECT_EQ(session_->wait_exit(5), 0);
+}
+
 // What the user's shell finds after ORVUMAN: its own screen, the cursor, and a terminal that
 // echoes and edits lines again.
 TEST(Orvuman, LeavesTheTerminalAsItFoundIt) {

@@ -21,34 +21,59 @@ bool typeable(std::uint8_t c) {
 
 InputResult input_field(Screen& screen, int x, int y, int width, std::string_view prompt,
                         std::string_view text) {
-  width = std::clamp(width, 1, SCREEN_COLUMNS);
-  const std::uint8_t console_attr = screen.text_attr();
-  const std::uint8_t prompt_attr = static_cast<std::uint8_t>((console_attr & 0xF0) | 0x0F);
-  const bool mono = screen.display_kind() == DisplayKind::Monochrome;
-  const std::uint8_t field_attr = mono ? make_attr(0, 7) : make_attr(15, 1);
-  const int f = x + static_cast<int>(prompt.size());
+  return LineEditor(screen, x, y, width, prompt, text).run();
+}
 
-  screen.put_text(x, y, prompt_attr, prompt);
-  screen.put_text(f, y, field_attr, repeat_char(' ', width));
+LineEditor::LineEditor(Screen& screen, int x, int y, int width, std::string_view prompt,
+                       std::string_view text)
+    : screen_(screen),
+      x_(x),
+      y_(y),
+      width_(std::clamp(width, 1, SCREEN_COLUMNS)),
+      prompt_(prompt),
+      start_text_(text),
+      console_attr_(screen.text_attr()),
+      prompt_attr_(static_cast<std::uint8_t>((console_attr_ & 0xF0) | 0x0F)),
+      field_attr_(screen.display_kind() == DisplayKind::Monochrome ? make_attr(0, 7)
+                                                                   : make_attr(15, 1)),
+      f_(x + static_cast<int>(prompt.size())),
+      // The field never holds more than its width; a longer starting text is shown cut, and
+      // Esc still gives it back whole.
+      t_(text.substr(0, static_cast<std::size_t>(width_))) {
+  i_ = std::min(length() + 1, width_);
+}
 
-  // The field never holds more than its width; a longer starting text is shown cut, and
-  // Esc still gives it back whole.
-  std::string t(text.substr(0, static_cast<std::size_t>(width)));
-  auto length = [&] { return static_cast<int>(t.size()); };
-  auto redraw = [&] { screen.put_text(f, y, field_attr, t + repeat_char(' ', width - length())); };
-  int i = std::min(length() + 1, width);
-  redraw();
-  screen.cursor_normal();
+void LineEditor::draw_prompt() {
+  screen_.put_text(x_, y_, prompt_attr_, prompt_);
+}
+
+void LineEditor::draw_field() {
+  screen_.put_text(f_, y_, field_attr_, t_ + repeat_char(' ', width_ - length()));
+}
+
+void LineEditor::move_to_row(int y) {
+  y_ = y;
+  if (!running_) return;
+  draw_prompt();
+  draw_field();
+  screen_.goto_xy(f_ + i_ - 1, y_);
+}
+
+InputResult LineEditor::run() {
+  running_ = true;
+  draw_prompt();
+  draw_field();
+  screen_.cursor_normal();
 
   InputResult result;
   bool first = true;
   for (;;) {
-    screen.goto_xy(f + i - 1, y);
-    std::optional<platform::Key> got = screen.get_key();
+    screen_.goto_xy(f_ + i_ - 1, y_);
+    std::optional<platform::Key> got = screen_.get_key();
     if (!got) {
       result.input_ended = true;
       result.end_key = platform::ordinary_key(KEY_ESC);
-      t = std::string(text);
+      t_ = start_text_;
       break;
     }
     const platform::Key k = *got;
@@ -62,36 +87,36 @@ InputResult input_field(Screen& screen, int x, int y, int width, std::string_vie
       }
       if (c == KEY_ESC) {
         result.end_key = k;
-        t = std::string(text);
-        screen.put_text(
-            f, y, field_attr,
-            t.substr(0, static_cast<std::size_t>(width)) + repeat_char(' ', width - length()));
+        t_ = start_text_;
+        screen_.put_text(
+            f_, y_, field_attr_,
+            t_.substr(0, static_cast<std::size_t>(width_)) + repeat_char(' ', width_ - length()));
         break;
       }
       if (c == KEY_BACKSPACE) {
-        if (i > 1) {
-          if (i - 2 < length()) t.erase(static_cast<std::size_t>(i - 2), 1);
-          --i;
-          redraw();
+        if (i_ > 1) {
+          if (i_ - 2 < length()) t_.erase(static_cast<std::size_t>(i_ - 2), 1);
+          --i_;
+          draw_field();
         }
         continue;
       }
       if (!typeable(c)) continue;
       if (first_key) {
-        t.clear();
-        i = 1;
-        redraw();
+        t_.clear();
+        i_ = 1;
+        draw_field();
       }
-      if (screen.insert_mode()) {
-        if (length() >= width) continue;
-        t.insert(t.begin() + (i - 1), static_cast<char>(c));
-      } else if (i <= length()) {
-        t[static_cast<std::size_t>(i - 1)] = static_cast<char>(c);
+      if (screen_.insert_mode()) {
+        if (length() >= width_) continue;
+        t_.insert(t_.begin() + (i_ - 1), static_cast<char>(c));
+      } else if (i_ <= length()) {
+        t_[static_cast<std::size_t>(i_ - 1)] = static_cast<char>(c);
       } else {
-        t.push_back(static_cast<char>(c));
+        t_.push_back(static_cast<char>(c));
       }
-      redraw();
-      if (i < width) ++i;
+      draw_field();
+      if (i_ < width_) ++i_;
       continue;
     }
     switch (k.scan) {
@@ -100,41 +125,42 @@ InputResult input_field(Screen& screen, int x, int y, int width, std::string_vie
         result.end_key = k;
         break;
       case platform::scan::DEL:
-        if (i <= length()) {
-          t.erase(static_cast<std::size_t>(i - 1), 1);
-          redraw();
+        if (i_ <= length()) {
+          t_.erase(static_cast<std::size_t>(i_ - 1), 1);
+          draw_field();
         }
         continue;
       case platform::scan::INS:
-        screen.set_insert_mode(!screen.insert_mode());
+        screen_.set_insert_mode(!screen_.insert_mode());
         continue;
       case platform::scan::LEFT:
-        if (i > 1) --i;
+        if (i_ > 1) --i_;
         continue;
       case platform::scan::RIGHT:
-        if (i < width && i <= length()) ++i;
+        if (i_ < width_ && i_ <= length()) ++i_;
         continue;
       case platform::scan::HOME:
-        i = 1;
+        i_ = 1;
         continue;
       case platform::scan::END:
-        i = std::min(length() + 1, width);
+        i_ = std::min(length() + 1, width_);
         continue;
       case platform::scan::NOT_IN_CODE_PAGE:  // a character the code page lacks
-        screen.beep();
+        screen_.beep();
         continue;
       default:
         continue;
     }
     break;
   }
+  running_ = false;
 
-  result.text = t;
-  screen.set_text_attr(console_attr);
-  std::string shown = std::string(prompt) + result.text;
-  shown += repeat_char(' ', width - static_cast<int>(result.text.size()));
-  screen.put_text(x, y, console_attr, shown);
-  screen.goto_xy(x + static_cast<int>(shown.size()), y);
+  result.text = t_;
+  screen_.set_text_attr(console_attr_);
+  std::string shown = prompt_ + result.text;
+  shown += repeat_char(' ', width_ - static_cast<int>(result.text.size()));
+  screen_.put_text(x_, y_, console_attr_, shown);
+  screen_.goto_xy(x_ + static_cast<int>(shown.size()), y_);
   return result;
 }
 

@@ -1,6 +1,7 @@
 // The one-line editor of the viewer's prompts (text to find, file names).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,30 @@ struct InputResult {
 // field. Insert mode is the screen's and survives between inputs.
 InputResult input_field(Screen& screen, int x, int y, int width, std::string_view prompt,
                         std::string_view text);
+
+// The same editor for a caller that lays the screen out anew while the user types (the
+// terminal got a new height): move_to_row draws the prompt, the field with what has been
+// typed so far and the cursor again on another row, and the editing goes on there.
+class LineEditor {
+ public:
+  LineEditor(Screen& screen, int x, int y, int width, std::string_view prompt,
+             std::string_view text);
+  InputResult run();
+  void move_to_row(int y);
+
+ private:
+  int length() const { return static_cast<int>(t_.size()); }
+  void draw_field();
+  void draw_prompt();
+
+  Screen& screen_;
+  int x_, y_, width_;
+  std::string prompt_, start_text_;
+  std::uint8_t console_attr_, prompt_attr_, field_attr_;
+  int f_;          // the field's first column
+  std::string t_;  // the text as it stands
+  int i_ = 1;      // the cursor's place in the field, 1..width
+  bool running_ = false;
+};
 
 }  // namespace orvuman

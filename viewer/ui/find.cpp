@@ -24,14 +24,14 @@ constexpr int PROGRESS_COLUMN = 13;  // inside the parentheses
 // on Esc (or when the keys ran out).
 std::optional<bool> ask_scope(Viewer& viewer, bool global) {
   Screen& screen = viewer.screen();
-  const int row = viewer.state().rows;
   std::string shown(SCOPE_QUESTION);
   shown += global ? "G " : "L ";
-  screen.put_text(1, row, viewer.state().prompt_attr, pad_right(shown, SCREEN_COLUMNS));
-  screen.goto_xy(static_cast<int>(SCOPE_QUESTION.size()) + 1, row);
-  screen.cursor_normal();
+  const std::function<void()> draw = [&] {
+    viewer.show_question(shown, static_cast<int>(SCOPE_QUESTION.size()) + 1);
+  };
+  draw();
   std::optional<bool> answer;
-  while (std::optional<platform::Key> key = viewer.wait_prompt_key()) {
+  while (std::optional<platform::Key> key = viewer.wait_prompt_key(draw)) {
     if (key->extended()) continue;
     const std::uint8_t code = fold_key_code(key->code);
     if (code == KEY_ESC) break;
@@ -92,7 +92,6 @@ std::string unsuccessful_message(bool repeating, bool global) {
 PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool repeating) {
   Screen& screen = viewer.screen();
   const DocumentStore& store = viewer.store();
-  const int row = viewer.state().rows;
   const std::uint8_t prompt = viewer.state().prompt_attr;
 
   PageUpdate update;
@@ -115,6 +114,8 @@ PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, b
     }
   }
 
+  // The key line as it is after the questions: the terminal may have a new height by now.
+  const int row = viewer.state().rows;
   screen.put_text(1, row, prompt, pad_right(SEARCHING, SCREEN_COLUMNS));
   // A repeat goes on after the last match, but never before the range: a local search
   // stays in its section also when the last match lay elsewhere (or there was none).

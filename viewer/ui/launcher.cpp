@@ -89,21 +89,26 @@ void mark_row(Viewer& viewer, int row) {
 std::optional<int> choose_launch_line(Viewer& viewer, const std::vector<int>& lines) {
   Screen& screen = viewer.screen();
   const int top = viewer.state().top;
-  screen.put_text(1, viewer.state().rows, viewer.monochrome() ? BLACK_ON_GREY : YELLOW_ON_RED,
-                  CHOOSE_HINT);
   std::size_t at = 0;
+  // A line that a smaller terminal no longer shows is chosen without a mark.
   auto row_of = [&](std::size_t i) { return lines[i] - top + 2; };
-  mark_row(viewer, row_of(at));
-  while (std::optional<platform::Key> key = viewer.wait_prompt_key()) {
+  auto shown = [&](std::size_t i) { return row_of(i) <= viewer.state().rows - 1; };
+  const std::function<void()> draw = [&] {
+    screen.put_text(1, viewer.state().rows, viewer.monochrome() ? BLACK_ON_GREY : YELLOW_ON_RED,
+                    CHOOSE_HINT);
+    if (shown(at)) mark_row(viewer, row_of(at));
+  };
+  draw();
+  while (std::optional<platform::Key> key = viewer.wait_prompt_key(draw)) {
     if (key->extended()) {
       const std::uint8_t scan = key->scan;
       if (scan == KEY_ENTER || scan == KEY_ESC || scan == KEY_X) return std::nullopt;
       const bool back = scan == platform::scan::UP || scan == platform::scan::LEFT;
       const bool on = scan == platform::scan::DOWN || scan == platform::scan::RIGHT;
       if (!back && !on) continue;
-      viewer.draw_line(lines[at], row_of(at));
+      if (shown(at)) viewer.draw_line(lines[at], row_of(at));
       at = back ? (at + lines.size() - 1) % lines.size() : (at + 1) % lines.size();
-      mark_row(viewer, row_of(at));
+      if (shown(at)) mark_row(viewer, row_of(at));
       continue;
     }
     const std::uint8_t code = fold_key_code(key->code);
@@ -122,7 +127,6 @@ void take_screen_back(Viewer& viewer) {
 
 void show_outcome(Viewer& viewer, const std::string& program, int result) {
   Screen& screen = viewer.screen();
-  screen.clear_rect(1, 1, SCREEN_COLUMNS, viewer.state().rows, 7, 0);
   std::vector<std::string> lines;
   if (result == RUN_FILE_NOT_FOUND) {
     lines = {program + " not found.  Press any key."};
@@ -132,10 +136,15 @@ void show_outcome(Viewer& viewer, const std::string& program, int result) {
   } else {
     lines = {"Cannot execute " + program + "   Press any key."};
   }
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    screen.put_centred(1, SCREEN_COLUMNS, OUTCOME_ROW + static_cast<int>(i), YELLOW, 0, lines[i]);
-  }
-  viewer.wait_prompt_key();
+  // A screen of its own, drawn again whole at a new terminal height.
+  const std::function<void()> draw = [&] {
+    screen.clear_rect(1, 1, SCREEN_COLUMNS, viewer.state().rows, 7, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      screen.put_centred(1, SCREEN_COLUMNS, OUTCOME_ROW + static_cast<int>(i), YELLOW, 0, lines[i]);
+    }
+  };
+  draw();
+  viewer.wait_prompt_key(draw);
 }
 
 }  // namespace

@@ -19,13 +19,14 @@ constexpr std::string_view RANGE_QUESTION =
 std::optional<LineRange> choose_range(Viewer& viewer) {
   Screen& screen = viewer.screen();
   const DocumentStore& store = viewer.store();
-  const int row = viewer.state().rows;
   const int top = viewer.state().top;
-  screen.put_text(1, row, viewer.state().prompt_attr, pad_right(RANGE_QUESTION, SCREEN_COLUMNS));
-  screen.goto_xy(static_cast<int>(RANGE_QUESTION.size()) - 1, row);  // on the final "S"
-  screen.cursor_normal();
+  // The cursor on the final "S".
+  const std::function<void()> draw = [&] {
+    viewer.show_question(RANGE_QUESTION, static_cast<int>(RANGE_QUESTION.size()) - 1);
+  };
+  draw();
   std::optional<LineRange> range;
-  while (std::optional<platform::Key> key = viewer.wait_prompt_key()) {
+  while (std::optional<platform::Key> key = viewer.wait_prompt_key(draw)) {
     if (key->extended()) continue;
     std::uint8_t code = fold_key_code(key->code);
     if (code == KEY_ESC) break;

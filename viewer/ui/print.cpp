@@ -42,12 +42,13 @@ constexpr PrinterCodes EPSON_CODES{
 // " <H>ewlett Packard ... ? E": H an HP laser, E or Enter an Epson; nothing on Esc.
 std::optional<PrinterType> ask_printer_type(Viewer& viewer) {
   Screen& screen = viewer.screen();
-  const int row = viewer.state().rows;
-  screen.put_text(1, row, viewer.state().prompt_attr, pad_right(TYPE_QUESTION, SCREEN_COLUMNS));
-  screen.goto_xy(static_cast<int>(TYPE_QUESTION.size()) - 1, row);
-  screen.cursor_normal();
+  // The cursor on the final "E".
+  const std::function<void()> draw = [&] {
+    viewer.show_question(TYPE_QUESTION, static_cast<int>(TYPE_QUESTION.size()) - 1);
+  };
+  draw();
   std::optional<PrinterType> type;
-  while (std::optional<platform::Key> key = viewer.wait_prompt_key()) {
+  while (std::optional<platform::Key> key = viewer.wait_prompt_key(draw)) {
     if (key->extended()) continue;
     const std::uint8_t code = fold_key_code(key->code);
     if (code == KEY_ESC) break;

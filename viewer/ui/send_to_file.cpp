@@ -19,13 +19,13 @@ constexpr std::string_view OVERWRITE_QUESTION = " File already exists, Overwrite
 // " File already exists, Overwrite? (Y/N) Y": Enter or Y replaces it, N or Esc keeps it.
 bool ask_overwrite(Viewer& viewer) {
   Screen& screen = viewer.screen();
-  const int row = viewer.state().rows;
-  screen.put_text(1, row, viewer.state().prompt_attr,
-                  pad_right(OVERWRITE_QUESTION, SCREEN_COLUMNS));
-  screen.goto_xy(static_cast<int>(OVERWRITE_QUESTION.size()) - 1, row);
-  screen.cursor_normal();
+  // The cursor on the final "Y".
+  const std::function<void()> draw = [&] {
+    viewer.show_question(OVERWRITE_QUESTION, static_cast<int>(OVERWRITE_QUESTION.size()) - 1);
+  };
+  draw();
   bool replace = false;
-  while (std::optional<platform::Key> key = viewer.wait_prompt_key()) {
+  while (std::optional<platform::Key> key = viewer.wait_prompt_key(draw)) {
     if (key->extended()) continue;
     const std::uint8_t code = fold_key_code(key->code);
     if (code == KEY_ENTER || code == 'Y') {

@@ -63,7 +63,10 @@ Viewer::~Viewer() {
 }
 
 bool Viewer::fit_to_terminal(int rows) {
-  if (busy_ > 0 || !screen_.resize(rows)) return false;
+  for (const std::function<void()>* redraw : prompts_) {
+    if (redraw == nullptr) return false;
+  }
+  if (!screen_.resize(rows)) return false;
   state_.rows = screen_.rows();
   if (open_menu_ != nullptr) {
     open_menu_->draw();
@@ -71,6 +74,8 @@ bool Viewer::fit_to_terminal(int rows) {
     draw_status_rows();
     redraw_text();
   }
+  // The questions waiting, on the new key line, each as it stands.
+  for (const std::function<void()>* redraw : prompts_) (*redraw)();
   return true;
 }
 
@@ -130,9 +135,16 @@ std::optional<Key> Viewer::wait_key() {
   return screen_.get_key();
 }
 
-std::optional<Key> Viewer::wait_prompt_key() {
-  Busy busy(*this);
+std::optional<Key> Viewer::wait_prompt_key(const std::function<void()>& redraw) {
+  Busy busy(*this, &redraw);
   return wait_key();
+}
+
+void Viewer::show_question(std::string_view text, int cursor_column) {
+  const int row = state_.rows;
+  screen_.put_text(1, row, state_.prompt_attr, pad_right(text, SCREEN_COLUMNS));
+  screen_.goto_xy(cursor_column, row);
+  screen_.cursor_normal();
 }
 
 void Viewer::follow_terminal_size() {
@@ -539,10 +551,13 @@ void Viewer::show_info() {
 }
 
 bool Viewer::quit_prompt() {
-  Busy busy(*this);
-  screen_.put_text(1, state_.rows, 0x07, QUIT_PROMPT);
-  screen_.goto_xy(QUIT_ANSWER_COLUMN, state_.rows);
-  screen_.cursor_normal();
+  const std::function<void()> draw = [this] {
+    screen_.put_text(1, state_.rows, 0x07, QUIT_PROMPT);
+    screen_.goto_xy(QUIT_ANSWER_COLUMN, state_.rows);
+    screen_.cursor_normal();
+  };
+  Busy busy(*this, &draw);
+  draw();
   while (std::optional<Key> key = wait_key()) {
     if (key->extended()) continue;
     const std::uint8_t code = fold(key->code);
@@ -557,12 +572,15 @@ bool Viewer::quit_prompt() {
 }
 
 void Viewer::show_message(std::string_view text) {
-  Busy busy(*this);
   // The text is shortened where needed so that "Press Esc" always shows on the row.
   std::string message = "  ";
   message += text.substr(0, std::min(MESSAGE_ROOM, text.size()));
   message += MESSAGE_END;
-  screen_.put_text(1, state_.rows, state_.prompt_attr, pad_right(message, SCREEN_COLUMNS));
+  const std::function<void()> draw = [&] {
+    screen_.put_text(1, state_.rows, state_.prompt_attr, pad_right(message, SCREEN_COLUMNS));
+  };
+  Busy busy(*this, &draw);
+  draw();
   while (std::optional<Key> key = wait_key()) {
     if (!key->extended() && key->code == KEY_ESC) break;
   }
@@ -570,13 +588,20 @@ void Viewer::show_message(std::string_view text) {
 }
 
 PromptAnswer Viewer::prompt_line(std::string_view prompt, std::string_view text) {
-  Busy busy(*this);
-  const int row = state_.rows;
-  screen_.put_text(1, row, state_.prompt_attr, std::string(SCREEN_COLUMNS, ' '));
+  auto blank_row = [this] {
+    screen_.put_text(1, state_.rows, state_.prompt_attr, std::string(SCREEN_COLUMNS, ' '));
+  };
+  blank_row();
   screen_.set_text_attr(state_.prompt_attr);
   std::string shown = " ";
   shown += prompt;
-  InputResult input = input_field(screen_, 1, row, PROMPT_FIELD_WIDTH, shown, text);
+  LineEditor editor(screen_, 1, state_.rows, PROMPT_FIELD_WIDTH, shown, text);
+  const std::function<void()> draw = [&] {
+    blank_row();
+    editor.move_to_row(state_.rows);
+  };
+  Busy busy(*this, &draw);
+  InputResult input = editor.run();
   PromptAnswer answer;
   answer.text = std::move(input.text);
   answer.escaped =
@@ -588,16 +613,16 @@ PromptAnswer Viewer::prompt_line(std::string_view prompt, std::string_view text)
 }
 
 bool Viewer::ask_yes_no(std::string_view question, bool answer) {
-  Busy busy(*this);
-  const int row = state_.rows;
   std::string shown = " ";
   shown += question;
   shown += " ? (Y/N) ";
   const int letter_column = static_cast<int>(shown.size()) + 1;
   shown += answer ? "Y " : "N ";
-  screen_.put_text(1, row, state_.prompt_attr, pad_right(shown, SCREEN_COLUMNS));
-  screen_.goto_xy(std::min(letter_column, SCREEN_COLUMNS), row);
-  screen_.cursor_normal();
+  const std::function<void()> draw = [&] {
+    show_question(shown, std::min(letter_column, SCREEN_COLUMNS));
+  };
+  Busy busy(*this, &draw);
+  draw();
   while (std::optional<Key> key = wait_key()) {
     if (key->extended()) continue;
     const std::uint8_t code = fold(key->code);

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 #include "viewer/screen/screen.h"
@@ -102,7 +104,8 @@ class Viewer {
   // Sets the screen up again as at start (after another program ran).
   void set_up_screen();
   // Takes a new terminal height: the page (or the open topic menu) is laid out for R =
-  // `rows` and drawn anew. Declined (false) while a prompt or window waits for a key; the
+  // `rows` and drawn anew, and a question waiting on the key line is drawn again on the new
+  // row R as it stands. Declined (false) while a window waits for a key over the page; the
   // screen asks again once it is gone.
   bool fit_to_terminal(int rows);
 
@@ -118,9 +121,15 @@ class Viewer {
   // " question ? (Y/N) Y " (or N): N and Y answer, Enter keeps `answer`.
   bool ask_yes_no(std::string_view question, bool answer);
 
-  // Waits for a key while a command's question, message or window covers the page: a new
-  // terminal height is taken only once it is gone. Nothing when the keys ran out.
-  std::optional<platform::Key> wait_prompt_key();
+  // A question of a command on the key line: `text` from column 1 of row R in the prompt
+  // colour, padded to 80 columns, the cursor shown on column `cursor_column`.
+  void show_question(std::string_view text, int cursor_column);
+  // Waits for a key while a command's question or message covers the page. When the
+  // terminal's height changes meanwhile, the page is laid out for it at once and `redraw`
+  // draws the question again on the new key line; without `redraw` (a window, a screen of
+  // the command's own) the new height is taken only once the question is gone. Nothing when
+  // the keys ran out.
+  std::optional<platform::Key> wait_prompt_key(const std::function<void()>& redraw = nullptr);
   // Takes the terminal's height as it is now (another program may have changed it) and lays
   // the page out for it.
   void follow_terminal_size();
@@ -163,10 +172,16 @@ class Viewer {
   void next_colour_scheme();
   std::optional<platform::Key> wait_key();
 
-  // Marks the time a prompt or window waits on the key line or over the page.
+  // Marks the time a prompt or window waits on the key line or over the page, with what
+  // draws it again over a page laid out anew (nothing for a window, which keeps the page's
+  // height until it is closed).
   struct Busy {
-    explicit Busy(Viewer& v) : viewer(v) { ++viewer.busy_; }
-    ~Busy() { --viewer.busy_; }
+    Busy(Viewer& v, const std::function<void()>* redraw = nullptr) : viewer(v) {
+      viewer.prompts_.push_back(redraw != nullptr && *redraw ? redraw : nullptr);
+    }
+    ~Busy() { viewer.prompts_.pop_back(); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
     Viewer& viewer;
   };
 
@@ -174,7 +189,9 @@ class Viewer {
   Screen& screen_;
   Commands& commands_;
   ViewState state_;
-  int busy_ = 0;                    // prompts and windows now waiting for a key
+  // The prompts and windows now waiting for a key, outermost first, each with what draws
+  // it again (null for a window).
+  std::vector<const std::function<void()>*> prompts_;
   TopicMenu* open_menu_ = nullptr;  // the topic menu while it is on the screen
 };
 

@@ -206,20 +206,142 @@ TEST_F(ViewerTest, ANewTerminalHeightLaysThePageOutAgainButWaitsForAPrompt) {
   EXPECT_EQ(top(), 200 - 24 + 3);
   EXPECT_EQ(row(23), numbered_row(200));
 
-  // While a question waits on the key line the size is left for later.
+  // The info window keeps the height until it is closed.
   std::vector<bool> taken;
   keys_.on_wait = [&] { taken.push_back(viewer_->fit_to_terminal(30)); };
-  keys_.key(ordinary_key('y'));
-  EXPECT_TRUE(viewer_->ask_yes_no("Go on", false));
-  EXPECT_EQ(taken, std::vector<bool>{false});
-  EXPECT_EQ(screen_->rows(), 24);
   keys_.key(ordinary_key(' '));
-  EXPECT_TRUE(press_char('i'));  // the info window too
-  EXPECT_EQ(taken, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(press_char('i'));
+  EXPECT_EQ(taken, std::vector<bool>{false});
   EXPECT_EQ(screen_->open_windows(), 0);
+  EXPECT_EQ(screen_->rows(), 24);
   ASSERT_TRUE(viewer_->fit_to_terminal(30));
   EXPECT_EQ(row(30).substr(0, 9), " L:  200 ");
   EXPECT_EQ(row(29), std::string(80, ' '));  // past the manual's end
+
+  // A question on the key line moves to the new key line at once, the page laid out anew.
+  taken.clear();
+  keys_.on_wait = [&] {
+    if (taken.empty()) taken.push_back(viewer_->fit_to_terminal(26));
+  };
+  keys_.key(ordinary_key('y'));
+  EXPECT_TRUE(viewer_->ask_yes_no("Go on", false));
+  EXPECT_EQ(taken, std::vector<bool>{true});
+  EXPECT_EQ(screen_->rows(), 26);
+  EXPECT_EQ(row(26).substr(0, 9), " L:  200 ");  // the status rows after the answer
+}
+
+// A terminal that gets a new height while a question waits on the key line: the page is
+// laid out for it at once, with the question, what was typed and the cursor on the new
+// bottom row; the question then goes on as if nothing had happened.
+class PromptsFollowTheTerminal : public testing::CommandsTest {
+ protected:
+  PromptsFollowTheTerminal() {
+    keys_.on_wait = [this] {
+      waits_.push_back(snapshot());
+      if (resize_when.empty() || !row(rows()).starts_with(resize_when)) return;
+      resize_when.clear();
+      resized_at = waits_.size();  // the next snapshot shows the new layout
+      output_.rows_now = 40;
+      output_.resized = true;
+    };
+  }
+  // A manual of one topic with two launch lines on its first screen (lines 3 and 5).
+  void open_manual() {
+    TestManual m;
+    m.lines = testing::numbered_lines(100);
+    m.lines[2] = "[X:one]  the first program";
+    m.lines[4] = "[X:two]  the second program";
+    open(m);
+  }
+  std::string resize_when;  // the key line that the new height comes at
+  std::size_t resized_at = 0;
+};
+
+TEST_F(PromptsFollowTheTerminal, EveryPromptIsLaidOutAgainAtOnce) {
+  struct Case {
+    std::string keys;    // up to the prompt, with what is typed into it
+    std::string prompt;  // the key line then
+    int cursor_x;        // where the cursor waits on it (0: it is hidden)
+    std::string finish;  // keys that end the command
+  };
+  const std::string pause = "Pause after each page ? (Y/N) N";
+  const std::string lines = "Use alternative line drawing characters ? (Y/N) N";
+  for (const Case& c : std::vector<Case>{
+           {"fab", " Text to find: ab ", 18, "\x1b"},
+           {"fab\r", " <G>lobal or <L>ocal search? G ", 30, "\x1b"},
+           {"p", " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ", 72,
+            "\x1b"},
+           {"ph", " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ", 66,
+            "\x1b"},
+           {"phw5", " Printing page length: 5 ", 25, "\x1b"},
+           {"phw\r", " " + pause, 32, "\r\r"},
+           {"phw\r\r", " " + lines, 50, "\r"},
+           {"twout.txt", " Filename to send to: out.txt ", 30, "\x1b"},
+           {"twold.txt\r", " File already exists, Overwrite? (Y/N) Y ", 40, "n"},
+           {"x", " Select program to execute with arrow keys", 0, "\x1b"},
+           {"\x1b", "  Quit? (Y/N) Y  ", 15, "n"},
+       }) {
+    SCOPED_TRACE(c.keys);
+    open_manual();
+    files_.add_file("old.txt", "kept");
+    output_.rows_now = 25;
+    waits_.clear();
+    resize_when = c.prompt;
+    resized_at = 0;
+    type(c.keys.substr(1));
+    keys_.script.pause(0.5);  // a moment without keys, in which the terminal grows
+    type(c.finish);
+    if (c.keys[0] == '\x1b') {
+      EXPECT_TRUE(viewer_->handle_key(ordinary_key(27)));
+    } else {
+      viewer_->handle_key(ordinary_key(static_cast<std::uint8_t>(c.keys[0])));
+    }
+    ASSERT_GT(resized_at, 0u) << "the prompt never showed";
+    ASSERT_LT(resized_at, waits_.size());
+    const testing::Snapshot& after = waits_[resized_at];
+    EXPECT_TRUE(after.row(40).starts_with(c.prompt)) << after.row(40);
+    EXPECT_EQ(after.cursor_visible, c.cursor_x > 0);
+    if (c.cursor_x > 0) {
+      EXPECT_EQ(after.cursor_x, c.cursor_x);
+      EXPECT_EQ(after.cursor_y, 40);
+    }
+    EXPECT_TRUE(after.row(1).starts_with("TEST MANUAL")) << after.row(1);
+    EXPECT_EQ(after.row(25), padded("      Line 24"));  // the old key line is text now
+    EXPECT_EQ(after.row(39), padded("      Line 38"));
+    // Afterwards the key line is the new bottom row's.
+    EXPECT_EQ(screen_->rows(), 40);
+    EXPECT_TRUE(row(40).starts_with(" L:   38 ")) << row(40);
+    EXPECT_EQ(keys_.remaining(), 0u);
+  }
+}
+
+// The launcher's choice keeps its mark, and a message waits on the new key line.
+TEST_F(PromptsFollowTheTerminal, TheMarkOfALaunchLineAndAMessageToo) {
+  open_manual();
+  output_.rows_now = 25;
+  resize_when = " Select program";
+  key(extended_key(scan::DOWN));  // the second launch line
+  keys_.script.pause(0.5);
+  esc();
+  waits_.clear();
+  viewer_->show(commands_.launch(*viewer_));
+  ASSERT_GT(resized_at, 0u);
+  const testing::Snapshot& after = waits_.at(resized_at);
+  EXPECT_EQ(after.attr(1, 6), 0x30);  // line 5 is marked
+  EXPECT_EQ(after.attr(1, 4), viewer_->text_attr());
+
+  open_manual();
+  printer_.ready = false;
+  output_.rows_now = 25;
+  resize_when = "  Printer not ready.  Press Esc.";
+  resized_at = 0;
+  waits_.clear();
+  keys_.script.pause(0.5);
+  esc();
+  viewer_->show(commands_.print(*viewer_));
+  ASSERT_GT(resized_at, 0u);
+  EXPECT_EQ(waits_.at(resized_at).row(40), padded("  Printer not ready.  Press Esc.  "));
+  EXPECT_TRUE(row(40).starts_with(" L: "));
 }
 
 TEST(ViewerLayout, MinimumRowsComeFromTheInfoWindowAndTheMenu) {
