@@ -128,6 +128,25 @@ int ChildProcess::wait(rusage* usage) {
   return *status_;
 }
 
+ChildProcess::Change ChildProcess::wait_for_change() {
+  if (pid_ <= 0) return Change::Ended;
+  int wait_status = 0;
+  while (waitpid(pid_, &wait_status, WUNTRACED | WCONTINUED) < 0) {
+    if (errno != EINTR) {
+      pid_ = -1;
+      return Change::Ended;
+    }
+  }
+  if (WIFSTOPPED(wait_status)) return Change::Stopped;
+  if (WIFCONTINUED(wait_status)) return Change::Continued;
+  finished(wait_status);
+  return Change::Ended;
+}
+
+void ChildProcess::resume() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 std::optional<int> ChildProcess::poll() {
   if (pid_ <= 0) return status_;
   int wait_status = 0;

@@ -56,6 +56,16 @@ class ChildProcess {
   // ended with, or 128 + the signal that ended it. `usage`, when given, receives what it
   // used. -1 when there is no child.
   int wait(rusage* usage = nullptr);
+  // What happened to it while wait_for_change waited.
+  enum class Change {
+    Ended,      // it ended (or cannot be waited for): its status is there, as wait() gives it
+    Stopped,    // a signal stopped it (a job-control stop, kill -STOP)
+    Continued,  // it went on after a stop
+  };
+  // Waits until it ends, stops or goes on after a stop (through interruptions by signals).
+  Change wait_for_change();
+  // Lets it go on after a stop (SIGCONT).
+  void resume();
   // Its exit status when it has ended, without waiting.
   std::optional<int> poll();
   // Ends it: asked to end (SIGTERM), given `grace_seconds`, then killed; and waited for.

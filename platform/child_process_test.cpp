@@ -99,6 +99,22 @@ TEST_F(ChildProcessTest, OneThatDoesNotEndIsStoppedAndNeverLeftBehind) {
   EXPECT_NE(::kill(pid, 0), 0);  // the second went with its object, and was waited for
 }
 
+// A stop and a continue are told apart from the end, and the child goes on when resumed.
+TEST_F(ChildProcessTest, StopsAndContinuesAreSeenWhileWaiting) {
+  ChildOptions options;
+  options.args = {"-c", "kill -STOP $$; exit 7"};
+  ChildProcess child = ChildProcess::start("/bin/sh", options);
+  ASSERT_TRUE(child.started());
+  using Change = ChildProcess::Change;
+  EXPECT_EQ(child.wait_for_change(), Change::Stopped);
+  EXPECT_EQ(child.poll(), std::nullopt);
+  child.resume();
+  EXPECT_EQ(child.wait_for_change(), Change::Continued);
+  EXPECT_EQ(child.wait_for_change(), Change::Ended);
+  EXPECT_EQ(child.wait(), 7);
+  EXPECT_EQ(child.wait_for_change(), Change::Ended);
+}
+
 TEST_F(ChildProcessTest, ProgramsOnThePath) {
   make("tool", true);
   make("data", false);

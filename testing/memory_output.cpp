@@ -16,12 +16,14 @@ bool MemoryOutput::leave() {
 }
 
 bool MemoryOutput::enter() {
+  ++entries;
   left = false;
   keyboard_taken = false;
   return !fail_writes;
 }
 
 bool MemoryOutput::take_keyboard() {
+  ++keyboard_takings;
   keyboard_taken = true;
   return !fail_writes;
 }
@@ -29,6 +31,12 @@ bool MemoryOutput::take_keyboard() {
 bool MemoryOutput::size_changed() {
   bool r = resized;
   resized = false;
+  return r;
+}
+
+bool MemoryOutput::continued() {
+  bool r = was_continued;
+  was_continued = false;
   return r;
 }
 

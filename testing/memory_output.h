@@ -20,6 +20,7 @@ class MemoryOutput : public ScreenOutput {
   bool enter() override;
   bool take_keyboard() override;
   bool size_changed() override;
+  bool continued() override;
   bool monochrome() const override { return monochrome_; }
   bool adds_carriage_return() const override { return returns_on_line_feed; }
 
@@ -30,6 +31,9 @@ class MemoryOutput : public ScreenOutput {
   bool keyboard_taken = false;       // take_keyboard() since the last leave()
   bool fail_writes = false;          // when set, every write fails
   bool resized = false;              // reported once by size_changed()
+  bool was_continued = false;        // reported once by continued(): stopped and continued
+  int entries = 0;                   // calls of enter()
+  int keyboard_takings = 0;          // calls of take_keyboard()
   int columns_now = SCREEN_COLUMNS;  // the size columns() and rows() report
   int rows_now = 0;
   bool returns_on_line_feed = false;  // what adds_carriage_return() reports

@@ -116,15 +116,6 @@ class CommandsOnATerminal : public ViewerOnATerminal {
     for (int i = 1; i < topic; ++i) keys += DOWN;
     press(keys + "\r");
   }
-  // Sends keys and waits until `text` has been written after them.
-  void type_until(std::string_view keys, std::string_view text, double seconds = 5) {
-    const std::size_t from = session_->output().size();
-    ASSERT_TRUE(session_->send(keys));
-    EXPECT_TRUE(session_->read_until(text, seconds, from))
-        << "waiting for " << text << " in\n"
-        << strip_escapes(session_->output().substr(from));
-    settle();
-  }
   // The key line is back (" L: " and the position) after what was sent from `from` on.
   void key_line_back(std::size_t from, double seconds = 5) {
     EXPECT_TRUE(session_->read_until(" L: ", seconds, from));

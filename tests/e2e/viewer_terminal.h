@@ -219,6 +219,15 @@ class ViewerOnATerminal : public ::testing::Test {
     session_->read_until("\x1b", 1, from);
     settle();
   }
+  // Sends keys and waits until `text` has been written after them.
+  void type_until(std::string_view keys, std::string_view text, double seconds = 5) {
+    const std::size_t from = session_->output().size();
+    ASSERT_TRUE(session_->send(keys));
+    EXPECT_TRUE(session_->read_until(text, seconds, from))
+        << "waiting for " << text << " in\n"
+        << strip_escapes(session_->output().substr(from));
+    settle();
+  }
   void settle() {
     session_->read_for(0.15);
     model_ = TerminalModel(rows_, cols_);

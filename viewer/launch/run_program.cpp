@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "platform/child_process.h"
+#include "viewer/screen/job_control.h"
 
 namespace orvuman {
 
@@ -98,7 +99,18 @@ int run_program(const std::string& path, std::string_view parameters) {
   options.default_signals = signals.defaults_for_child();
   platform::ChildProcess child = platform::ChildProcess::start(path, options);
   if (!child.started()) return run_result_of_error(child.error());
-  child.wait();
+  using Change = platform::ChildProcess::Change;
+  for (Change change = Change::Continued; change != Change::Ended;) {
+    const unsigned continues = job_control::continues();
+    change = child.wait_for_change();
+    if (change != Change::Stopped) continue;
+    // The program stopped. When the viewer was stopped with it (Ctrl+Z reaches both) and is
+    // going on already, so does the program. When it stopped alone, the viewer stops too, so
+    // that the shell sees the job stopped and takes the terminal back; both go on when the
+    // shell continues the job.
+    if (job_control::continues() == continues) job_control::stop_self();
+    child.resume();
+  }
   return RUN_OK;
 }
 

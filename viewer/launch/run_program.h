@@ -30,7 +30,8 @@ std::vector<std::string> split_parameters(std::string_view parameters);
 // Runs the program file `path` with `parameters` on the terminal as it is now, waits for
 // it to end and gives RUN_OK when it ran, whatever it then reported, or the reason it could
 // not be started. While it runs, Ctrl+C and Ctrl+\ are the program's: they do not end the
-// viewer.
+// viewer. When it is stopped (Ctrl+Z), the viewer stops with it as one job of the shell, and
+// both go on when the job is continued.
 int run_program(const std::string& path, std::string_view parameters);
 
 // What the launcher starts programs with; tests put a stand-in in its place.

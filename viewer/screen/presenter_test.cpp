@@ -612,6 +612,47 @@ TEST(Presenter, ReleasedTerminalGetsNothingAndIsDrawnAnewWhenTaken) {
   EXPECT_EQ(p.term.differences(p.screen), "");
 }
 
+// Stopped and continued as a job of the shell: the terminal is taken again and drawn whole
+// when the viewer had it, the keyboard alone with the question again while it waits for an
+// answer on the user's screen, and nothing while another program has the terminal.
+TEST(Presenter, AContinueTakesTheTerminalAgainAsItWasHeld) {
+  Presented p;
+  fill_page(p.screen, 'a');
+  p.screen.goto_xy(7, 25);
+  p.present();
+  p.out.was_continued = true;
+  const std::string again = p.present();
+  EXPECT_EQ(p.out.entries, 1);
+  EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(p.term.differences(p.screen, true), "");
+  EXPECT_EQ(p.present(), "");  // once
+
+  ASSERT_TRUE(p.screen.release_terminal());
+  p.out.was_continued = true;  // a program of the viewer's has the terminal
+  EXPECT_TRUE(p.screen.present());
+  EXPECT_EQ(p.out.entries, 1);
+  EXPECT_EQ(p.out.keyboard_takings, 0);
+  ASSERT_TRUE(p.screen.take_keyboard());
+  ASSERT_TRUE(p.screen.show_console_prompt(20, "Press any key", 0x0E));
+  p.out.take();
+  p.out.was_continued = true;
+  EXPECT_TRUE(p.screen.present());
+  EXPECT_EQ(p.out.keyboard_takings, 2);
+  EXPECT_NE(p.out.take().find("Press any key"), std::string::npos);
+  ASSERT_TRUE(p.screen.clear_console_prompt());
+  p.out.take();
+  p.out.was_continued = true;
+  EXPECT_TRUE(p.screen.present());
+  EXPECT_EQ(p.out.keyboard_takings, 3);
+  EXPECT_EQ(p.out.take(), "");  // no question waits any more
+  EXPECT_EQ(p.out.entries, 1);
+  // Taking the terminal back answers a continue that came meanwhile: it is entered once.
+  p.out.was_continued = true;
+  ASSERT_TRUE(p.screen.reclaim_terminal());
+  EXPECT_TRUE(p.screen.present());
+  EXPECT_EQ(p.out.entries, 2);
+}
+
 TEST(Presenter, BellGoesWithTheNextFrame) {
   Presented p;
   p.present();

@@ -333,7 +333,29 @@ void Screen::attach_output(std::unique_ptr<ScreenOutput> output) {
   owned_output_ = std::move(output);
 }
 
+void Screen::take_terminal_after_stop() {
+  if (!output_ || !output_->continued()) return;
+  if (!released_) {
+    // The shell had the terminal meanwhile: raw keys, the alternate screen, and every
+    // cell drawn again, whatever prompt or window is on the screen.
+    output_->enter();
+    if (presenter_) presenter_->forget();
+    too_small_shown_ = false;
+  } else if (keyboard_taken_) {
+    // Waiting for an answer on the user's own screen: the keys are read one by one again,
+    // and the question shows on the bottom row as before.
+    output_->take_keyboard();
+    if (console_prompt_) {
+      const ConsolePrompt prompt = *console_prompt_;
+      show_console_prompt(prompt.x, prompt.text, prompt.attr);
+    }
+  }
+  // While another program has the terminal, it is that program's: it is taken back when
+  // the program ends.
+}
+
 bool Screen::present() {
+  take_terminal_after_stop();
   if (!output_ || !presenter_ || released_) {
     scrolls_.clear();
     bell_pending_ = false;
@@ -377,6 +399,8 @@ bool Screen::release_terminal() {
   if (released_) return true;
   present();
   released_ = true;
+  keyboard_taken_ = false;
+  console_prompt_.reset();
   return output_ ? output_->leave() : true;
 }
 
@@ -402,6 +426,7 @@ bool Screen::show_console_prompt(int x, std::string_view text, std::uint8_t attr
   if (!released_ || !output_) return false;
   // The cursor is saved, hidden and taken to the last row (a row beyond the screen's end
   // stops at its last one, whatever the height).
+  console_prompt_ = ConsolePrompt{x, std::string(text), attr};
   std::string out =
       "\x1b"
       "7\x1b[?25l\x1b[999;" +
@@ -413,6 +438,7 @@ bool Screen::show_console_prompt(int x, std::string_view text, std::uint8_t attr
 }
 
 bool Screen::clear_console_prompt() {
+  console_prompt_.reset();
   if (!released_ || !output_) return false;
   return output_->write(
       "\x1b[999;1H\x1b[K\x1b"
@@ -420,7 +446,10 @@ bool Screen::clear_console_prompt() {
 }
 
 bool Screen::take_keyboard() {
-  return released_ && output_ ? output_->take_keyboard() : false;
+  if (!released_ || !output_) return false;
+  keyboard_taken_ = true;
+  output_->continued();  // a continue before now is answered by this very taking
+  return output_->take_keyboard();
 }
 
 void Screen::discard_type_ahead() {
@@ -430,6 +459,9 @@ void Screen::discard_type_ahead() {
 bool Screen::reclaim_terminal() {
   if (!released_) return true;
   released_ = false;
+  keyboard_taken_ = false;
+  console_prompt_.reset();
+  if (output_) output_->continued();  // a continue meanwhile is answered by this very entry
   bool ok = output_ ? output_->enter() : true;
   repaint_all();
   return ok;

@@ -83,6 +83,10 @@ class ScreenOutput {
   virtual bool take_keyboard() { return true; }
   // True once after the terminal's size changed, so the whole screen is drawn again.
   virtual bool size_changed() { return false; }
+  // True once after the program was stopped and continued (a job of the user's shell): the
+  // terminal was handed back meanwhile, so it is to be taken again (enter(), or
+  // take_keyboard() while it is handed back for an answer) and everything drawn anew.
+  virtual bool continued() { return false; }
   // The terminal's size as last found: columns, and rows (0 when it does not tell).
   virtual int columns() const { return SCREEN_COLUMNS; }
   virtual int rows() const { return 0; }
@@ -257,6 +261,7 @@ class Screen {
   void scroll(int y1, int y2, std::uint8_t attr, bool up);
   void check_terminal_size();
   void offer_pending_resize();
+  void take_terminal_after_stop();
 
   int rows_;
   DisplayKind kind_;
@@ -269,6 +274,13 @@ class Screen {
   bool insert_mode_ = true;
   bool bell_pending_ = false;
   bool released_ = false;
+  bool keyboard_taken_ = false;  // while released: keys are read one by one for an answer
+  struct ConsolePrompt {
+    int x;
+    std::string text;
+    std::uint8_t attr;
+  };
+  std::optional<ConsolePrompt> console_prompt_;  // shown on the user's screen now
   std::vector<Scroll> scrolls_;
   int minimum_rows_ = 1;
   int pending_rows_ = 0;          // a height the terminal has and the buffer not yet

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/terminal.h"
+#include "viewer/screen/job_control.h"
 #include "viewer/screen/presenter.h"
 
 namespace orvuman {
@@ -38,16 +39,21 @@ class WindowChangeWakeUp {
 
 // The user's terminal: frames go to standard output in one write each. While the viewer
 // holds the terminal, every way out (normal end, signals) leaves the alternate screen and
-// restores the keyboard.
+// restores the keyboard, and so does a stop (Ctrl+Z, kill -TSTP) until the viewer is
+// continued. A stop never falls in the middle of a frame or of a change of modes.
 class TerminalOutput : public ScreenOutput {
  public:
   TerminalOutput(int columns, int rows, bool monochrome)
       : columns_(columns), rows_(rows), monochrome_(monochrome) {}
   ~TerminalOutput() override { leave(); }
 
-  bool write(std::string_view bytes) override { return platform::write_stdout(bytes); }
+  bool write(std::string_view bytes) override {
+    job_control::StopsDeferred whole;
+    return platform::write_stdout(bytes);
+  }
 
   bool enter() override {
+    job_control::StopsDeferred whole;
     platform::set_restore_sequence(TERMINAL_LEAVE_SEQUENCE);
     platform::enter_raw_mode();
     entered_ = true;
@@ -56,6 +62,7 @@ class TerminalOutput : public ScreenOutput {
 
   bool leave() override {
     if (!entered_) return true;
+    job_control::StopsDeferred whole;
     entered_ = false;
     // The keyboard modes are put back first; the screen sequence is written here, so it is
     // sent once whether or not standard input was a terminal.
@@ -64,7 +71,12 @@ class TerminalOutput : public ScreenOutput {
     return platform::write_stdout(TERMINAL_LEAVE_SEQUENCE);
   }
 
-  bool take_keyboard() override { return platform::enter_raw_mode(); }
+  bool take_keyboard() override {
+    job_control::StopsDeferred whole;
+    return platform::enter_raw_mode();
+  }
+
+  bool continued() override { return job_control::take_continued(); }
 
   bool size_changed() override {
     std::optional<platform::WindowSize> now = platform::window_size();
@@ -84,6 +96,7 @@ class TerminalOutput : public ScreenOutput {
   bool monochrome_;
   bool entered_ = false;
   WindowChangeWakeUp wake_up_;
+  job_control::StopHandlers stops_;
 };
 
 bool no_color_requested() {
