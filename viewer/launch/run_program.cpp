@@ -4,7 +4,7 @@
 #include <signal.h>
 
 #include "platform/child_process.h"
-#include "viewer/screen/job_control.h"
+#include "platform/job_control.h"
 
 namespace orvuman {
 
@@ -101,14 +101,14 @@ int run_program(const std::string& path, std::string_view parameters) {
   if (!child.started()) return run_result_of_error(child.error());
   using Change = platform::ChildProcess::Change;
   for (Change change = Change::Continued; change != Change::Ended;) {
-    const unsigned continues = job_control::continues();
+    const unsigned continues = platform::job_control::continues();
     change = child.wait_for_change();
     if (change != Change::Stopped) continue;
     // The program stopped. When the viewer was stopped with it (Ctrl+Z reaches both) and is
     // going on already, so does the program. When it stopped alone, the viewer stops too, so
     // that the shell sees the job stopped and takes the terminal back; both go on when the
     // shell continues the job.
-    if (job_control::continues() == continues) job_control::stop_self();
+    if (platform::job_control::continues() == continues) platform::job_control::stop_self();
     child.resume();
   }
   return RUN_OK;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/job_control.h"
 #include "platform/terminal.h"
-#include "viewer/screen/job_control.h"
 #include "viewer/screen/presenter.h"
 
 namespace orvuman {
@@ -48,12 +48,12 @@ class TerminalOutput : public ScreenOutput {
   ~TerminalOutput() override { leave(); }
 
   bool write(std::string_view bytes) override {
-    job_control::StopsDeferred whole;
+    platform::job_control::StopsDeferred whole;
     return platform::write_stdout(bytes);
   }
 
   bool enter() override {
-    job_control::StopsDeferred whole;
+    platform::job_control::StopsDeferred whole;
     platform::set_restore_sequence(TERMINAL_LEAVE_SEQUENCE);
     platform::enter_raw_mode();
     entered_ = true;
@@ -62,7 +62,7 @@ class TerminalOutput : public ScreenOutput {
 
   bool leave() override {
     if (!entered_) return true;
-    job_control::StopsDeferred whole;
+    platform::job_control::StopsDeferred whole;
     entered_ = false;
     // The keyboard modes are put back first; the screen sequence is written here, so it is
     // sent once whether or not standard input was a terminal.
@@ -72,11 +72,11 @@ class TerminalOutput : public ScreenOutput {
   }
 
   bool take_keyboard() override {
-    job_control::StopsDeferred whole;
+    platform::job_control::StopsDeferred whole;
     return platform::enter_raw_mode();
   }
 
-  bool continued() override { return job_control::take_continued(); }
+  bool continued() override { return platform::job_control::take_continued(); }
 
   bool size_changed() override {
     std::optional<platform::WindowSize> now = platform::window_size();
@@ -96,7 +96,7 @@ class TerminalOutput : public ScreenOutput {
   bool monochrome_;
   bool entered_ = false;
   WindowChangeWakeUp wake_up_;
-  job_control::StopHandlers stops_;
+  platform::job_control::StopHandlers stops_;
 };
 
 bool no_color_requested() {

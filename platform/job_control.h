@@ -1,12 +1,13 @@
-// The viewer as a job of the user's shell. Stopped (kill -TSTP, or Ctrl+Z while a program it
-// runs has the terminal) it hands the terminal back as the shell had it, the keyboard modes
-// and the normal screen, and then stops; continued (fg) it is told so, and takes the terminal
-// again: raw keys, the alternate screen, everything drawn anew.
+// A full-screen program as a job of the user's shell (ORVUMAN). Stopped (kill -TSTP, or Ctrl+Z
+// while a program it runs has the terminal) it hands the terminal back as the shell had it: the
+// keyboard modes and the restore sequence (terminal.h), the normal screen; then it stops.
+// Continued (fg), it is told so, and takes the terminal again itself: raw keys, the alternate
+// screen, everything drawn anew. Kept apart from terminal.h, whose handlers end a program.
 #pragma once
 
 #include <signal.h>
 
-namespace orvuman::job_control {
+namespace platform::job_control {
 
 // Handles SIGTSTP and SIGCONT for as long as it lives (one at a time). A program started with
 // SIGTSTP ignored keeps it ignored, as a shell without job control asked.
@@ -46,4 +47,4 @@ class StopsDeferred {
   sigset_t previous_{};
 };
 
-}  // namespace orvuman::job_control
+}  // namespace platform::job_control

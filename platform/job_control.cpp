@@ -1,4 +1,4 @@
-#include "viewer/screen/job_control.h"
+#include "platform/job_control.h"
 
 #include <errno.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/terminal.h"
 
-namespace orvuman::job_control {
+namespace platform::job_control {
 
 namespace {
 
@@ -93,4 +93,4 @@ StopsDeferred::~StopsDeferred() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-}  // namespace orvuman::job_control
+}  // namespace platform::job_control
