@@ -126,7 +126,7 @@ void Presenter::set_attr(std::string& out, std::uint8_t attr) {
   attr_ = attr;
 }
 
-void Presenter::apply_scroll(std::string& out, const Screen::Scroll& s, int count) {
+void Presenter::apply_scroll(std::string& out, const Scroll& s, int count) {
   const int height = s.y2 - s.y1 + 1;
   count = std::min(count, height);
   auto row = [&](int y) { return shown_.begin() + static_cast<long>(y - 1) * SCREEN_COLUMNS; };
@@ -156,13 +156,12 @@ void Presenter::apply_scroll(std::string& out, const Screen::Scroll& s, int coun
   }
 }
 
-std::string Presenter::frame(const Screen& screen, const std::vector<Screen::Scroll>& scrolls,
-                             bool bell) {
+std::string Presenter::frame(const Frame& screen, const std::vector<Scroll>& scrolls, bool bell) {
   std::string body;
-  if (screen.blink_enabled() != blink_) {
+  if (screen.blink_enabled != blink_) {
     // Bit 7 means something else now: every cell is drawn again, starting from plain
     // attributes so that no blinking is left over.
-    blink_ = screen.blink_enabled();
+    blink_ = screen.blink_enabled;
     std::fill(shown_.begin(), shown_.end(), -1);
     if (cleared_) body += "\x1b[0m";
     attr_ = -1;
@@ -181,14 +180,14 @@ std::string Presenter::frame(const Screen& screen, const std::vector<Screen::Scr
              scrolls[j].y2 == scrolls[i].y2 && scrolls[j].up == scrolls[i].up) {
         ++j;
       }
-      const Screen::Scroll& s = scrolls[i];
+      const Scroll& s = scrolls[i];
       if (s.y1 >= 1 && s.y2 <= rows_ && s.y1 <= s.y2)
         apply_scroll(body, s, static_cast<int>(j - i));
       i = j;
     }
   }
 
-  const std::vector<Cell>& cells = screen.cells();
+  const std::vector<Cell>& cells = screen.cells;
   auto wanted = [&](std::size_t i) {
     return static_cast<std::int32_t>(cells[i].ch | (cells[i].attr << 8));
   };
@@ -226,17 +225,17 @@ std::string Presenter::frame(const Screen& screen, const std::vector<Screen::Scr
     cursor_shown_ = 0;
   }
   out += body;
-  if (screen.cursor_visible()) {
-    const int lines = screen.display_kind() == DisplayKind::Monochrome ? 14 : 8;
-    const int style = cursor_style_number(screen.cursor_shape(), lines);
+  if (screen.cursor_visible) {
+    const int lines = screen.display == DisplayKind::Monochrome ? 14 : 8;
+    const int style = cursor_style_number(screen.cursor_shape, lines);
     if (style != cursor_style_) {
       out += "\x1b[";
       append_number(out, style);
       out += " q";
       cursor_style_ = style;
     }
-    move_to(out, std::clamp(screen.where_x(), 1, SCREEN_COLUMNS),
-            std::clamp(screen.where_y(), 1, rows_));
+    move_to(out, std::clamp(screen.cursor_x, 1, SCREEN_COLUMNS),
+            std::clamp(screen.cursor_y, 1, rows_));
     if (cursor_shown_ != 1) {
       out += "\x1b[?25h";
       cursor_shown_ = 1;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/screen/screen.h"
+#include "viewer/screen/video_buffer.h"
 
 namespace orvuman {
 
@@ -40,7 +40,7 @@ class Presenter {
   // The bytes that bring the terminal from what it shows to what `screen` holds, applying
   // the pending one-line scrolls first. Afterwards the presenter takes the terminal to
   // show exactly the screen.
-  std::string frame(const Screen& screen, const std::vector<Screen::Scroll>& scrolls, bool bell);
+  std::string frame(const Frame& screen, const std::vector<Scroll>& scrolls, bool bell);
   // The terminal shows something unknown (a fresh start, a resize, a failed write): the
   // next frame clears it and draws every cell.
   void forget();
@@ -48,7 +48,7 @@ class Presenter {
  private:
   void move_to(std::string& out, int x, int y);
   void set_attr(std::string& out, std::uint8_t attr);
-  void apply_scroll(std::string& out, const Screen::Scroll& s, int count);
+  void apply_scroll(std::string& out, const Scroll& s, int count);
 
   int rows_;
   bool monochrome_;

@@ -378,7 +378,9 @@ bool Screen::present() {
     bytes_presented_ += request.size();
     return too_small_shown_;
   }
-  std::string frame = presenter_->frame(*this, scrolls_, bell_pending_);
+  const Frame shown{cells(),        blink_enabled(), cursor_visible(), cursor_shape(),
+                    display_kind(), where_x(),       where_y()};
+  std::string frame = presenter_->frame(shown, scrolls_, bell_pending_);
   scrolls_.clear();
   bell_pending_ = false;
   last_present_bytes_ = frame.size();

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "viewer/ui/viewer.h"
-
 namespace orvuman {
 
 namespace {
@@ -32,25 +30,24 @@ MenuLayout layout_for(DocumentStore& store) {
 
 }  // namespace
 
-TopicMenu::TopicMenu(Viewer& viewer, int selection) : viewer_(viewer) {
-  Screen& screen = viewer.screen();
-  DocumentStore& store = viewer.store();
-  screen.set_blink(viewer.state().display, false);
+TopicMenu::TopicMenu(Screen& screen, DocumentStore& store, const ViewState& state, int selection)
+    : screen_(screen), store_(store), state_(state) {
+  screen.set_blink(state.display, false);
   if (screen.is_colour_display() && store.menu_style() > 50) store.set_menu_style(1);
-  colours_ = menu_colours(store.menu_style(), viewer.monochrome());
+  colours_ = menu_colours(store.menu_style(), state.display == DisplayKind::Monochrome);
   layout_ = layout_for(store);
   selection_ = selection < 1 || selection > store.topic_count() ? 1 : selection;
 }
 
 void TopicMenu::draw_item(int item, std::uint8_t attr) {
   MenuPosition at = menu_item_position(layout_, item);
-  viewer_.screen().put_text(at.x, at.y, attr, viewer_.store().topic_name(item));
+  screen_.put_text(at.x, at.y, attr, store_.topic_name(item));
 }
 
 void TopicMenu::draw() {
-  Screen& screen = viewer_.screen();
-  DocumentStore& store = viewer_.store();
-  const int rows = viewer_.state().rows;
+  Screen& screen = screen_;
+  DocumentStore& store = store_;
+  const int rows = state_.rows;
   const int f = colours_.frame & 0x0F;
   const int b = colours_.frame >> 4;
 
@@ -78,8 +75,8 @@ void TopicMenu::draw() {
 }
 
 MenuChoice TopicMenu::run() {
-  Screen& screen = viewer_.screen();
-  DocumentStore& store = viewer_.store();
+  Screen& screen = screen_;
+  DocumentStore& store = store_;
   int& s = selection_;
   draw();
 

@@ -4,11 +4,12 @@
 
 #include <optional>
 
+#include "viewer/screen/screen.h"
+#include "viewer/store/document_store.h"
 #include "viewer/ui/menu_layout.h"
+#include "viewer/ui/view_state.h"
 
 namespace orvuman {
-
-class Viewer;
 
 enum class MenuResult {
   Accepted,   // a topic was chosen: the page goes to its first line
@@ -26,7 +27,9 @@ struct MenuChoice {
 // The menu while it is open, starting on topic `selection`.
 class TopicMenu {
  public:
-  TopicMenu(Viewer& viewer, int selection);
+  // Drawn on `screen`, of the manual `store`, as the viewer's `state` says (its height may
+  // change while the menu is open).
+  TopicMenu(Screen& screen, DocumentStore& store, const ViewState& state, int selection);
   // Draws the menu and lets the user choose.
   MenuChoice run();
   // Draws the whole menu again with its current selection (after the terminal's height
@@ -36,7 +39,9 @@ class TopicMenu {
  private:
   void draw_item(int item, std::uint8_t attr);
 
-  Viewer& viewer_;
+  Screen& screen_;
+  DocumentStore& store_;
+  const ViewState& state_;
   MenuColours colours_;
   MenuLayout layout_;
   int selection_;

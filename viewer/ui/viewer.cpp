@@ -522,7 +522,7 @@ bool Viewer::handle_ordinary(std::uint8_t code) {
 // ---------------------------------------------------------------- windows and prompts
 
 MenuResult Viewer::choose_topic() {
-  TopicMenu menu(*this, state_.menu_selection);
+  TopicMenu menu(screen_, store_, state_, state_.menu_selection);
   open_menu_ = &menu;
   const MenuChoice choice = menu.run();
   open_menu_ = nullptr;

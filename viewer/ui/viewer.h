@@ -16,6 +16,7 @@
 #include "viewer/store/document_store.h"
 #include "viewer/ui/colour_schemes.h"
 #include "viewer/ui/commands.h"
+#include "viewer/ui/view_state.h"
 
 namespace orvuman {
 
@@ -28,27 +29,6 @@ inline constexpr int MAX_SHIFT_STEP_FROM = 185;
 // Continuation marks at the screen's edges, in code page 437.
 inline constexpr std::uint8_t MORE_LEFT_MARK = 0xAE;   // the line is shifted
 inline constexpr std::uint8_t MORE_RIGHT_MARK = 0xAF;  // the line goes on past column 80
-
-// Key codes fold like letters (a..z to A..Z) before they are looked at, extended keys too,
-// so several extended keys share a binding (Ctrl+Left 0x73 acts as Del 0x53).
-constexpr std::uint8_t fold_key_code(std::uint8_t code) {
-  return (code >= 0x61 && code <= 0x7A) ? static_cast<std::uint8_t>(code - 0x20) : code;
-}
-
-// What the viewer keeps for the whole run.
-struct ViewState {
-  int rows = 25;  // R: row 1 the status row, rows 2..R-1 the text, row R the key line
-  DisplayKind display = DisplayKind::EgaVga;
-  int top = 1;    // the manual line on row 2
-  int shift = 0;  // h: columns scrolled off to the left, 0..193
-  ColourScheme colours = colour_scheme(0);
-  std::uint8_t found_attr = 0x30;   // text found by a search
-  std::uint8_t prompt_attr = 0x1F;  // prompts, progress, messages that wait for Esc
-  std::uint8_t start_attr = 0x07;   // the console colour before the viewer started
-  std::string indent;               // the margin's blanks
-  int menu_selection = 1;           // the topic last chosen in the topic menu
-  bool find_pending = false;        // Enter repeats the last search
-};
 
 // The most characters of a text that show_message shows: the rest of row R holds its frame,
 // two blanks before it and ".  Press Esc.  " after it.
