@@ -56,9 +56,9 @@ struct FileError {
   bool operator==(const FileError&) const = default;
 };
 
-// Why a file could not be written, in words for the teacher: "The disk is full.", "The
-// folder does not allow ORVU to write in it.", ... (the system's own words for a cause
-// without words of ours); empty when nothing failed.
+// Why a file could not be written, in words for the teacher: "The disk is full: no room for
+// the data or for another file.", "The folder or the file does not allow it to be written.",
+// ... (the system's own words for a cause without words of ours); empty when nothing failed.
 std::string failure_reason(const FileError& error);
 // Why a file could not be read, in the same manner ("Too many files are open at once.", ...).
 std::string read_failure_reason(const FileError& error);
