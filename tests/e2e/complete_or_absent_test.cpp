@@ -443,28 +443,17 @@ class PowerFailureOrder : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PowerFailureOrder, EveryTargetIsNamedOnlyAfterItsDataIsWrittenAndFlushedOnceForMany) {
   const Job& job = job_named(GetParam());
-  if (access("/usr/bin/strace", X_OK) != 0)
-    GTEST_SKIP() << "strace is not installed (tools/debian-packages.txt lists it)";
   Scratch scratch(std::string("order-") + job.key);
   const Folder& folder = Fixtures::shared().get(job.folder);
   const std::string dir = scratch.copy(folder, "traced");
   const std::string log = fs::path(dir).parent_path().string() + "/strace.log";
-  std::vector<std::string> args = {
-      "-f",
-      "-y",
-      "-qq",
-      "-o",
-      log,
-      "-e",
-      "trace=openat,open,creat,write,pwrite64,writev,pwritev,pwritev2,close,syncfs,fsync,"
-      "fdatasync,sync,rename,renameat,renameat2,link,linkat,unlink,unlinkat",
-      "--",
-      orvu()};
-  args.insert(args.end(), job.args.begin(), job.args.end());
-  const Captured run = run_captured("/usr/bin/strace", args, dir, job.answers, {}, 60);
-  if (run.err.find("ptrace") != std::string::npos ||
-      run.err.find("Operation not permitted") != std::string::npos)
-    GTEST_SKIP() << "strace cannot trace here (ptrace refused): " << run.err;
+  const Traced traced = run_traced(
+      {"-f", "-y", "-qq", "-o", log, "-e",
+       "trace=openat,open,creat,write,pwrite64,writev,pwritev,pwritev2,close,syncfs,fsync,"
+       "fdatasync,sync,rename,renameat,renameat2,link,linkat,unlink,unlinkat"},
+      orvu(), job.args, dir, job.answers);
+  if (!traced.cannot.empty()) GTEST_SKIP() << traced.cannot;
+  const Captured& run = traced.run;
   ASSERT_FALSE(run.timed_out);
   ASSERT_LT(run.status, 128) << run.err;
 

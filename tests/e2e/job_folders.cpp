@@ -109,7 +109,9 @@ Fixtures::Fixtures() {
   base_ = make_scratch_dir(FIXTURES_PREFIX + std::to_string(getpid()));
 }
 
-Fixtures::~Fixtures() { fs::remove_all(base_); }
+Fixtures::~Fixtures() {
+  fs::remove_all(base_);
+}
 
 std::string Fixtures::copy(const Folder& folder, const std::string& name) const {
   const std::string dir = base_ + "/" + name;

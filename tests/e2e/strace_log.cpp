@@ -1,5 +1,7 @@
 #include "tests/e2e/strace_log.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace e2e {
@@ -88,6 +90,26 @@ std::string path_of_descriptor(const std::string& arg) {
 
 std::string text_of(const std::string& arg) {
   return arg.size() >= 2 && arg.front() == '"' ? unescaped(arg.substr(1, arg.rfind('"') - 1)) : "";
+}
+
+Traced run_traced(const std::vector<std::string>& options, const std::string& program,
+                  const std::vector<std::string>& args, const std::string& dir,
+                  std::string_view input, double timeout_seconds) {
+  Traced traced;
+  if (access("/usr/bin/strace", X_OK) != 0) {
+    traced.cannot = "strace is not installed (tools/debian-packages.txt lists it)";
+    return traced;
+  }
+  std::vector<std::string> all = options;
+  all.push_back("--");
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  traced.run = run_captured("/usr/bin/strace", all, dir, input, {}, timeout_seconds);
+  const std::string& err = traced.run.err;
+  if (err.find("ptrace") != std::string::npos ||
+      err.find("Operation not permitted") != std::string::npos)
+    traced.cannot = "strace cannot trace here (ptrace refused): " + err;
+  return traced;
 }
 
 }  // namespace e2e

@@ -4,7 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tests/e2e/harness.h"
 
 namespace e2e {
 
@@ -25,5 +28,15 @@ std::string path_of_descriptor(const std::string& arg);
 // The bytes of a string argument ("\"NAME.ORX\"", or with -xx "\"\\x4e\\x41...\""); "" for an
 // argument that is no string.
 std::string text_of(const std::string& arg);
+
+// A run under strace: `strace OPTIONS -- PROGRAM ARGS` in `dir`. `cannot` says why strace
+// cannot be used here (not installed, or tracing refused), for a skip; empty when it ran.
+struct Traced {
+  Captured run;
+  std::string cannot;
+};
+Traced run_traced(const std::vector<std::string>& options, const std::string& program,
+                  const std::vector<std::string>& args, const std::string& dir,
+                  std::string_view input, double timeout_seconds = 60);
 
 }  // namespace e2e
