@@ -290,6 +290,7 @@ int PtySession::wait_exit(double timeout_seconds) {
     const pid_t done = waitpid(pid_, &wait_status, WNOHANG);
     if (done == pid_) {
       exited_ = true;
+      wait_status_ = wait_status;
       status_ = status_of(wait_status);
       // Take the last bytes still in the terminal.
       while (true) {

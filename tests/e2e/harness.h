@@ -77,6 +77,9 @@ class PtySession {
   // The raw bytes the program wrote to its terminal so far (escape sequences included).
   const std::string& output() const { return output_; }
   bool exited() const { return exited_; }
+  // The status as waitpid gave it, to tell a signal (WIFSIGNALED) from an exit with the same
+  // number; -1 until the program has ended.
+  int wait_status() const { return wait_status_; }
 
  private:
   // Reads what is available within `timeout_seconds`; false once the terminal is closed.
@@ -87,6 +90,7 @@ class PtySession {
   std::string output_;
   bool exited_ = false;
   int status_ = -1;
+  int wait_status_ = -1;
 };
 
 // The modes of a terminal as `stty -a` shows them, read by the real stty from outside the

@@ -220,11 +220,13 @@ bool Disk::play(const Call& call) {
   const auto result = static_cast<std::uint64_t>(std::strtoull(call.result.c_str(), nullptr, 10));
   if (n == "open" || n == "openat" || n == "creat") {
     const bool at = n == "openat";
-    const std::string flags = n == "creat" ? "O_CREAT|O_WRONLY|O_TRUNC" : a.size() > (at ? 2u : 1u) ? a[at ? 2 : 1] : "";
+    const std::string flags = n == "creat"                ? "O_CREAT|O_WRONLY|O_TRUNC"
+                              : a.size() > (at ? 2u : 1u) ? a[at ? 2 : 1]
+                                                          : "";
     const auto path = inside(path_of_descriptor(call.result));
     if (!path || folders_.count(*path)) return false;
-    const bool writes = flags.find("O_WRONLY") != std::string::npos ||
-                        flags.find("O_RDWR") != std::string::npos;
+    const bool writes =
+        flags.find("O_WRONLY") != std::string::npos || flags.find("O_RDWR") != std::string::npos;
     Open open{-1, 0, flags.find("O_APPEND") != std::string::npos};
     bool changed = false;
     const auto named = names_.find(*path);
@@ -367,10 +369,14 @@ struct State {
 
 Kept kept_in(int data, std::size_t file, std::size_t change, std::size_t changes) {
   switch (data) {
-    case 0: return Kept::None;
-    case 1: return Kept::All;
-    case 2: return change + 1 == changes ? Kept::Half : Kept::All;
-    case 3: return change == 0 && changes > 1 ? Kept::None : Kept::All;
+    case 0:
+      return Kept::None;
+    case 1:
+      return Kept::All;
+    case 2:
+      return change + 1 == changes ? Kept::Half : Kept::All;
+    case 3:
+      return change == 0 && changes > 1 ? Kept::None : Kept::All;
     default: {
       const std::size_t mixed = (file * 2654435761u + change * 40503u + data * 97u) % 3;
       return mixed == 0 ? Kept::None : mixed == 1 ? Kept::Half : Kept::All;
@@ -475,7 +481,8 @@ TEST_P(PowerCut, EveryTargetIsWholeOrAbsentAndEverySourceWholeInEveryStateACutMa
     if (is_temporary(name)) continue;
     const auto before = folder.files.find(name);
     Rule rule{name, {&bytes}, before == folder.files.end()};
-    if (before != folder.files.end() && before->second != bytes) rule.allowed.push_back(&before->second);
+    if (before != folder.files.end() && before->second != bytes)
+      rule.allowed.push_back(&before->second);
     targets += before == folder.files.end() || before->second != bytes;
     rules.push_back(rule);
   }
@@ -524,10 +531,10 @@ TEST_P(PowerCut, EveryTargetIsWholeOrAbsentAndEverySourceWholeInEveryStateACutMa
       if (wrong.empty()) continue;
       ++bad_states;
       if (faults.size() < 5) {
-        const std::string after_call = cut == calls.size()
-                                           ? "before the first call"
-                                           : "after call " + std::to_string(cut + 1) + ", " +
-                                                 described(calls[cut]);
+        const std::string after_call =
+            cut == calls.size()
+                ? "before the first call"
+                : "after call " + std::to_string(cut + 1) + ", " + described(calls[cut]);
         faults.push_back("cut " + after_call + ", " + state.describe() + ":" + listed(wrong, 4));
       }
     }
@@ -549,8 +556,8 @@ TEST_P(PowerCut, EveryTargetIsWholeOrAbsentAndEverySourceWholeInEveryStateACutMa
   }
   for (const auto& [name, file] : disk.names())
     if (!after.count(name)) unaccounted.push_back(name + " (not in the folder)");
-  EXPECT_TRUE(unaccounted.empty()) << "the recorded calls do not give the folder the run left:"
-                                   << listed(unaccounted);
+  EXPECT_TRUE(unaccounted.empty())
+      << "the recorded calls do not give the folder the run left:" << listed(unaccounted);
 
   EXPECT_EQ(bad_states, 0u) << bad_states << " of " << states_checked
                             << " states a power cut may leave have a target that is not whole "
