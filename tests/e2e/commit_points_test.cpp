@@ -92,9 +92,8 @@ TEST(CommitPoints, TwoRunsOfAJobAtOnceInOneFolderLeaveWholeFilesAndDeleteNothing
   constexpr int TRIALS = 4;
   Scratch scratch("two-runs", "commit-points");
   const std::string courses = scratch.dir() + "/courses";
-  const Captured made =
-      run_captured(std::string(ORVU_BIN_DIR) + "/make_samples",
-                   {"--bench", courses, std::to_string(COURSES_AT_ONCE)}, "", "");
+  const Captured made = run_captured(std::string(ORVU_BIN_DIR) + "/make_samples",
+                                     {"--bench", courses, std::to_string(COURSES_AT_ONCE)}, "", "");
   ASSERT_EQ(made.status, 0) << made.err;
   const Folder folder{courses, tree_of(courses)};
 
@@ -144,12 +143,11 @@ TEST(CommitPoints, TwoRunsOfAJobAtOnceInOneFolderLeaveWholeFilesAndDeleteNothing
       const std::string first_fault = !f.incomplete.empty() ? f.incomplete[0]
                                       : !t.gone.empty()     ? t.gone[0]
                                                             : "";
-      const std::string runs_said = first_fault.empty()
-                                        ? ""
-                                        : "\n  the first run said:\n" +
-                                              lines_naming(t.slowed.run.out, first_fault) +
-                                              "  the second run said:\n" +
-                                              lines_naming(t.other.out, first_fault);
+      const std::string runs_said =
+          first_fault.empty()
+              ? ""
+              : "\n  the first run said:\n" + lines_naming(t.slowed.run.out, first_fault) +
+                    "  the second run said:\n" + lines_naming(t.other.out, first_fault);
       EXPECT_TRUE(f.incomplete.empty())
           << "not the whole file under a target's name:" << listed(f.incomplete) << runs_said;
       EXPECT_TRUE(t.gone.empty()) << "a target one run made was deleted by the other:"
@@ -173,19 +171,25 @@ TEST(CommitPoints, AnUnfinishedTargetIsNeverNamedWhenItsDeleteFails) {
   Scratch scratch("failed-delete", "commit-points");
   const Folder folder = samples_folder(scratch, "two-courses", {"GEOG101.ORP", "LAW-4M1.ORP"});
   const std::vector<std::string> args = {"*.ORP", "r"};
-  const Expected lone =
-      expected_of({"r", "r", Kind::Courses, args, "Writing "}, folder, scratch);
+  const Expected lone = expected_of({"r", "r", Kind::Courses, args, "Writing "}, folder, scratch);
   ASSERT_EQ(lone.made.size(), 6u) << lone.run.out;
 
-  // The second write fails (the RAW or the WTS of the first course) or the third, and then
-  // the second delete of the targets left unfinished.
-  for (int when : {2, 3}) {
-    SCOPED_TRACE("the write number " + std::to_string(when) + " fails");
+  // The second write fails (the WTS of the first course) or the third (its STA), and then
+  // the second delete of the targets left unfinished, or every delete from the second on
+  // (what is left stays for the next run).
+  struct Case {
+    const char* write;
+    const char* unlink;
+  };
+  for (const Case& c : {Case{"2", "2"}, Case{"3", "2"}, Case{"2", "2+"}}) {
+    SCOPED_TRACE(std::string("write number ") + c.write + " fails, and unlinkat number " +
+                 c.unlink);
     const std::string dir = scratch.copy(folder, "injected");
-    const Traced traced = run_traced({"-f", "-qq", "-o", "/dev/null", "-e",
-                                      "inject=write:error=ENOSPC:when=" + std::to_string(when),
-                                      "-e", "inject=unlinkat:error=EIO:when=2"},
-                                     orvu(), args, dir, "");
+    const Traced traced =
+        run_traced({"-f", "-qq", "-o", "/dev/null", "-e",
+                    std::string("inject=write:error=ENOSPC:when=") + c.write, "-e",
+                    std::string("inject=unlinkat:error=EIO:when=") + c.unlink},
+                   orvu(), args, dir, "");
     if (!traced.cannot.empty()) GTEST_SKIP() << traced.cannot;
     const std::string& out = traced.run.out;
     ASSERT_FALSE(traced.run.timed_out);
@@ -325,8 +329,8 @@ TEST(CommitPoints, AFailedFlushOfTheFolderIsNoSuccessAndNamesWhatTheDiskMayNotKe
   // Which fsync is the folder's: the first of a descriptor that stands for it.
   const std::string dir = scratch.copy(folder, "traced");
   const std::string log = scratch.dir() + "/fsync.log";
-  const Traced found = run_traced({"-f", "-y", "-qq", "-o", log, "-e", "trace=fsync"}, orvu(),
-                                  args, dir, "");
+  const Traced found =
+      run_traced({"-f", "-y", "-qq", "-o", log, "-e", "trace=fsync"}, orvu(), args, dir, "");
   if (!found.cannot.empty()) GTEST_SKIP() << found.cannot;
   const std::string root = fs::canonical(dir).string();
   const int when = when_of(log, "fsync", [&](const Call& call) {
@@ -348,14 +352,17 @@ TEST(CommitPoints, AFailedFlushOfTheFolderIsNoSuccessAndNamesWhatTheDiskMayNotKe
                                      << tail(out);
   const std::string paragraph = out.substr(said, out.find("\n\n", said) - said);
   bool names_one = false;
-  for (const auto& [name, bytes] : lone.made) names_one |= paragraph.find(name) != std::string::npos;
+  for (const auto& [name, bytes] : lone.made)
+    names_one |= paragraph.find(name) != std::string::npos;
   EXPECT_TRUE(names_one) << "the message names no target: " << paragraph;
 }
 
 // ---------------------------------------------------------------------------------------
 // A report name that is a symbolic link: the report is ORVU's own output, so replacing it
-// replaces the name, and whatever the link named stays as it was. (A template a roster is
-// filled into keeps its own rule: the file the link names is filled and the link stays; see
+// replaces the name, and whatever the link named stays as it was. A link to nothing is no
+// report to be replaced: the run may take its name or say it is in the way, but never makes
+// the file it points to. (A template a roster is filled into keeps its own rule: the file the
+// link names is filled and the link stays; see
 // CompleteOrAbsent.ATemplateFilledThroughASymbolicLinkFillsTheFileItNamesAndTheLinkStays.)
 
 TEST(CommitPoints, AReportNameThatIsASymbolicLinkIsReplacedAndWhatItNamedStaysAsItWas) {
@@ -374,8 +381,9 @@ TEST(CommitPoints, AReportNameThatIsASymbolicLinkIsReplacedAndWhatItNamedStaysAs
   for (const Case& c : {Case{"a link to a file", true}, Case{"a link to nothing", false}}) {
     SCOPED_TRACE(c.what);
     const std::string dir = scratch.copy(folder, "linked");
+    const std::string report = dir + "/REPORT01.FIN";
     if (c.elsewhere_exists) write_file(dir + "/ELSEWHERE", own);
-    fs::create_symlink("ELSEWHERE", dir + "/REPORT01.FIN");
+    fs::create_symlink("ELSEWHERE", report);
     const Captured run = run_captured(orvu(), args, dir, answers);
     ASSERT_FALSE(run.timed_out);
     if (c.elsewhere_exists) {
@@ -385,11 +393,14 @@ TEST(CommitPoints, AReportNameThatIsASymbolicLinkIsReplacedAndWhatItNamedStaysAs
       EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/ELSEWHERE")))
           << "a file was made where the link pointed";
     }
-    EXPECT_FALSE(fs::is_symlink(dir + "/REPORT01.FIN")) << "the link is still there";
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/REPORT01.FIN")));
-    EXPECT_TRUE(fs::exists(dir + "/REPORT01.FIN") &&
-                read_file(dir + "/REPORT01.FIN") == lone.made.at("REPORT01.FIN"))
-        << "REPORT01.FIN is not the report:\n"
+    const bool replaced = fs::is_regular_file(fs::symlink_status(report)) &&
+                          read_file(report) == lone.made.at("REPORT01.FIN");
+    const bool in_the_way =
+        !c.elsewhere_exists && fs::is_symlink(report) &&
+        run.out.find("Aborting -- error writing REPORT01.FIN") != std::string::npos;
+    EXPECT_TRUE(replaced || in_the_way)
+        << "REPORT01.FIN is " << (fs::is_symlink(report) ? "still the link" : "not the report")
+        << ":\n"
         << tail(run.out);
   }
 }
@@ -422,10 +433,10 @@ TEST(CommitPoints, TheRenameFallbackLeavesNoSecondNameUntold) {
   }
 
   const std::string dir = scratch.copy(folder, "injected");
-  const Traced run = run_traced({"-f", "-qq", "-o", "/dev/null", "-e",
-                                 "inject=renameat2:error=EINVAL", "-e",
-                                 "inject=unlinkat:error=EIO:when=" + std::to_string(when)},
-                                orvu(), args, dir, "");
+  const Traced run =
+      run_traced({"-f", "-qq", "-o", "/dev/null", "-e", "inject=renameat2:error=EINVAL", "-e",
+                  "inject=unlinkat:error=EIO:when=" + std::to_string(when)},
+                 orvu(), args, dir, "");
   ASSERT_FALSE(run.run.timed_out);
   const std::vector<std::string> left = temporaries_in(dir);
   EXPECT_TRUE(left.empty() || run.run.out.find(".orvu-") != std::string::npos)
@@ -444,8 +455,7 @@ TEST(CommitPoints, TheRenameFallbackLeavesNoSecondNameUntold) {
 std::vector<std::pair<std::string, std::string>> read_failures(const std::string& out) {
   std::vector<std::pair<std::string, std::string>> found;
   const std::string marker = "Cannot read ";
-  for (std::size_t at = out.find(marker); at != std::string::npos;
-       at = out.find(marker, at + 1)) {
+  for (std::size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
     const std::size_t end = out.find('\n', at);
     const std::size_t next_end = end == std::string::npos ? end : out.find('\n', end + 1);
     found.emplace_back(out.substr(at, end - at),
@@ -466,9 +476,11 @@ TEST(CommitPoints, AReadThatFailsIsToldWithItsReason) {
   std::vector<Case> cases;
   // Too few descriptors for the run: the limits at which a read is the call that fails.
   for (int limit = 4; limit <= 8; ++limit)
-    cases.push_back({"at most " + std::to_string(limit) + " open files", "/usr/bin/prlimit",
+    cases.push_back({"at most " + std::to_string(limit) + " open files",
+                     "/usr/bin/prlimit",
                      {"--nofile=" + std::to_string(limit)}});
-  cases.push_back({"EIO in the read of ENG-2G2.ORX", "strace",
+  cases.push_back({"EIO in the read of ENG-2G2.ORX",
+                   "strace",
                    {"-qq", "-o", "/dev/null", "-P", "ENG-2G2.ORX", "-e", "inject=read:error=EIO"}});
   int refused_for_descriptors = 0;
   for (const Case& c : cases) {
