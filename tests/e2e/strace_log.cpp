@@ -104,7 +104,13 @@ Traced run_traced(const std::vector<std::string>& options, const std::string& pr
   all.push_back("--");
   all.push_back(program);
   all.insert(all.end(), args.begin(), args.end());
-  traced.run = run_captured("/usr/bin/strace", all, dir, input, {}, timeout_seconds);
+  // The leak checker of a sanitized build cannot work under ptrace: the rest of it can.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options_of_sanitizer =
+      std::string("ASAN_OPTIONS=") + (sanitizer && *sanitizer ? sanitizer + std::string(":") : "") +
+      "detect_leaks=0";
+  traced.run =
+      run_captured("/usr/bin/strace", all, dir, input, {options_of_sanitizer}, timeout_seconds);
   const std::string& err = traced.run.err;
   if (err.find("ptrace") != std::string::npos ||
       err.find("Operation not permitted") != std::string::npos)
