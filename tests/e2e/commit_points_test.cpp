@@ -536,9 +536,10 @@ TEST(CommitPoints, AReadThatFailsIsToldWithItsReason) {
           << "parentheses:\n"
           << run.out;
   }
-  if (sanitizer_starved == 0)
+  if (sanitizer_starved == 0) {
     EXPECT_GT(refused_for_descriptors, 0)
         << "with too few descriptors no run was refused a read (nothing to check)";
+  }
 }
 
 }  // namespace
