@@ -359,9 +359,9 @@ TEST(OrvuSpine, ShellExpandedFileNamesAreTheSelection) {
   EXPECT_FALSE(fs::exists(dir + "/MID.SDF"));
 }
 
-// Names are UTF-8 on the disk: shown as they stand, upper-cased as DOS did (letters a-z
-// only), and the target beside the source named in UTF-8 too; the course name inside the
-// export is in the code page of the rest of the file.
+// Names are UTF-8 on the disk: file names shown as they stand, upper-cased as DOS did
+// (letters a-z only), folders as they were typed, and the target beside the source named in UTF-8
+// too; the course name inside the export is in the code page of the rest of the file.
 TEST(OrvuSpine, Utf8FileNamesAreShownAsTheyAre) {
   const std::string dir = make_scratch_dir("spine-utf8");
   fs::create_directory(dir + "/K\xC3\xB6ln");
@@ -371,8 +371,8 @@ TEST(OrvuSpine, Utf8FileNamesAreShownAsTheyAre) {
   const Captured run = run_captured(ORVU, {"k\xC3\xB6ln/M*.ORX", "a"}, dir, "");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(files_read(run.out),
-            (std::vector<std::string>{"K\xC3\xB6LN/MATH.ORX", "K\xC3\xB6LN/M\xC3\xA4TH.ORX"}));
-  EXPECT_NE(run.out.find("Writing K\xC3\xB6LN/M\xC3\xA4TH.ASC..."), std::string::npos) << run.out;
+            (std::vector<std::string>{"k\xC3\xB6ln/MATH.ORX", "k\xC3\xB6ln/M\xC3\xA4TH.ORX"}));
+  EXPECT_NE(run.out.find("Writing k\xC3\xB6ln/M\xC3\xA4TH.ASC..."), std::string::npos) << run.out;
   std::string expected = read_file(dir + "/K\xC3\xB6ln/MATH.ASC");
   for (std::size_t at = expected.find(",\"MATH\","); at != std::string::npos;
        at = expected.find(",\"MATH\",", at + 1))
@@ -382,7 +382,7 @@ TEST(OrvuSpine, Utf8FileNamesAreShownAsTheyAre) {
   const Captured named =
       run_captured(ORVU, {"K\xC3\xB6ln/M\xC3\xA4th.ORX", "K\xC3\xB6ln/MATH.ORX", "s"}, dir, "");
   EXPECT_EQ(files_read(named.out),
-            (std::vector<std::string>{"K\xC3\xB6LN/MATH.ORX", "K\xC3\xB6LN/M\xC3\xA4TH.ORX"}));
+            (std::vector<std::string>{"K\xC3\xB6ln/MATH.ORX", "K\xC3\xB6ln/M\xC3\xA4TH.ORX"}));
   EXPECT_TRUE(fs::exists(dir + "/K\xC3\xB6ln/M\xC3\xA4TH.SDF"));
 }
 
@@ -396,7 +396,7 @@ TEST(OrvuSpine, TheFinalReportRefusesTwoFilesOfOneClass) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out,
-            "Aborting -- \n GRADES/MATH.ORP and GRADES/MATH.ORX have the same class name.\n\n");
+            "Aborting -- \n grades/MATH.ORP and grades/MATH.ORX have the same class name.\n\n");
 }
 
 // --- Refusals -----------------------------------------------------------------------------
@@ -408,7 +408,9 @@ TEST(OrvuSpine, CommandLinesThatAreRefused) {
     std::string out;
   } cases[] = {
       {{"../*.ORX", "a"}, "\nPlease do not use parent shorthand.\n\n"},
-      {{".\\MATH1G1.ORX"}, "\nPlease do not use parent shorthand.\n\n"},
+      {{".\\..\\MATH1G1.ORX"}, "\nPlease do not use parent shorthand.\n\n"},
+      {{"./../*.ORX", "a"}, "\nPlease do not use parent shorthand.\n\n"},
+      {{".hidden/*.ORX", "a"}, "\nPlease do not use parent shorthand.\n\n"},
       {{"*.*", "t"}, "\nYou must specify a file suffix when using the `T' switch.\n\n"},
       {{"math1g1.*", "-x"}, "\nYou must specify a file suffix when using the `X' switch.\n\n"},
       {{"*.*", "/p"}, "\nYou must specify a file suffix when using the `P' switch.\n\n"},
@@ -542,9 +544,7 @@ TEST(OrvuSpine, AnUnreadableDirectoryIsSaidSo) {
   if (run.status == 126 || run.status == 127)
     GTEST_SKIP() << "the program could not be started there: " << run.err;
   EXPECT_EQ(run.status, 2) << run.err;
-  std::string shown = locked + "/";
-  std::transform(shown.begin(), shown.end(), shown.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
+  const std::string shown = locked + "/";
   EXPECT_EQ(run.out,
             std::string("\n") + NO_MATCH + "(The directory " + shown + " cannot be read.)\n\n\n");
 }

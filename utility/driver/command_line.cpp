@@ -31,6 +31,15 @@ std::string directory_part(std::string_view path) {
   return "";
 }
 
+// A path that begins with "." ("..\\X", ".HIDDEN"): the parent shorthand DOS users were asked
+// not to use. A leading "./" is the current folder and no shorthand, and is passed over
+// ("./../X" is one).
+bool is_parent_shorthand(std::string_view path) {
+  while (path.size() >= 2 && path[0] == '.' && (path[1] == '/' || path[1] == '\\'))
+    path.remove_prefix(2);
+  return !path.empty() && path[0] == '.';
+}
+
 // The switch text after the blank: "/" and "-" count as blanks, so /a, -a and a agree.
 std::string switch_text_of(std::string_view text) {
   std::string s = platform::dos_upper(text);
@@ -108,10 +117,11 @@ bool take_named_files(RunContext& ctx, const std::vector<std::string>& args) {
     if (same_dir_key(args[i]) != dir)
       refuse(ctx, "Files named one by one must all be in the same directory.");
   }
-  if (args[0][0] == '.') refuse(ctx, "Please do not use parent shorthand.");
+  if (is_parent_shorthand(args[0])) refuse(ctx, "Please do not use parent shorthand.");
 
   RunSettings& s = ctx.settings;
-  s.source_dir = platform::dos_upper(directory_part(args[0]));
+  // The folders are the system's, shown as typed; only the file names are DOS names.
+  s.source_dir = directory_part(args[0]);
   const std::string first_suffix = suffix_of(name_part(args[0]));
   std::string common_suffix = first_suffix;
   std::string other_kind;  // the first file whose suffix differs from the first file's
@@ -204,21 +214,22 @@ void parse_command_line(RunContext& ctx, const std::vector<std::string>& args) {
     ctx.progress.help_shown = true;
     usage_screens(ctx.console);
   }
-  if (tail[0] == '.') refuse(ctx, "Please do not use parent shorthand.");
+  if (is_parent_shorthand(tail)) refuse(ctx, "Please do not use parent shorthand.");
 
   const Arguments given = split_arguments(ctx, args);
-  const std::string pattern = platform::dos_upper(given.pattern);
   std::string switch_text;
   for (const std::string& word : given.switch_words) switch_text += " " + word;
   switch_text = switch_text_of(switch_text);
 
   RunSettings& s = ctx.settings;
-  s.source_dir = directory_part(pattern);
-  s.file_spec = pattern.substr(s.source_dir.size());
-  if (names_folder(ctx, pattern)) {
+  // The folders are the system's, shown as typed (found on the disk whatever their case);
+  // only the file name is a DOS name, in capitals.
+  s.source_dir = directory_part(given.pattern);
+  s.file_spec = platform::dos_upper(given.pattern.substr(s.source_dir.size()));
+  if (names_folder(ctx, platform::dos_upper(given.pattern))) {
     // MARKS and MARKS\ mean every file in the folder, as MARKS\*.* does, with the same
     // refusals for the jobs that need a file suffix.
-    s.source_dir = pattern;
+    s.source_dir = given.pattern;
     if (!is_separator(s.source_dir.back())) s.source_dir += '/';
     s.file_spec = "*.*";
   }

@@ -23,14 +23,14 @@ TEST(CommandLine, SplitsTheTailIntoPatternAndSwitch) {
     std::int32_t space;
     const char* first_suffix;
   } cases[] = {
-      {{"c:\\grades\\*.orx", "a"}, "C:\\GRADES\\", "*.ORX", Job::AscExport, 20480, "ASC"},
+      {{"c:\\grades\\*.orx", "a"}, "c:\\grades\\", "*.ORX", Job::AscExport, 20480, "ASC"},
       {{"C:\\GRADES\\*.ORX A"}, "C:\\GRADES\\", "*.ORX", Job::AscExport, 20480, "ASC"},
       {{"  *.ORX", "/a  "}, "", "*.ORX", Job::AscExport, 20480, "ASC"},
       {{"*.ORX", "-a"}, "", "*.ORX", Job::AscExport, 20480, "ASC"},
       {{"*.ORX", "a-b"}, "", "*.ORX", Job::None, 0, ""},  // "A B" is no switch
       {{"*.ORX", "q"}, "", "*.ORX", Job::None, 0, ""},
       {{"*.ORX"}, "", "*.ORX", Job::None, 0, ""},
-      {{"grades/sub/*.orp", "s"}, "GRADES/SUB/", "*.ORP", Job::SdfExport, 20480, "SDF"},
+      {{"grades/sub/*.orp", "s"}, "grades/sub/", "*.ORP", Job::SdfExport, 20480, "SDF"},
       {{"D:*.ORX", "d"}, "D:", "*.ORX", Job::DbfExport, 20480, "DBF"},
       {{"MATH.ORX", "r"}, "", "MATH.ORX", Job::RawExport, 61440, "RAW"},
       {{"MATH.ORX", "w"}, "", "MATH.ORX", Job::RawExport, 61440, "RAW"},
@@ -45,6 +45,11 @@ TEST(CommandLine, SplitsTheTailIntoPatternAndSwitch) {
       {{"*.ORX", "c"}, "", "*.ORX", Job::RosterExport, 4096, "ROS"},
       {{"*.*", "f"}, "", "*.*", Job::FinalReport, 409600, "FIN"},
       {{"D:..\\X\\*.ORX", "a"}, "D:..\\X\\", "*.ORX", Job::AscExport, 20480, "ASC"},
+      // A leading ./ is the current folder, and the folder is shown as it was typed.
+      {{"./*.orx", "a"}, "./", "*.ORX", Job::AscExport, 20480, "ASC"},
+      {{".\\.\\Math.orx", "a"}, ".\\.\\", "MATH.ORX", Job::AscExport, 20480, "ASC"},
+      {{"./grades/Été/*.ros", "x"}, "./grades/Été/", "*.ROS", Job::RosterToBase, 16384, "ORX"},
+      {{"my.ros/*.orx", "x"}, "my.ros/", "*.ORX", Job::RosterToBase, 16384, "ORX"},
   };
   for (const auto& c : cases) {
     RunFixture f;
@@ -69,7 +74,8 @@ TEST(CommandLine, RefusesParentShorthandAndMissingSuffixes) {
     const char* message;
   } cases[] = {
       {{"..\\*.ORX", "a"}, "Please do not use parent shorthand."},
-      {{"./MATH.ORX"}, "Please do not use parent shorthand."},
+      {{"./../MATH.ORX", "a"}, "Please do not use parent shorthand."},
+      {{".hidden/MATH.ORX", "a"}, "Please do not use parent shorthand."},
       {{"*.*", "t"}, "You must specify a file suffix when using the `T' switch."},
       {{"MATH.*", "/x"}, "You must specify a file suffix when using the `X' switch."},
       {{"*.*", "p"}, "You must specify a file suffix when using the `P' switch."},
@@ -93,22 +99,23 @@ TEST(CommandLine, AFolderAsThePatternMeansEveryFileInIt) {
     const char* file_spec;
     Job job;
   } cases[] = {
-      {{"marks", "a"}, "MARKS/", "*.*", Job::AscExport},
-      {{"marks/", "s"}, "MARKS/", "*.*", Job::SdfExport},
+      {{"marks", "a"}, "marks/", "*.*", Job::AscExport},
+      {{"marks/", "s"}, "marks/", "*.*", Job::SdfExport},
       {{"MARKS\\", "f"}, "MARKS\\", "*.*", Job::FinalReport},
-      {{"school/marks", "e"}, "SCHOOL/MARKS/", "*.*", Job::RosterExport},
-      {{"marks"}, "MARKS/", "*.*", Job::None},
+      {{"school/marks", "e"}, "school/marks/", "*.*", Job::RosterExport},
+      {{"marks"}, "marks/", "*.*", Job::None},
+      {{"./", "a"}, "./", "*.*", Job::AscExport},
       {{"math.orx", "a"}, "", "MATH.ORX", Job::AscExport},  // a file, not a folder
       {{"absent", "a"}, "", "ABSENT", Job::AscExport},
-      {{"absent/", "a"}, "ABSENT/", "", Job::AscExport},
+      {{"absent/", "a"}, "absent/", "", Job::AscExport},
       {{"mark?", "a"}, "", "MARK?", Job::AscExport},
-      {{"My Marks/*.orx", "a"}, "MY MARKS/", "*.ORX", Job::AscExport},
-      {{"/home/pat/My Marks/*.ORX", "s"}, "/HOME/PAT/MY MARKS/", "*.ORX", Job::SdfExport},
-      {{"my marks", "a"}, "MY MARKS/", "*.*", Job::AscExport},
-      {{"My Marks"}, "MY MARKS/", "*.*", Job::None},
-      {{"My Marks/*.ORX a"}, "MY MARKS/", "*.ORX", Job::AscExport},
-      {{"My Marks/MATH.ORX", "/d"}, "MY MARKS/", "MATH.ORX", Job::DbfExport},
-      {{"No Such/*.ORX", "a"}, "NO SUCH/", "*.ORX", Job::AscExport},
+      {{"My Marks/*.orx", "a"}, "My Marks/", "*.ORX", Job::AscExport},
+      {{"/home/pat/My Marks/*.ORX", "s"}, "/home/pat/My Marks/", "*.ORX", Job::SdfExport},
+      {{"my marks", "a"}, "my marks/", "*.*", Job::AscExport},
+      {{"My Marks"}, "My Marks/", "*.*", Job::None},
+      {{"My Marks/*.ORX a"}, "My Marks/", "*.ORX", Job::AscExport},
+      {{"My Marks/MATH.ORX", "/d"}, "My Marks/", "MATH.ORX", Job::DbfExport},
+      {{"No Such/*.ORX", "a"}, "No Such/", "*.ORX", Job::AscExport},
   };
   for (const auto& c : cases) {
     RunFixture f;
@@ -169,7 +176,7 @@ TEST(CommandLine, TakesShellExpandedFilesAsTheSelection) {
 
   parse_command_line(f.ctx, {"grades/b.orx", "grades/A.ORX", "a"});
   EXPECT_EQ(f.ctx.settings.named_files, (std::vector<std::string>{"B.ORX", "A.ORX"}));
-  EXPECT_EQ(f.ctx.settings.source_dir, "GRADES/");
+  EXPECT_EQ(f.ctx.settings.source_dir, "grades/");
   EXPECT_EQ(f.ctx.settings.file_spec, "*.ORX");
   EXPECT_EQ(f.ctx.settings.job, Job::AscExport);
 

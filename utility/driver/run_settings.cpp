@@ -1,5 +1,7 @@
 #include "utility/driver/run_settings.h"
 
+#include "platform/dos_names.h"
+
 namespace orvu {
 namespace {
 
@@ -10,7 +12,7 @@ bool ends_with(std::string_view text, std::string_view end) {
 }  // namespace
 
 bool apply_switch(RunSettings& s, char letter, bool from_menu) {
-  const std::string pattern = s.source_dir + s.file_spec;
+  const std::string pattern = platform::dos_upper(s.source_dir + s.file_spec);
   const JobRow* row = job_for_letter(letter, pattern.find(".ROS") != std::string::npos);
   if (!row) return false;
   std::array<std::string, 3> suffixes;
