@@ -4,7 +4,9 @@
 // An input is the bytes of one roster file. Promised: the line reader keeps at most as many
 // lines as it is asked to, each of 1 to 255 characters with no blank at either end, counts
 // at least as many as it keeps, and gives the same lines however the bytes reach it (read
-// at once or in pieces of any size). For either edition the import either refuses the
+// at once or in pieces of any size), read as code page 437 or as UTF-8; read as UTF-8, no
+// kept line holds a byte below 0x20 that the bytes did not hold, and a lacking character
+// is one of a kept line. For either edition the import either refuses the
 // roster with one or two problem lines and no names, or gives 1 up to the edition's limit
 // of names, none empty, none twice, each value within its width. The new course made of
 // them writes a course file that reads back with exactly those students online. The roster
@@ -13,6 +15,7 @@
 // reading leaves them (a CR or LF of a name is a blank there, and a fixed-width line is
 // read from its first non-blank character).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,14 +41,18 @@ struct Reading {
   std::vector<std::string> lines;
   std::size_t count = 0;
   bool ended = false;
+  bool utf8 = false;
+  std::optional<LackingCharacter> lacking;
   bool operator==(const Reading&) const = default;
 };
 
-Reading read_in_pieces(std::string_view bytes, std::size_t keep, std::size_t piece) {
-  RosterLineReader reader(keep);
+Reading read_in_pieces(std::string_view bytes, std::size_t keep, std::size_t piece,
+                       RosterText text) {
+  RosterLineReader reader(keep, text);
   for (std::size_t at = 0; at < bytes.size() && !reader.ended(); at += piece)
     reader.feed(bytes.substr(at, piece));
-  return {reader.lines(), reader.count(), reader.ended()};
+  reader.finish();
+  return {reader.lines(), reader.count(), reader.ended(), reader.utf8_text(), reader.lacking()};
 }
 
 void check_lines(const Reading& r, std::size_t keep) {
@@ -148,6 +155,7 @@ void check_course_and_export(const std::vector<RosterEntry>& entries, Edition ed
 
     RosterLineReader reader(entries.size() + 1);
     reader.feed(written);
+    reader.finish();
     FUZZ_CHECK(reader.count() == entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::string& line = reader.lines()[i];
@@ -167,11 +175,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   for (std::size_t keep : {std::size_t{40}, std::size_t{90}}) {
-    const Reading whole = read_in_pieces(bytes, keep, bytes.size() + 1);
-    check_lines(whole, keep);
-    // Pieces of every small size, and pieces that cut the file around its 255-character marks.
-    for (std::size_t piece : {1, 2, 3, 7, 254, 255, 256}) {
-      FUZZ_CHECK(read_in_pieces(bytes, keep, piece) == whole);
+    for (RosterText text : {RosterText::CodePage437, RosterText::Utf8}) {
+      const Reading whole = read_in_pieces(bytes, keep, bytes.size() + 1, text);
+      check_lines(whole, keep);
+      // Pieces of every small size, and pieces that cut the file around its 255-character
+      // marks.
+      for (std::size_t piece : {1, 2, 3, 7, 254, 255, 256}) {
+        FUZZ_CHECK(read_in_pieces(bytes, keep, piece, text) == whole);
+      }
+      if (text == RosterText::CodePage437) {
+        FUZZ_CHECK(!whole.lacking);
+        continue;
+      }
+      if (whole.lacking) FUZZ_CHECK(whole.lacking->kept_line < whole.lines.size());
+      for (const std::string& line : whole.lines) {
+        for (char c : line) {
+          if (static_cast<unsigned char>(c) < 0x20)
+            FUZZ_CHECK(bytes.find(c) != std::string_view::npos);
+        }
+      }
     }
   }
 

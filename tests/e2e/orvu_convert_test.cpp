@@ -663,13 +663,51 @@ TEST(OrvuRoster, RostersThatAreRefused) {
         "Reading A7.ROS...", "Writing A7.ORX...", "Done!"})
     expected.push_back(line);
   EXPECT_TRUE(shows(run, expected));
-  // Only the last roster made a course: capitals count, the last line had no line end.
+  // Only the last roster made a course: capitals count, and the last line is read without
+  // a line end.
   const CourseFile a7 = decode(read_file(dir + "/A7.ORX"));
-  EXPECT_EQ(a7.online(), 2);
+  EXPECT_EQ(a7.online(), 3);
   EXPECT_EQ(a7.student(2).name, "SMITH, JOHN");
-  EXPECT_EQ(a7.student(3).name, "");
+  EXPECT_EQ(a7.student(3).name, "Last, No Line End");
   for (int k = 1; k <= 6; ++k)
     EXPECT_FALSE(fs::exists(dir + "/A" + std::to_string(k) + ".ORX")) << k;
+}
+
+TEST(OrvuRoster, ARosterTypedInAnEditorOfTheseSystems) {
+  // UTF-8, LF line ends, no line end after the last line, in a folder with blanks and
+  // accents; the second roster has a character the gradebook's code page lacks.
+  const std::string dir = folder("editor");
+  const std::string notes = dir + "/Mes Notes/\xc3\x89t\xc3\xa9 2027";
+  fs::create_directories(notes);
+  const std::string typed =
+      "\"C\xc3\xb4t\xc3\xa9, \xc3\x89milie\",\"A-101\",\"304100001\"\n"
+      "\"Zhou, L\xc3\xad\",\"A-101\",\"304100002\"\n"
+      "\"Baker, Bob\",\"A-2\",\"2\"";
+  write_file(notes + "/NEWCLASS.ROS", typed);
+  write_file(notes + "/EURO.ROS", "Smith, John\nPetrov, \xd0\x98van\n");
+  const Captured run = orvu(dir, {"Mes Notes/\xc3\x89t\xc3\xa9 2027/*.ROS", "x"}, "y");
+  EXPECT_TRUE(shows(run, {"Reading Mes Notes/\xc3\x89t\xc3\xa9 2027/EURO.ROS...",
+                          "Line 2 of Mes Notes/\xc3\x89t\xc3\xa9 2027/EURO.ROS holds \"\xd0\x98\" "
+                          "(U+0418), a character the gradebook cannot store.",
+                          "Try the next file? (Y/N) Y",
+                          "Reading Mes Notes/\xc3\x89t\xc3\xa9 2027/NEWCLASS.ROS...",
+                          "Writing Mes Notes/\xc3\x89t\xc3\xa9 2027/NEWCLASS.ORX...", "Done!"}));
+  EXPECT_EQ(run.status, 3) << run.out;
+  EXPECT_FALSE(fs::exists(notes + "/EURO.ORX"));
+  EXPECT_EQ(read_file(notes + "/NEWCLASS.ROS"), typed);
+  // Stored in the gradebook's code page, every student there, the last one too.
+  EXPECT_EQ(read_file(notes + "/NEWCLASS.ORX"),
+            encode(new_course("ab", {{"C\x93t\x82, \x90milie", "A-101", "304100001"},
+                                     {"Zhou, L\xa1", "A-101", "304100002"},
+                                     {"Baker, Bob", "A-2", "2"}})));
+  // A roster ORVU exports reads as before: the same students from the code page's bytes.
+  fs::rename(notes + "/NEWCLASS.ORX", notes + "/OLD.ORX");
+  orvu(notes, {"OLD.ORX", "e"});
+  fs::rename(notes + "/OLD.ROS", notes + "/AGAIN.ROS");
+  const Captured again = orvu(notes, {"AGAIN.ROS", "x"});
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(decode(read_file(notes + "/AGAIN.ORX")).students,
+            decode(read_file(notes + "/OLD.ORX")).students);
 }
 
 TEST(OrvuRoster, ImportIntoATemplateKeepsItsTests) {

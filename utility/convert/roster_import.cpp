@@ -1,9 +1,11 @@
 #include "utility/convert/roster_import.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/format.h"
@@ -29,34 +31,90 @@ RosterImport refusal(std::vector<std::string> lines) {
 
 }  // namespace
 
+namespace {
+
+enum class RosterRead { Read, Unreadable, Changed };
+
+// One reading of the roster into `reader`, to the end of the file.
+RosterRead read_roster(platform::FileSystem& files, const std::string& path,
+                       RosterLineReader& reader) {
+  std::unique_ptr<platform::File> file = files.open_read(path);
+  if (!file) return RosterRead::Unreadable;
+  std::string buffer(READ_CHUNK, '\0');
+  bool failed = false;
+  while (!reader.ended()) {
+    const long got = file->read(buffer.data(), buffer.size());
+    failed = got < 0;
+    if (got <= 0) break;
+    reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+  const bool changed = file->changed_since_open();
+  file->close();
+  if (changed) return RosterRead::Changed;
+  if (failed) return RosterRead::Unreadable;
+  reader.finish();
+  return RosterRead::Read;
+}
+
+// U+20AC, as a character's code is written.
+std::string code_point(char32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+  return text;
+}
+
+// Whether a character shows as something of its own where it is printed alone: not a
+// control, a blank of some width, a mark that sits on the character before it, or one that
+// changes the direction or the joining of the text around it.
+bool shows_alone(char32_t c) {
+  const auto in = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+  return c >= 0xA1 && !in(0x0300, 0x036F) && !in(0x1AB0, 0x1AFF) && !in(0x1DC0, 0x1DFF) &&
+         !in(0x2000, 0x200F) && !in(0x2028, 0x202F) && !in(0x205F, 0x206F) && !in(0x20D0, 0x20FF) &&
+         !in(0xFE00, 0xFE0F) && !in(0xFE20, 0xFE2F) && c != 0xFEFF && !in(0xFFF0, 0xFFFC) &&
+         !in(0xE0000, 0xE0FFF);
+}
+
+std::string lacking_message(const LackingCharacter& lacking, const std::string& path) {
+  std::string character = code_point(lacking.code);
+  if (shows_alone(lacking.code)) {
+    character = "\"" + std::string(platform::SYSTEM_TEXT_BEGIN) +
+                platform::unicode_to_utf8(lacking.code) + std::string(platform::SYSTEM_TEXT_END) +
+                "\" (" + character + ")";
+  }
+  return "Line " + std::to_string(lacking.line_number) + " of " + path + " holds " + character +
+         ", a character the gradebook cannot store.";
+}
+
+}  // namespace
+
 RosterImport import_roster(platform::FileSystem& files, std::string_view source_dir,
                            std::string_view name, Edition edition) {
   const std::string path = std::string(source_dir) + std::string(name);
+  const auto keep = static_cast<std::size_t>(max_roster_names(edition));
   // A roster that another program changes while it is read is read again once.
   for (int reading = 1; reading <= 2; ++reading) {
-    std::unique_ptr<platform::File> file = files.open_read(path);
-    if (!file) return refusal({"Cannot read " + path});
-
     // Every line is counted to the end of the file; only as many as may be imported are kept.
-    RosterLineReader reader(static_cast<std::size_t>(max_roster_names(edition)));
-    std::string buffer(READ_CHUNK, '\0');
-    bool failed = false;
-    while (!reader.ended()) {
-      const long got = file->read(buffer.data(), buffer.size());
-      failed = got < 0;
-      if (got <= 0) break;
-      reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
-    const bool changed = file->changed_since_open();
-    file->close();
-    if (changed) continue;
-    if (failed) return refusal({"Cannot read " + path});
-    return roster_entries(reader.lines(), reader.count(), source_dir, name, edition);
+    RosterLineReader reader(keep);
+    RosterRead outcome = read_roster(files, path, reader);
+    if (outcome == RosterRead::Unreadable) return refusal({"Cannot read " + path});
+    if (outcome == RosterRead::Changed) continue;
+    if (!reader.utf8_text())
+      return roster_entries(reader.lines(), reader.count(), reader.lacking(), source_dir, name,
+                            edition);
+    // Saved as UTF-8 (by an editor of these systems): read again, each character as the
+    // byte the gradebook keeps for it.
+    RosterLineReader as_utf8(keep, RosterText::Utf8);
+    outcome = read_roster(files, path, as_utf8);
+    if (outcome == RosterRead::Unreadable) return refusal({"Cannot read " + path});
+    if (outcome == RosterRead::Changed || !as_utf8.utf8_text()) continue;
+    return roster_entries(as_utf8.lines(), as_utf8.count(), as_utf8.lacking(), source_dir, name,
+                          edition);
   }
   return refusal({"Cannot read " + path + " -- another program changed it while ORVU read it."});
 }
 
 RosterImport roster_entries(const std::vector<std::string>& lines, std::size_t count,
+                            const std::optional<LackingCharacter>& lacking,
                             std::string_view source_dir, std::string_view name, Edition edition) {
   const std::string path = std::string(source_dir) + std::string(name);
   const auto limit = static_cast<std::size_t>(max_roster_names(edition));
@@ -70,6 +128,7 @@ RosterImport roster_entries(const std::vector<std::string>& lines, std::size_t c
   RosterImport result;
   for (std::size_t i = 0; i < lines.size() && i < limit; ++i) {
     const std::string& line = lines[i];
+    if (lacking && lacking->kept_line == i) return refusal({lacking_message(*lacking, path)});
     RosterEntry entry;
     bool name_found = true;
     bool complete = true;

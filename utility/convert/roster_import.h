@@ -5,6 +5,7 @@
 // settings. The roster is never changed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,16 +35,21 @@ struct RosterImport {
   bool ok() const { return problem.none(); }
 };
 
-// Reads source_dir + name as a roster for a course file of the edition, and checks it: it
-// must hold at least one name and at most max_roster_names, in one form throughout, with
-// every line's quotation marks complete (quoted form), and every name there and different
-// from every other (capitals and small letters count).
+// Reads source_dir + name as a roster for a course file of the edition, and checks it. A
+// roster is read as code page 437, as ORVU writes it, unless its bytes are UTF-8 text with
+// characters of several bytes, as an editor of these systems saves it: then each character
+// becomes its code page 437 byte, and a line with a character the code page lacks refuses
+// the roster, naming the line and the character. The roster must hold at least one name
+// and at most max_roster_names, in one form throughout, with every line's quotation marks
+// complete (quoted form), and every name there and different from every other (capitals
+// and small letters count).
 RosterImport import_roster(platform::FileSystem& files, std::string_view source_dir,
                            std::string_view name, Edition edition);
 
 // The checks of import_roster on the lines a RosterLineReader kept (at most the edition's
-// limit) and the number of lines it counted.
+// limit), the number of lines it counted and the first character it could not keep.
 RosterImport roster_entries(const std::vector<std::string>& lines, std::size_t count,
+                            const std::optional<LackingCharacter>& lacking,
                             std::string_view source_dir, std::string_view name, Edition edition);
 
 // A new course of the edition holding the roster's students online: line 1 the edition's

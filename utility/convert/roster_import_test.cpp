@@ -35,7 +35,10 @@ TEST(ImportRoster, RefusalsWordForWord) {
   } cases[] = {
       {"", Edition::Base, {"GRADES/MATH.ROS is an empty file."}},
       {"\r\n   \r\n\r\n", Edition::Base, {"GRADES/MATH.ROS is an empty file."}},
-      {"Smith, John", Edition::Base, {"GRADES/MATH.ROS is an empty file."}},  // no CR LF
+      {"\x1a"
+       "Smith, John\r\n",
+       Edition::Base,
+       {"GRADES/MATH.ROS is an empty file."}},
       {names(41), Edition::Base, {"There are more than 40 names in GRADES/MATH.ROS"}},
       {names(91, "\r\n"), Edition::Plus, {"There are more than 90 names in GRADES/MATH.ROS"}},
       // The count comes first: a bad line after the limit changes nothing.
@@ -57,6 +60,24 @@ TEST(ImportRoster, RefusalsWordForWord) {
       {"Smith, John\r\nSmith, John           A-309\r\n",
        Edition::Base,
        {"GRADES/MATH.ROS contains more than one: Smith, John"}},
+      // Saved as UTF-8: a character the code page lacks refuses its line, in the order of
+      // the other checks.
+      {"C\xc3\xb4t\xc3\xa9\n\nPetrov\n\xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2\n",
+       Edition::Base,
+       {"Line 4 of GRADES/MATH.ROS holds \"\x1b%G\xd0\x9f\x1b%@\" (U+041F), a character the "
+        "gradebook cannot store."}},
+      {"Wong\nWong\nLe\xe2\x80\x8b"
+       "Blanc\n",  // a zero-width space is named by its code
+       Edition::Base,
+       {"GRADES/MATH.ROS contains more than one: Wong"}},
+      {"Wong\nLe\xe2\x80\x8b"
+       "Blanc\n",
+       Edition::Base,
+       {"Line 2 of GRADES/MATH.ROS holds U+200B, a character the gradebook cannot store."}},
+      {"\"Caf\xc3\xa9\",\"5 \xe2\x82\xac\"\n",
+       Edition::Base,
+       {"Line 1 of GRADES/MATH.ROS holds \"\x1b%G\xe2\x82\xac\x1b%@\" (U+20AC), a character the "
+        "gradebook cannot store."}},
   };
   for (const Case& c : cases) {
     const RosterImport result = import_bytes(c.bytes, c.edition);
@@ -89,6 +110,16 @@ TEST(ImportRoster, ARosterChangedWhileItIsReadIsReadAgainOrRefused) {
   }
 }
 
+TEST(ImportRoster, AUTF8RosterIsReadAgainAsUTF8) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("GRADES/MATH.ROS", "C\xc3\xb4t\xc3\xa9\n");
+  // Changed while it is first read: then read twice more, the second time as UTF-8.
+  disk.change_while_read("GRADES/MATH.ROS", "C\xc3\xb4t\xc3\xa9\nWong\n", 1);
+  const RosterImport result = import_roster(disk, "GRADES/", "MATH.ROS", Edition::Base);
+  EXPECT_EQ(result.entries, (Entries{{"C\x93t\x82", "", ""}, {"Wong", "", ""}}));
+  EXPECT_EQ(disk.open_count("GRADES/MATH.ROS"), 3);
+}
+
 TEST(ImportRoster, TheEntriesInFileOrder) {
   struct Case {
     std::string bytes;
@@ -97,7 +128,14 @@ TEST(ImportRoster, TheEntriesInFileOrder) {
       {"\"Smith, John\",\"A-309\",\"12345678\"\r\n\"Wong, Lily\"\r\n",
        {{"Smith, John", "A-309", "12345678"}, {"Wong, Lily", "", ""}}},
       {"   Smith, John           A-309       12345678   \r\n\r\n  Wong, Lily\r\nLast, No End",
-       {{"Smith, John", "A-309", "12345678"}, {"Wong, Lily", "", ""}}},
+       {{"Smith, John", "A-309", "12345678"}, {"Wong, Lily", "", ""}, {"Last, No End", "", ""}}},
+      // Typed in an editor of these systems: LF line ends, UTF-8, no line end at the end.
+      {"\"C\xc3\xb4t\xc3\xa9, \xc3\x89milie\",\"A-101\",\"304100001\"\n\"Baker, "
+       "Bob\",\"A-2\",\"2\"",
+       {{"C\x93t\x82, \x90milie", "A-101", "304100001"}, {"Baker, Bob", "A-2", "2"}}},
+      // Columns count characters, not bytes.
+      {"\xef\xbb\xbf\xc3\x89milie C\xc3\xb4t\xc3\xa9           B-7\n",
+       {{"\x90milie C\x93t\x82", "B-7", ""}}},
       {"Smith, John\r\nSMITH, JOHN\r\n", {{"Smith, John", "", ""}, {"SMITH, JOHN", "", ""}}},
       {"\"Abcdefghijklmnopqrstuvwxyz\"\r\n", {{"Abcdefghijklmnopqrstuv", "", ""}}},
       {"C\x93t\x82, \x90milie\r\n", {{"C\x93t\x82, \x90milie", "", ""}}},  // code page 437 as it is

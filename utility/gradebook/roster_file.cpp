@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "utility/base/format.h"
 #include "utility/gradebook/course_data.h"
 #include "utility/gradebook/course_layout.h"
@@ -45,11 +46,105 @@ std::string roster_line(const RosterEntry& entry, RosterForm form) {
          cut(number, STUDENT_NUMBER_WIDTH) + "\"\r\n";
 }
 
+namespace {
+
+constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
+constexpr char32_t NOT_UTF8 = 0xFFFD;  // bytes that are no UTF-8 character
+
+// How many bytes a UTF-8 character that begins with `lead` takes; 0 when no character of
+// several bytes begins with it.
+std::size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool is_continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+}  // namespace
+
 void RosterLineReader::feed(std::string_view bytes) {
   for (char c : bytes) {
     if (ended_) return;
-    add_byte(c);
+    take_byte(static_cast<unsigned char>(c));
   }
+}
+
+void RosterLineReader::finish() {
+  if (ended_) return;
+  if (!sequence_.empty()) {  // the file ends inside a character
+    sequence_.clear();
+    utf8_valid_ = false;
+    take_character(NOT_UTF8);
+  }
+  // A CR as the last byte is a line end cut short, and an end byte there ends the file
+  // after its last line.
+  after_cr_ = false;
+  if (last_byte_ == END_OF_FILE_BYTE && !piece_.empty() && piece_.back() == END_OF_FILE_BYTE)
+    piece_.pop_back();
+  if (line_started_) end_line();
+}
+
+void RosterLineReader::take_byte(unsigned char b) {
+  last_byte_ = b;
+  if (text_ == RosterText::CodePage437) add_byte(static_cast<char>(b));
+  if (!sequence_.empty()) {
+    if (is_continuation(b)) {
+      sequence_ += static_cast<char>(b);
+      if (sequence_.size() == sequence_length_) take_sequence_end();
+      return;
+    }
+    // A character cut short; the byte after it begins anew.
+    sequence_.clear();
+    utf8_valid_ = false;
+    take_character(NOT_UTF8);
+  }
+  if (b < 0x80) {
+    take_character(b);
+    return;
+  }
+  sequence_length_ = utf8_length(b);
+  if (sequence_length_ == 0) {
+    utf8_valid_ = false;
+    take_character(NOT_UTF8);
+    return;
+  }
+  sequence_.assign(1, static_cast<char>(b));
+}
+
+void RosterLineReader::take_sequence_end() {
+  const std::optional<platform::Utf8Char> decoded = platform::decode_utf8(sequence_);
+  sequence_.clear();
+  if (!decoded) {  // an overlong form, a surrogate, beyond U+10FFFF
+    utf8_valid_ = false;
+    take_character(NOT_UTF8);
+    return;
+  }
+  multi_byte_ = true;
+  take_character(decoded->code);
+}
+
+void RosterLineReader::take_character(char32_t code) {
+  const bool first = at_file_start_;
+  at_file_start_ = false;
+  if (text_ != RosterText::Utf8) return;  // the bytes went in as they are
+  if (code < 0x80) {
+    add_byte(static_cast<char>(code));
+    return;
+  }
+  if (first && code == BYTE_ORDER_MARK) return;
+  // The gradebook keeps the byte of code page 437; a glyph the PC shows for a control byte
+  // (a smiling face for 0x01, an arrow for 0x1A) would be that control byte in the file.
+  const std::optional<unsigned char> byte = platform::unicode_to_cp437(code);
+  if (byte && *byte >= 0x80) {
+    add_byte(static_cast<char>(*byte));
+    return;
+  }
+  add_byte('?');
+  if (piece_lacking_ == 0) piece_lacking_ = code;
 }
 
 void RosterLineReader::add_byte(char c) {
@@ -62,6 +157,10 @@ void RosterLineReader::add_byte(char c) {
     // A CR alone is part of the line.
     if (piece_.size() == ROSTER_PIECE_LIMIT) end_piece();
     piece_ += '\r';
+  }
+  if (c == '\n') {  // an LF alone ends the line as CR LF does
+    end_line();
+    return;
   }
   if (c == '\r') {
     after_cr_ = true;
@@ -80,18 +179,26 @@ void RosterLineReader::add_byte(char c) {
 void RosterLineReader::end_piece() {
   std::string trimmed = trim_blanks(piece_);
   piece_.clear();
+  const char32_t lacking = piece_lacking_;
+  piece_lacking_ = 0;
   if (trimmed.empty()) return;
   ++pending_count_;
-  if (kept_.size() + pending_.size() < keep_) pending_.push_back(std::move(trimmed));
+  const std::size_t kept = kept_.size() + pending_.size();
+  if (kept >= keep_) return;
+  if (lacking != 0 && !pending_lacking_) pending_lacking_ = {kept, line_number_, lacking};
+  pending_.push_back(std::move(trimmed));
 }
 
 void RosterLineReader::end_line() {
   end_piece();
   count_ += pending_count_;
   for (std::string& line : pending_) kept_.push_back(std::move(line));
+  if (!lacking_) lacking_ = pending_lacking_;
+  pending_lacking_.reset();
   pending_.clear();
   pending_count_ = 0;
   line_started_ = false;
+  ++line_number_;
 }
 
 std::string trim_blanks(std::string_view text) {

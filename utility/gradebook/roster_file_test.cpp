@@ -39,14 +39,19 @@ TEST(RosterFile, LinesAsTheImportReadsThem) {
       {"Abbott, Mary\r\nChen, Wei\r\n", {"Abbott, Mary", "Chen, Wei"}},
       {"\r\n    \r\n  Chen, Wei   \r\n\r\n", {"Chen, Wei"}},  // blank lines skipped, trimmed
       {"a\rb\r\n", {"a\rb"}},                                 // a CR alone is part of the line
-      {"Abbott\r\nChen", {"Abbott"}},                         // no CR LF: the last line is not read
-      {"Abbott\nChen\n", {}},                                 // LF alone ends no line
+      {"Abbott\nChen\n", {"Abbott", "Chen"}},                 // an LF alone ends one too
+      {"Abbott\n\n\r\nChen\r\n\nWong", {"Abbott", "Chen", "Wong"}},
+      {"Abbott\r\nChen", {"Abbott", "Chen"}},  // the last line needs no line end
+      {"Abbott\r\nChen\r", {"Abbott", "Chen"}},
+      {"Abbott\r\nChen  ", {"Abbott", "Chen"}},
       {"Abbott\r\n\x1a"
        "Chen\r\n",
        {"Abbott"}},                                 // the end byte at a line's start
       {"Ab\x1a\r\n \x1a\r\n", {"Ab\x1a", "\x1a"}},  // elsewhere it is a character
+      {"Abbott\r\nChen\x1a", {"Abbott", "Chen"}},   // but for the file's last byte
       {"\x1a", {}},
       {long_line + "\r\n", {std::string(255, 'x'), std::string(45, 'x')}},
+      {long_line, {std::string(255, 'x'), std::string(45, 'x')}},
       {full_piece + "\r\n", {full_piece}},  // no empty piece after 255
       {full_piece + "\rz\r\n", {full_piece, "\rz"}},
       {std::string(254, ' ') + "a" + std::string(10, ' ') + "\r\n", {"a"}},  // pieces trimmed apart
@@ -54,11 +59,13 @@ TEST(RosterFile, LinesAsTheImportReadsThem) {
   for (const Case& c : cases) {
     RosterLineReader whole(10);
     whole.feed(c.bytes);
+    whole.finish();
     EXPECT_EQ(whole.lines(), c.lines) << testing::PrintToString(c.bytes);
     EXPECT_EQ(whole.count(), c.lines.size());
     // The same lines whatever the pieces the file comes in.
     RosterLineReader bytewise(10);
     for (char b : c.bytes) bytewise.feed(std::string_view(&b, 1));
+    bytewise.finish();
     EXPECT_EQ(bytewise.lines(), c.lines) << testing::PrintToString(c.bytes);
   }
 }
@@ -68,15 +75,78 @@ TEST(RosterFile, CountsEveryLineButKeepsOnlyAsManyAsAsked) {
   std::string bytes;
   for (int i = 0; i < 5; ++i) bytes += "Name " + std::to_string(i) + "\r\n\r\n";
   reader.feed(bytes);
-  reader.feed(std::string(1000, 'z'));  // an unfinished last line counts for nothing
-  EXPECT_EQ(reader.lines(), (Lines{"Name 0", "Name 1"}));
+  reader.feed(std::string(1000, 'z'));  // an unfinished line counts once it ends
   EXPECT_EQ(reader.count(), 5u);
+  reader.finish();
+  EXPECT_EQ(reader.lines(), (Lines{"Name 0", "Name 1"}));
+  EXPECT_EQ(reader.count(), 9u);  // and its 1000 characters are four pieces
 
   RosterLineReader ended(5);
   ended.feed("a\r\n\x1a");
   ended.feed("b\r\n");
   EXPECT_TRUE(ended.ended());
   EXPECT_EQ(ended.count(), 1u);
+}
+
+TEST(RosterFile, UTF8TextReadAsTheCodePage) {
+  const std::string e_acute_300 = [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += "\xc3\xa9";
+    return s;
+  }();
+  struct Case {
+    std::string bytes;
+    bool utf8;
+    Lines lines;  // read as UTF-8
+    std::optional<LackingCharacter> lacking;
+  } cases[] = {
+      {"C\xc3\xb4t\xc3\xa9, \xc3\x89milie\n", true, {"C\x93t\x82, \x90milie"}, {}},
+      {"\xef\xbb\xbfSmith\r\n", true, {"Smith"}, {}},  // a byte-order mark alone says so
+      {"\xef\xbb\xbf", true, {}, {}},
+      {"Caf\xc3\xa9\xc2\xa0"
+       "Bar\n",
+       true,
+       {"Caf\x82\xff"
+        "Bar"},
+       {}},  // no-break space
+      {"Ab\n\n  \xe2\x82\xac 5\n", true, {"Ab", "? 5"}, LackingCharacter{1, 3, 0x20AC}},
+      {"Ab\xef\xbb\xbf\nCd\xe2\x86\x92\n",  // a mark after the start, an arrow (0x1A)
+       true,
+       {"Ab?", "Cd?"},
+       LackingCharacter{0, 1, 0xFEFF}},
+      {e_acute_300 + "\n", true, {std::string(255, '\x82'), std::string(45, '\x82')}, {}},
+      // Not UTF-8: read as code page 437, as before.
+      {"Smith, John\r\n", false, {"Smith, John"}, {}},  // nothing of several bytes
+      {"C\x93t\x82\r\n", false, {}, {}},
+      {"Caf\xc3\xa9 \x82\r\n", false, {}, {}},
+      {"Caf\xc3", false, {}, {}},               // a character cut short at the end
+      {"\xc0\xaf\xc3\xa9", false, {}, {}},      // an overlong form
+      {"\xed\xa0\x80\xc3\xa9", false, {}, {}},  // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    RosterLineReader as_437(10);
+    as_437.feed(c.bytes);
+    as_437.finish();
+    EXPECT_EQ(as_437.utf8_text(), c.utf8);
+    EXPECT_FALSE(as_437.lacking());
+    if (!c.utf8) continue;
+    for (std::size_t piece : {c.bytes.size(), std::size_t{1}, std::size_t{2}}) {
+      RosterLineReader as_utf8(10, RosterText::Utf8);
+      for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+        as_utf8.feed(std::string_view(c.bytes).substr(at, piece));
+      as_utf8.finish();
+      EXPECT_TRUE(as_utf8.utf8_text());
+      EXPECT_EQ(as_utf8.lines(), c.lines);
+      EXPECT_EQ(as_utf8.lacking(), c.lacking);
+    }
+  }
+  // A lacking character on a line that is not kept is none of the kept lines'.
+  RosterLineReader two(1, RosterText::Utf8);
+  two.feed("Ab\r\n\xe2\x82\xac\r\n");
+  two.finish();
+  EXPECT_EQ(two.count(), 2u);
+  EXPECT_FALSE(two.lacking());
 }
 
 TEST(RosterFile, ValuesOfAFixedWidthLine) {
