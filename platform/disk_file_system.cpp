@@ -476,15 +476,23 @@ FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view 
   const timespec looked_at = now();
   std::vector<std::string> kept_names;  // as seen, for each entry: the name on the disk
   std::unordered_map<std::string, std::size_t> listed;  // upper-case name: its entry
+  const std::string pattern_on_disk = name_to_disk(pattern);
   index->each_name([&](const std::string& disk_name) {
     // The other files of a crowded folder are passed over before their names are converted.
     if (suffixes && !may_end_in_one_of(disk_name, *suffixes)) return;
+    const std::string path = *resolved == "." ? disk_name : join(*resolved, disk_name);
+    struct stat st {};
     const std::optional<std::string> seen = name_from_disk(disk_name);
-    if (!seen || !is_8_3_name(*seen) || !matches_wildcard(pattern, *seen)) return;
+    if (!seen || !is_8_3_name(*seen)) {
+      if (suffixes && disk_name[0] != '.' && ends_in_one_of(dos_upper(disk_name), *suffixes) &&
+          matches_as_long_name(pattern_on_disk, disk_name) && ::stat(path.c_str(), &st) == 0 &&
+          S_ISREG(st.st_mode))
+        result.not_dos_names.push_back(disk_name);
+      return;
+    }
+    if (!matches_wildcard(pattern, *seen)) return;
     std::string upper = dos_upper(*seen);
     if (suffixes && !ends_in_one_of(upper, *suffixes)) return;
-    struct stat st {};
-    const std::string path = *resolved == "." ? disk_name : join(*resolved, disk_name);
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     // Kept, so that reading the file needs no second look by its name.
     state_->facts[path] = Facts{st, looked_at};
@@ -502,6 +510,9 @@ FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view 
       result.entries[same->second].date = date_digits(st.st_mtime);
     }
   });
+  result.not_dos_names = listing_order(std::move(result.not_dos_names), {});
+  for (std::string& name : result.not_dos_names)
+    name = name_from_disk(name).value_or(text_from_system(name));
   return result;
 }
 

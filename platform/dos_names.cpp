@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -79,6 +80,54 @@ bool matches_wildcard(std::string_view pattern, std::string_view name) {
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   return part_matches(*base_template, base, NAME_WIDTH) &&
          part_matches(*suffix_template, suffix, SUFFIX_WIDTH);
+}
+
+namespace {
+
+// The characters of a name or pattern as the disk has it: UTF-8 characters, and each byte
+// that is no UTF-8 on its own.
+std::vector<char32_t> characters_of(std::string_view bytes) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto decoded = decode_utf8(bytes.substr(i));
+    if (decoded) {
+      out.push_back(decoded->code);
+      i += decoded->length;
+    } else {
+      out.push_back(0x110000 + static_cast<unsigned char>(bytes[i]));  // apart from all codes
+      ++i;
+    }
+  }
+  return out;
+}
+
+char32_t upper_of(char32_t c) {
+  return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
+
+}  // namespace
+
+bool matches_as_long_name(std::string_view pattern, std::string_view name) {
+  const std::vector<char32_t> p = characters_of(pattern), n = characters_of(name);
+  // The usual matching of "*" and "?": after a mismatch, the last "*" takes one more
+  // character.
+  std::size_t i = 0, j = 0, star = p.size(), star_j = 0;
+  while (j < n.size()) {
+    if (i < p.size() && p[i] == '*') {
+      star = i++;
+      star_j = j;
+    } else if (i < p.size() && (p[i] == '?' || upper_of(p[i]) == upper_of(n[j]))) {
+      ++i;
+      ++j;
+    } else if (star != p.size()) {
+      i = star + 1;
+      j = ++star_j;
+    } else {
+      return false;
+    }
+  }
+  while (i < p.size() && p[i] == '*') ++i;
+  return i == p.size();
 }
 
 std::string dos_upper(std::string_view text) {

@@ -19,6 +19,13 @@ bool is_8_3_name(std::string_view name);
 // (DOS would cut it short and reach another file); a pattern with two "." matches nothing.
 bool matches_wildcard(std::string_view pattern, std::string_view name);
 
+// Whether `pattern` would take `name`, a name that is no DOS name ("long name here.ORX"), if
+// such names were matched as these systems match them: "*" any characters, "?" one character,
+// letters a-z without regard to case. Both are given as the disk has them (UTF-8, each
+// character counted once; a byte that is no UTF-8 is one character). So that a run can say
+// which files a pattern left out because their names are no DOS names.
+bool matches_as_long_name(std::string_view pattern, std::string_view name);
+
 // Upper-cases the letters a-z only (code page 437 letters above 127 stay as they are), of a
 // name or path: a part of it kept as the system's bytes (see text_from_system) stays as it is.
 std::string dos_upper(std::string_view text);

@@ -96,6 +96,31 @@ TEST(DosNames, UpperCaseOnlyForPlainLetters) {
   EXPECT_EQ(upper_letters("ab\x1b%Gcd\x1b%@ef"), "AB\x1b%GCD\x1b%@EF");
 }
 
+TEST(DosNames, PatternsOverNamesThatAreNoDosNames) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.ORX", "long name here.ORX", true},
+      {"*.ORX", "long name here.orx", true},
+      {"*.ORX", "\xd0\x9c\xd0\xb0\xd1\x82\xd0\xb5\xd0\xbc.ORX", true},  // Матем.ORX
+      {"*.ORX", "notes.ORX.bak", false},
+      {"*.*", "math.2027.orx", true},
+      {"MATH*", "Mathematics 10.ORP", true},
+      {"M?TH*.ORX", "M\xc3\xa4th long.ORX", true},  // ä is one character
+      {"M?TH*.ORX", "Maath long.ORX", false},
+      {"GEOG???.ORP", "GEOGRAPHY.ORP", false},
+      {"GEOG?????.ORP", "GEOGRAPHY.ORP", true},
+      {"*A*B*.ORX", "xxAyyBzz.ORX", true},
+      {"*A*B*.ORX", "xxByyAzz.ORX", false},
+      {"LONG NAME.ORX", "long name.orx", true},
+      {"*.ORX", "C\x93t\x82 long.ORX", true},  // bytes that are no UTF-8 count one each
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(matches_as_long_name(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
 // ---------------------------------------------------------------------------------------
 
 }  // namespace

@@ -34,6 +34,10 @@ enum class FindStatus { Ok, NoDirectory, Unreadable };
 struct FindResult {
   FindStatus status = FindStatus::Ok;
   std::vector<DirEntry> entries;  // ordinary files only, in the order the directory gives them
+  // Of find_ending only: the ordinary files, not hidden, with one of the suffixes, that the
+  // pattern would take but for their names, which are no DOS names (matches_as_long_name);
+  // as the programs see names (cp437.h), sorted without regard to case.
+  std::vector<std::string> not_dos_names;
 };
 
 // Why a file service failed, as far as a user of the files cares, with the system's own

@@ -242,6 +242,21 @@ FindResult MemoryFileSystem::find(std::string_view dir, std::string_view pattern
   return result;
 }
 
+FindResult MemoryFileSystem::find_ending(std::string_view dir, std::string_view pattern,
+                                         const std::vector<std::string>& suffixes) {
+  FindResult result = FileSystem::find_ending(dir, pattern, suffixes);
+  if (result.status != FindStatus::Ok) return result;
+  const std::string key = key_of(dir);
+  for (const auto& [file_key, e] : files_) {
+    const std::string name = last_part(e.name);
+    if (parent_of(file_key) != key || is_8_3_name(name) || name.starts_with(".")) continue;
+    if (ends_in_one_of(dos_upper(name), suffixes) && matches_as_long_name(pattern, name))
+      result.not_dos_names.push_back(name);
+  }
+  result.not_dos_names = listing_order(std::move(result.not_dos_names), {});
+  return result;
+}
+
 std::optional<std::vector<std::string>> MemoryFileSystem::list_names(std::string_view dir) {
   std::string key = key_of(dir);
   if (!directory_key_exists(key) || unreadable_dirs_.count(key)) return std::nullopt;

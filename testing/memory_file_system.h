@@ -80,6 +80,8 @@ class MemoryFileSystem : public FileSystem {
   bool exists(std::string_view path) override;
   bool is_directory(std::string_view dir) override;
   FindResult find(std::string_view dir, std::string_view pattern) override;
+  FindResult find_ending(std::string_view dir, std::string_view pattern,
+                         const std::vector<std::string>& suffixes) override;
   std::optional<std::vector<std::string>> list_names(std::string_view dir) override;
   std::optional<std::uint64_t> free_space(std::string_view dir) override;
   OpenedFile open_read(std::string_view path) override;

@@ -175,6 +175,31 @@ std::string teacher_field(const std::string& dir) {
   return asc.substr(quote, asc.find('"', quote) - quote);
 }
 
+// Files a pattern would take but for their long names are named in one line before the
+// work, quoted or expanded by the shell alike; the others are done.
+TEST(OrvuDesktop, FilesLeftOutForTheirNamesAreNamedFirst) {
+  const std::string dir = make_scratch_dir("desktop-long-names");
+  const std::string notes = "Mes Notes/\xC3\x89t\xC3\xA9 2027";
+  for (const std::string& name : {std::string("MATH1G1.ORX"), std::string("long name here.ORX"),
+                                  CYRILLIC + ".ORX", std::string("notes long.txt")})
+    copy_sample("MATH1G1.ORX", dir + "/" + notes + "/" + name);
+  copy_sample("SET_UP.ORV", dir + "/" + notes + "/SET_UP.ORV");
+  const std::string said = "(long name here.ORX and " + CYRILLIC +
+                           ".ORX are not DOS names of up to 8 characters, a dot and 3 more; "
+                           "ORVU cannot select them.)\n\nReading ";
+  const Captured quoted = run_captured(ORVU, {notes + "/*.ORX", "a"}, dir, "");
+  EXPECT_EQ(quoted.status, 0) << quoted.out;
+  EXPECT_EQ(quoted.out.substr(0, said.size() + 1), "\n" + said) << quoted.out;
+  EXPECT_NE(quoted.out.find("Writing " + notes + "/MATH1G1.ASC...\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir + "/" + notes + "/MATH1G1.ASC"));
+
+  const Captured expanded =
+      run_captured("/bin/sh", {"-c", "exec \"$0\" *.ORX s", ORVU}, dir + "/" + notes, "");
+  EXPECT_EQ(expanded.status, 0) << expanded.out;
+  EXPECT_NE(expanded.out.find(said), std::string::npos) << expanded.out;
+  EXPECT_TRUE(fs::exists(dir + "/" + notes + "/MATH1G1.SDF"));
+}
+
 TEST(OrvuDesktop, AccentedLettersAtTheTeacherPromptThroughAPipe) {
   const struct {
     const char* what;

@@ -54,21 +54,43 @@ platform::FindResult search(RunContext& ctx, const std::vector<std::string>& suf
   return result;
 }
 
-// Names given without wild cards that exist but are no 8.3 names: said so, since ORVU
-// cannot select them.
-std::vector<std::string> long_names(RunContext& ctx) {
+// The files the user meant that ORVU cannot select because their names are no 8.3 names:
+// names given without wild cards that exist, or the files a pattern would take but for
+// their names.
+std::vector<std::string> long_names(RunContext& ctx, const platform::FindResult& found) {
   const RunSettings& s = ctx.settings;
+  if (s.named_files.empty() && has_wild_cards(s.file_spec)) return found.not_dos_names;
   std::vector<std::string> names = s.named_files;
-  if (names.empty() && !has_wild_cards(s.file_spec)) names.push_back(s.file_spec);
-  std::vector<std::string> found;
+  if (names.empty()) names.push_back(s.file_spec);
+  std::vector<std::string> existing;
   for (const std::string& name : names)
     if (!platform::is_8_3_name(name) && ctx.files.exists(s.source_dir + name))
-      found.push_back(name);
-  return found;
+      existing.push_back(name);
+  // In the order of a listing of the names as the disk has them.
+  std::sort(existing.begin(), existing.end(), [](const std::string& a, const std::string& b) {
+    return platform::dos_upper(platform::name_to_disk(a)) <
+           platform::dos_upper(platform::name_to_disk(b));
+  });
+  return existing;
+}
+
+// "(A is not a DOS name ...; ORVU cannot select it.)", or of several names at once.
+std::string not_dos_names_line(const std::vector<std::string>& names) {
+  std::string listed;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) listed += k + 1 == names.size() ? " and " : ", ";
+    listed += names[k];
+  }
+  if (names.size() == 1)
+    return "(" + listed + " is not a DOS name of up to 8 characters, a dot and 3 more;" +
+           " ORVU cannot select it.)";
+  return "(" + listed + " are not DOS names of up to 8 characters, a dot and 3 more;" +
+         " ORVU cannot select them.)";
 }
 
 // Nothing qualified: the two lines, then what the directory holds.
-[[noreturn]] void no_match(RunContext& ctx, platform::FindStatus status) {
+[[noreturn]] void no_match(RunContext& ctx, const platform::FindResult& found) {
+  const platform::FindStatus status = found.status;
   const RunSettings& s = ctx.settings;
   ProblemLines& lines = ctx.problem_lines;
   lines.clear();
@@ -79,10 +101,8 @@ std::vector<std::string> long_names(RunContext& ctx) {
     lines.add("(The directory " + s.source_dir + " does not exist.)");
   } else if (status == platform::FindStatus::Unreadable) {
     lines.add("(The directory " + shown_dir(s.source_dir) + " cannot be read.)");
-  } else {
-    for (const std::string& name : long_names(ctx))
-      lines.add("(" + name + " is not a DOS name of up to 8 characters, a dot and 3 more;" +
-                " ORVU cannot select it.)");
+  } else if (const auto left_out = long_names(ctx, found); !left_out.empty()) {
+    lines.add(not_dos_names_line(left_out));
   }
   ProblemKind kind = ProblemKind::None;
   report_problem(ctx.console, lines, kind, /*last_file=*/true, /*any_file_selected=*/false);
@@ -149,7 +169,15 @@ void collect_files(RunContext& ctx) {
       finish_run(console);
     }
   }
-  if (s.file_list.empty()) no_match(ctx, found.status);
+  if (s.file_list.empty()) no_match(ctx, found);
+  // Before the work: the files the run leaves out because of their names.
+  if (const auto left_out = long_names(ctx, found); !left_out.empty()) {
+    Console& console = ctx.console;
+    console.end_line();
+    console.set_colour(COLOUR_LIGHT_RED);
+    console.print_line(not_dos_names_line(left_out));
+    console.set_colour(COLOUR_NORMAL);
+  }
 }
 
 void list_directory(RunContext& ctx, const std::string& dir) {

@@ -146,6 +146,59 @@ TEST(Collection, SaysWhyNothingCouldBeFound) {
                       "more; ORVU cannot select it.)"));
 }
 
+TEST(Collection, NamesTheFilesItLeavesOutForTheirNamesBeforeTheWork) {
+  const std::string two =
+      "(Geography 10.ORP and long name here.ORX are not DOS names of up to 8 characters, a "
+      "dot and 3 more; ORVU cannot select them.)";
+  const auto disk = [] {
+    platform::MemoryFileSystem d;
+    d.add_file("G/MATH1G1.ORX", "x");
+    d.add_file("G/long name here.ORX", "x");
+    d.add_file("G/Geography 10.ORP", "x");
+    d.add_file("G/notes long.txt", "x");  // a suffix no job takes: nothing said
+    d.add_file("G/.hidden long.ORX", "x");
+    return d;
+  }();
+  const struct {
+    std::vector<std::string> args;
+    std::optional<int> ends;
+    std::string said;  // "" for nothing
+  } cases[] = {
+      {{"G/*.*", "a"}, std::nullopt, two},
+      {{"G/*.ORX", "a"},
+       std::nullopt,
+       "(long name here.ORX is not a DOS name of up to 8 characters, a dot and 3 more; ORVU "
+       "cannot select it.)"},
+      {{"G/M*.ORX", "a"}, std::nullopt, ""},
+      {{"G/*.ROS", "x"}, EXIT_NORMAL, ""},
+      // Named by the shell: as the names were given.
+      {{"G/MATH1G1.ORX", "G/long name here.ORX", "G/Geography 10.ORP", "s"}, std::nullopt, two},
+      // Nothing else: the same line as the third one of the no-match lines.
+      {{"G/*.ORP", "a"},
+       EXIT_NORMAL,
+       "(Geography 10.ORP is not a DOS name of up to 8 characters, a dot and 3 more; ORVU "
+       "cannot select it.)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Collection f;
+    f.disk = disk;
+    EXPECT_EQ(f.collect(c.args), c.ends);
+    std::vector<std::string> red;
+    for (const auto& line : f.console.lines())
+      if (line.colour() == COLOUR_LIGHT_RED && !line.text().empty()) red.push_back(line.text());
+    if (c.said.empty()) {
+      EXPECT_EQ(f.console.transcript().find("DOS name"), std::string::npos);
+      continue;
+    }
+    EXPECT_TRUE(f.shows(c.said)) << f.console.transcript();
+    if (!c.ends) {
+      EXPECT_EQ(f.ctx.settings.file_list.size(), 1u);
+      EXPECT_EQ(red, std::vector<std::string>{c.said});
+    }
+  }
+}
+
 TEST(DirectoryListing, PutsNamesSeveralToALineAndPausesOnlyOnAScreen) {
   const auto fill = [](platform::MemoryFileSystem& disk) {
     for (int i = 0; i < 300; ++i) disk.add_file("BIG/F" + std::to_string(1000 + i) + ".TXT", "x");

@@ -127,7 +127,9 @@ bool take_named_files(RunContext& ctx, const std::vector<std::string>& args) {
   std::string other_kind;  // the first file whose suffix differs from the first file's
   for (std::size_t i = 0; i < file_count; ++i) {
     const std::string name = name_part(args[i]);
-    s.named_files.push_back(platform::dos_upper(name));
+    // A DOS name in capitals, as DOS gave it; another as typed, for the line that says ORVU
+    // cannot select it.
+    s.named_files.push_back(platform::is_8_3_name(name) ? platform::dos_upper(name) : name);
     if (suffix_of(name) == first_suffix) continue;
     if (other_kind.empty()) other_kind = s.named_files.back();
     common_suffix = "*";
