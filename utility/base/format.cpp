@@ -174,11 +174,22 @@ std::string export_text(std::string_view text) {
   return out;
 }
 
+namespace {
+
+char line_break_as_blank(char c) {
+  return c == '\r' || c == '\n' ? ' ' : c;
+}
+
+}  // namespace
+
 void make_export_text(std::string& text) {
-  for (char& c : text) {
-    if (c == '"') c = '\'';
-    if (c == '\r' || c == '\n') c = ' ';
-  }
+  for (char& c : text) c = c == '"' ? '\'' : line_break_as_blank(c);
+}
+
+std::string on_one_line(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = line_break_as_blank(c);
+  return out;
 }
 
 }  // namespace orvu

@@ -36,4 +36,8 @@ std::string export_text(std::string_view text);
 // The same change made in place.
 void make_export_text(std::string& text);
 
+// A text with every CR or LF (only a damaged file holds them) a blank, so that it stays on
+// its line of a text file: how the final report writes the texts of the course files.
+std::string on_one_line(std::string_view text);
+
 }  // namespace orvu

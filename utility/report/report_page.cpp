@@ -30,7 +30,7 @@ std::string number(int value) {
 // A field label of the set-up file right-justified in 3 columns; a longer one is cut to its
 // first three characters.
 std::string label_of(const std::string& label) {
-  return pad_left(label.substr(0, 3), 3);
+  return pad_left(on_one_line(label.substr(0, 3)), 3);
 }
 
 // Centred on the page: its middle falls at column 39 or 40.
@@ -245,11 +245,14 @@ void ReportPageWriter::write_header(Lines& lines) const {
 }
 
 void ReportPageWriter::write_student(const ReportStudent& student, Lines& lines) const {
-  // The student: name, homeroom and student number; then the titles under a rule.
-  std::string name = INDENT + set_up_.name_on() + student.name_key + set_up_.name_off() + "    ";
+  // The student: name, homeroom and student number; then the titles under a rule. A CR or
+  // LF of a damaged course file is a blank here, as in the exports, so that every line of
+  // the report ends with CR LF.
+  std::string name =
+      INDENT + set_up_.name_on() + on_one_line(student.name_key) + set_up_.name_off() + "    ";
   if (o_.show_homeroom || o_.show_student_number) {
     const auto field = [](const std::string& value) {
-      const std::string shown = without_trailing_blanks(value);
+      const std::string shown = without_trailing_blanks(on_one_line(value));
       return shown.empty() ? std::string(REPORT_FIELD_WIDTH, '_') : shown;
     };
     if (o_.show_homeroom) {
@@ -279,10 +282,10 @@ void ReportPageWriter::write_courses(const ReportStudent& student, const Student
   for (std::size_t k = 0; k < student.slots.size(); ++k) {
     const CourseSlot& slot = student.slots[k];
     const ReportCourse& course = tables_.courses[static_cast<std::size_t>(slot.course - 1)];
-    lines.line(INDENT + course.course_name + "  " + marks.courses[k].grade +
-               marks.courses[k].letter +
-               (o_.absences_by_course ? right_in_3(number(slot.absences)) + " " : "    ") +
-               (o_.course_descriptions ? without_trailing_blanks(course.description) : ""));
+    lines.line(
+        INDENT + course.course_name + "  " + marks.courses[k].grade + marks.courses[k].letter +
+        (o_.absences_by_course ? right_in_3(number(slot.absences)) + " " : "    ") +
+        (o_.course_descriptions ? without_trailing_blanks(on_one_line(course.description)) : ""));
   }
 }
 

@@ -255,6 +255,21 @@ TEST(StudentReport, TheManualsExampleLineForLine) {
   EXPECT_EQ(r.totals.sheets, 2);
 }
 
+TEST(StudentReport, ACrOrLfOfACourseFileIsABlank) {
+  // A damaged course file: line breaks inside the name, homeroom, number and description.
+  Report r(MANUAL_EXAMPLE, {named("ENG-2G2", "English,\r\nGrade 10",
+                                  {{"Smith,\nJohn", 72, 3, "A\r309", "123\n456"}})});
+  const std::string out = r.write();
+  EXPECT_NE(out.find("\r\n       Smith, John                HR: A 309             ID: 123 456\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ENG-2G2    72  B    3 English,  Grade 10\r\n"), std::string::npos) << out;
+  // Every CR ends a line, and every LF is the end of one.
+  for (std::size_t at = 0; (at = out.find_first_of("\r\n", at)) != std::string::npos; at += 2) {
+    ASSERT_EQ(out.compare(at, 2, "\r\n"), 0) << at;
+  }
+}
+
 TEST(StudentReport, PrinterCodesTwoPerPageFootersAndTheCuttingLine) {
   SetUpData s = example_set_up();
   s.printer_codes[NAME_ON] = "<b>";
