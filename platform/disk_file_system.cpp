@@ -446,6 +446,12 @@ bool DiskFileSystem::is_directory(std::string_view dir) {
   return state_->folders.resolve_directory(dir).has_value();
 }
 
+std::optional<std::string> DiskFileSystem::folder_on_disk(std::string_view dir) {
+  const std::optional<std::string> found = resolve_directory(state_->folders, dir);
+  if (!found) return std::nullopt;
+  return text_from_system(*found);  // in code page 437, as the programs see names
+}
+
 FindResult DiskFileSystem::find(std::string_view dir, std::string_view pattern) {
   return find_matching(dir, pattern, nullptr);
 }

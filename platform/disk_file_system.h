@@ -28,6 +28,7 @@ class DiskFileSystem : public FileSystem {
 
   bool exists(std::string_view path) override;
   bool is_directory(std::string_view dir) override;
+  std::optional<std::string> folder_on_disk(std::string_view dir) override;
   FindResult find(std::string_view dir, std::string_view pattern) override;
   FindResult find_ending(std::string_view dir, std::string_view pattern,
                          const std::vector<std::string>& suffixes) override;

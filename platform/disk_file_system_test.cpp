@@ -84,6 +84,11 @@ TEST_F(DiskFileSystemTest, PathsAreResolvedWithoutRegardToCase) {
   EXPECT_TRUE(fs.is_directory("GRADES\\TERM1\\"));
   EXPECT_TRUE(fs.is_directory(""));
   EXPECT_FALSE(fs.is_directory("GRADES\\TERM1\\MATH.ORX"));
+  // The folder as the disk has it, for a command to type.
+  EXPECT_EQ(fs.folder_on_disk("GRADES\\TERM1\\"), "Grades/Term1");
+  EXPECT_EQ(fs.folder_on_disk("./grades/"), "./Grades");
+  EXPECT_EQ(fs.folder_on_disk(""), ".");
+  EXPECT_FALSE(fs.folder_on_disk("GRADES/TERM2/"));
   EXPECT_EQ(fs.resolve("GRADES\\TERM1\\MATH.ORX", true), "Grades/Term1/math.orx");
   EXPECT_EQ(fs.resolve("GRADES\\TERM1\\MATH.ASC", false), "Grades/Term1/MATH.ASC");
   EXPECT_FALSE(fs.resolve("GRADES\\TERM1\\MATH.ASC", true).has_value());
@@ -134,6 +139,14 @@ TEST_F(DiskFileSystemTest, FindGivesOrdinary83FilesWithTheirDates) {
       EXPECT_EQ(e.date, "19941231");
     }
   }
+  // The files the pattern would take but for their names, when asked by suffix.
+  put("grades/long name.orx", "");
+  put("grades/long name.ros", "");
+  EXPECT_TRUE(fs.find("GRADES\\", "*.ORX").not_dos_names.empty());
+  EXPECT_EQ(fs.find_ending("GRADES\\", "*.ORX", {".ORX"}).not_dos_names,
+            (std::vector<std::string>{"long name.orx", "toolongname.orx"}));
+  EXPECT_EQ(fs.find_ending("GRADES\\", "T*.*", {".ORX", ".ROS"}).not_dos_names,
+            (std::vector<std::string>{"toolongname.orx"}));
   EXPECT_EQ(fs.find("NOWHERE\\", "*.*").status, FindStatus::NoDirectory);
   EXPECT_EQ(fs.find("GRADES\\B.ORX", "*.*").status, FindStatus::NoDirectory);
 }

@@ -160,6 +160,11 @@ FindResult FileSystem::find_ending(std::string_view dir, std::string_view patter
   return result;
 }
 
+std::optional<std::string> FileSystem::folder_on_disk(std::string_view dir) {
+  if (!is_directory(dir)) return std::nullopt;
+  return dir.empty() ? std::string(".") : with_slashes(dir);
+}
+
 // ---------------------------------------------------------------------------------------
 // For the implementations.
 

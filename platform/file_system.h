@@ -183,6 +183,10 @@ class FileSystem {
   virtual bool exists(std::string_view path) = 0;
   // A directory of this name exists ("" is the current directory).
   virtual bool is_directory(std::string_view dir) = 0;
+  // The path of that directory as the disk has it, each folder in the case it has there
+  // ("." for the current directory; relative stays relative), for a command the user is
+  // told to type. Nothing when there is no such directory. (This one: `dir` as it is.)
+  virtual std::optional<std::string> folder_on_disk(std::string_view dir);
   // Ordinary files of `dir` ("" = current) whose names are valid 8.3 names matching the
   // wild-card `pattern`. Names on disk that differ only in case are one name, as on DOS:
   // it is listed once, with the date of the file that opening the name reaches.

@@ -7,6 +7,7 @@
 #include "utility/base/console.h"
 #include "utility/base/console_helpers.h"
 #include "utility/base/format.h"
+#include "utility/base/shell_text.h"
 #include "utility/gradebook/course_file.h"
 #include "utility/report/report_options.h"
 #include "utility/report/report_page.h"
@@ -17,6 +18,9 @@ namespace {
 
 // The text of a report file goes to the disk in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
+
+constexpr std::string_view NO_ANSWER =
+    "No answer came (the input has ended); the REPORTnn.FIN files were left as they were.";
 
 }  // namespace
 
@@ -69,7 +73,16 @@ void FinalReport::ask_to_overwrite(int file_count) {
     console_.show_cursor(true);
     flush_keyboard(console_);
     const auto key = next_key(console_);
-    if (!key) finish_run(console_);  // no answer will ever come: nothing is replaced
+    if (!key) {
+      // A script whose answers have run out: no answer will ever come, and nothing is
+      // replaced.
+      console_.show_cursor(false);
+      console_.end_line();
+      console_.end_line();
+      console_.set_colour(COLOUR_LIGHT_RED);
+      console_.print_line(NO_ANSWER);
+      finish_run(console_);
+    }
     end_on_interrupt(console_, *key);
     const int answer = upper_key(key->extended() ? key->scan : key->code);
     console_.show_cursor(false);
@@ -169,12 +182,16 @@ bool FinalReport::finish(JobTargets& targets) {
     console_.print_line(format_long(totals.sheets) + " sheets of paper required to print all " +
                         format_long(file_count) + " REPORTnn.FIN file(s).");
   }
-  for (const char* line : {"To print a file, be sure the print head is at the perforation",
-                           "(if it's a dot matrix printer), and type at the shell prompt:", "",
-                           "lp -o raw REPORTnn.FIN   (where nn is the file number, e.g. 01)", "",
-                           "Another printer than the default: lp -d NAME -- see manual.", "",
-                           "To view the same file on screen, type:", "",
-                           "iconv -f CP437 -t UTF-8 REPORTnn.FIN | less"})
+  // The commands name the report's folder when it is not the current one, as the disk has
+  // it and quoted for the shell, so that they work as typed.
+  const std::string files = shell_quoted(folder_for_shell(files_, dir_) + "REPORTnn.FIN");
+  for (const std::string& line :
+       {std::string("To print a file, be sure the print head is at the perforation"),
+        std::string("(if it's a dot matrix printer), and type at the shell prompt:"), std::string(),
+        "lp -o raw " + files + "   (where nn is the file number, e.g. 01)", std::string(),
+        std::string("Another printer than the default: lp -d NAME -- see manual."), std::string(),
+        std::string("To view the same file on screen, type:"), std::string(),
+        "iconv -f CP437 -t UTF-8 " + files + " | less"})
     console_.print_line(line);
   return true;
 }

@@ -50,16 +50,20 @@ struct ReportRun : ConsoleFixture {
   std::optional<FinalReport> report;
   bool written = false;
 
-  explicit ReportRun(const std::string& config, bool screen = false) : ConsoleFixture(screen) {
-    disk.add_file("G/REPORT.CFG", config);
+  std::string dir = "G/";
+
+  explicit ReportRun(const std::string& config, bool screen = false,
+                     const std::string& folder = "G/")
+      : ConsoleFixture(screen), dir(folder) {
+    disk.add_file(dir + "REPORT.CFG", config);
   }
   std::optional<int> run(const std::vector<CourseData>& courses) {
-    report.emplace(disk, console, "G/", set_up, limits);
+    report.emplace(disk, console, dir, set_up, limits);
     const std::optional<int> ended = ends([&] {
       for (const CourseData& c : courses) report->collect(c);
       int k = 0;
       for (const CourseData& c : courses) report->gather(c, "C" + std::to_string(++k));
-      JobTargets targets(disk, "G/");
+      JobTargets targets(disk, dir);
       written = report->finish(targets);
     });
     // However the run ends, the report files completed take their names.
@@ -67,7 +71,7 @@ struct ReportRun : ConsoleFixture {
     return ended;
   }
   std::string file(int k) const {
-    return disk.contents("G/" + report_file_name(k)).value_or("<none>");
+    return disk.contents(dir + report_file_name(k)).value_or("<none>");
   }
 };
 
@@ -108,10 +112,10 @@ TEST(FinalReport, AHundredStudentsToAFileAndTheSummaryInTheLast) {
                    "102 sheets of paper required to print all 2 REPORTnn.FIN file(s).",
                    "To print a file, be sure the print head is at the perforation",
                    "(if it's a dot matrix printer), and type at the shell prompt:", "",
-                   "lp -o raw REPORTnn.FIN   (where nn is the file number, e.g. 01)", "",
+                   "lp -o raw G/REPORTnn.FIN   (where nn is the file number, e.g. 01)", "",
                    "Another printer than the default: lp -d NAME -- see manual.", "",
                    "To view the same file on screen, type:", "",
-                   "iconv -f CP437 -t UTF-8 REPORTnn.FIN | less"}));
+                   "iconv -f CP437 -t UTF-8 G/REPORTnn.FIN | less"}));
   EXPECT_EQ(r.console.lines()[0].colour(), COLOUR_YELLOW);
   EXPECT_EQ(r.console.lines()[3].colour(), COLOUR_LIGHT_CYAN);
 
@@ -122,6 +126,31 @@ TEST(FinalReport, AHundredStudentsToAFileAndTheSummaryInTheLast) {
   EXPECT_EQ(one.file(1).find('\f'), std::string::npos);
   EXPECT_EQ(one.console.texts()[2],
             "To print a file, be sure the print head is at the perforation");
+}
+
+TEST(FinalReport, TheClosingCommandsNameTheReportsFolderUnlessItIsTheCurrentOne) {
+  const struct {
+    const char* dir;
+    const char* files;  // as the commands name them
+  } cases[] = {
+      {"", "REPORTnn.FIN"},
+      {"./", "REPORTnn.FIN"},
+      {"Marks/", "Marks/REPORTnn.FIN"},
+      {"marks\\", "marks/REPORTnn.FIN"},
+      {"Mes Notes/\x90t\x82 2027/", "'Mes Notes/\x90t\x82 2027/REPORTnn.FIN'"},
+      {"Pat's/", "'Pat'\\''s/REPORTnn.FIN'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    ReportRun r("<FF>\r\n", false, c.dir);
+    ASSERT_FALSE(r.run(students(2)));
+    const Lines texts = r.console.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "lp -o raw " + std::string(c.files) +
+                            "   (where nn is the file number, e.g. 01)"),
+              texts.end());
+    EXPECT_EQ(texts.back(), "iconv -f CP437 -t UTF-8 " + std::string(c.files) + " | less");
+  }
 }
 
 TEST(FinalReport, TheSummaryOfASmallRun) {
@@ -233,10 +262,16 @@ TEST(FinalReport, EarlierReportFilesAreReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(yes->console.texts()[3], "");
   EXPECT_EQ(yes->console.texts()[4], "Printing G/REPORT01.FIN to file...");
 
-  // A script that gives no answer replaces nothing.
+  // A script that gives no answer replaces nothing, and says so.
   auto silent = prepared("");
   EXPECT_EQ(silent->run(students(3)), 0);
   EXPECT_EQ(silent->file(1), "old one");
+  EXPECT_EQ(silent->console.texts(),
+            (Lines{"G/REPORT01.FIN already exists.", "",
+                   "Overwrite existing REPORTnn.FIN file(s)? (y/n) ", "",
+                   "No answer came (the input has ended); the REPORTnn.FIN files were left as "
+                   "they were.",
+                   ""}));
 }
 
 TEST(FinalReport, AFailedWriteLeavesNoIncompleteReportFile) {
