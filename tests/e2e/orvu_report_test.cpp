@@ -506,7 +506,11 @@ TEST(OrvuReport, RefusalsWriteNoReportFile) {
     int status;  // refused before the first course, or after both walks with nothing written
   } cases[] = {
       {"no-set-up", PLAIN_CFG, false, "Aborting, no SET_UP.ORV or SET_UPO.RVP file found.\n\n", 2},
-      {"no-cfg", "", true, "Aborting, no REPORT.CFG file found.\n\n", 2},
+      {"no-cfg", "", true,
+       "Aborting, no REPORT.CFG file found.\n"
+       "ORVU's sample is in share/doc/orvu/samples where it is installed.\n"
+       "The manual's chapter \"The REPORT.CFG file\" explains it (man orvu).\n\n",
+       2},
       {"all-off", "* every option is switched off\r\n*<SN>\r\n x<FF>\r\n", true,
        both + "\nError reading REPORT.CFG, or every option was disabled.\n\n", 4},
   };
@@ -518,6 +522,76 @@ TEST(OrvuReport, RefusalsWriteNoReportFile) {
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(report_file(dir, 1), "<none>") << c.name;
   }
+}
+
+// A school in a folder with blanks and accents, run from the folder above it, as a teacher
+// keeps it: the commands ORVU gives name the folder, quoted for the shell and as the disk has
+// it, and they work; a CR or LF inside a course's texts is a blank in the report.
+TEST(OrvuReport, AFolderWithBlanksAndAccentsFromTheFolderAbove) {
+  const std::string top = make_scratch_dir("report-elsewhere");
+  const std::string folder = "Mes Notes/\xC3\x89t\xC3\xA9 2027";  // Mes Notes/Été 2027
+  const std::string dir = top + "/" + folder;
+  fs::create_directories(dir);
+  // Without REPORT.CFG, an ORVU installed with its documents says where the sample is, and
+  // how to copy it there.
+  fs::create_directories(top + "/usr/bin");
+  fs::create_directories(top + "/usr/share/doc/orvu/samples");
+  fs::copy_file(ORVU, top + "/usr/bin/orvu");
+  fs::copy_file(std::string(ORVU_SAMPLES_DIR) + "/REPORT.CFG",
+                top + "/usr/share/doc/orvu/samples/REPORT.CFG");
+  std::vector<Pupil> damaged = ART;
+  damaged[0].number = "100\n1";     // an LF inside the student number,
+  damaged[1].name = "Bell,\r\nBo";  // a CR LF inside a name
+  write_file(dir + "/ART.ORX", course_file("Visual\rArts", damaged));
+  write_file(dir + "/MATH.ORX", course_file("Mathematics, Grade 10", MATH));
+  write_file(dir + "/SET_UP.ORV", set_up_file());
+  const std::string typed = "mes notes/\xC3\x89t\xC3\xA9 2027/*.*";  // in other capitals
+  const Captured none = run_captured(top + "/usr/bin/orvu", {typed, "f"}, top, "");
+  EXPECT_EQ(none.status, 2);
+  const std::string cp = "cp " + top + "/usr/share/doc/orvu/samples/REPORT.CFG '" + folder + "/'";
+  EXPECT_EQ(none.out,
+            "Aborting, no mes notes/\xC3\x89t\xC3\xA9 2027/REPORT.CFG file found.\n"
+            "Copy ORVU's sample and change it to suit:\n\n" +
+                cp +
+                "\n\nThe manual's chapter \"The REPORT.CFG file\" explains it (man "
+                "orvu).\n\n");
+  const Captured copied = run_captured("/bin/sh", {"-c", cp}, top, "");
+  ASSERT_EQ(copied.status, 0) << copied.err;
+  write_file(dir + "/REPORT.CFG", PLAIN_CFG);  // the school's own
+
+  const Captured run = run_captured(ORVU, {typed, "f"}, top, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Printing mes notes/\xC3\x89t\xC3\xA9 2027/REPORT01.FIN to file...\n"),
+            std::string::npos)
+      << run.out;
+  const std::string files = "'" + folder + "/REPORTnn.FIN'";
+  EXPECT_NE(run.out.find("\nlp -o raw " + files + "   (where nn is the file number, e.g. 01)\n"),
+            std::string::npos)
+      << run.out;
+  const std::string view = "iconv -f CP437 -t UTF-8 " + files + " | less";
+  ASSERT_NE(run.out.find("\n" + view + "\n"), std::string::npos) << run.out;
+  // The command as given, with the number in it, shows the report from the folder above.
+  std::string command = view.substr(0, view.find(" | less"));
+  command.replace(command.find("nn"), 2, "01");
+  const Captured shown = run_captured("/bin/sh", {"-c", command}, top, "");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Bell,  Bo"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("HR: A-1               ID: 100 1\r\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Visual Arts"), std::string::npos);
+  // Every line of the report ends with CR LF; a form feed is no line.
+  const std::string bytes = report_file(dir, 1);
+  for (std::size_t at = 0; (at = bytes.find_first_of("\r\n", at)) != std::string::npos; at += 2)
+    ASSERT_EQ(bytes.compare(at, 2, "\r\n"), 0) << at;
+
+  // A second run whose script gives no answer to the overwrite question replaces nothing.
+  const Captured again = run_captured(ORVU, {typed, "f"}, top, "");
+  EXPECT_EQ(again.status, 4);
+  EXPECT_NE(again.out.find("Overwrite existing REPORTnn.FIN file(s)? (y/n) \n\n"
+                           "No answer came (the input has ended); the REPORTnn.FIN files were "
+                           "left as they were.\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(report_file(dir, 1), bytes);
 }
 
 const std::string LIMITS_BLOCK =

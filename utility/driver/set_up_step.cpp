@@ -1,8 +1,13 @@
 #include "utility/driver/set_up_step.h"
 
+#include <optional>
+
+#include "platform/child_process.h"
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/console_helpers.h"
+#include "utility/base/shell_text.h"
 
 namespace orvu {
 namespace {
@@ -12,6 +17,46 @@ namespace {
 [[noreturn]] void abort_report(Console& console, const std::string& message) {
   console.set_colour(COLOUR_LIGHT_RED);
   console.print_line(message);
+  console.beep();
+  finish_run(console);
+}
+
+// Where ORVU's documents are installed, below the folder above its program's own.
+constexpr std::string_view SAMPLES_FOLDER = "share/doc/orvu/samples";
+
+// The sample REPORT.CFG of ORVU's documents as they are installed beside the program
+// (PREFIX/share/doc/orvu/samples for PREFIX/bin/orvu), when it is there.
+std::optional<std::string> sample_report_config(platform::FileSystem& files) {
+  const std::optional<std::string> programs = platform::own_folder();
+  if (!programs) return std::nullopt;
+  const std::size_t slash = programs->rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const std::string path =
+      platform::text_from_system(programs->substr(0, slash + 1) + std::string(SAMPLES_FOLDER) +
+                                 '/' + std::string(REPORT_CONFIG_FILE_NAME));
+  if (!files.exists(path)) return std::nullopt;
+  return path;
+}
+
+// No REPORT.CFG beside the course files: where a sample is, and where the manual explains
+// its options.
+[[noreturn]] void no_report_config(platform::FileSystem& files, Console& console,
+                                   const std::string& dir) {
+  console.set_colour(COLOUR_LIGHT_RED);
+  console.print_line("Aborting, no " + dir + std::string(REPORT_CONFIG_FILE_NAME) + " file found.");
+  console.set_colour(COLOUR_NORMAL);
+  if (const auto sample = sample_report_config(files)) {
+    const std::string folder = folder_for_shell(files, dir);
+    console.print_line("Copy ORVU's sample and change it to suit:");
+    console.end_line();
+    console.print_line("cp " + shell_quoted(*sample) + " " +
+                       (folder.empty() ? std::string(".") : shell_quoted(folder)));
+    console.end_line();
+  } else {
+    console.print_line("ORVU's sample is in " + std::string(SAMPLES_FOLDER) +
+                       " where it is installed.");
+  }
+  console.print_line("The manual's chapter \"The REPORT.CFG file\" explains it (man orvu).");
   console.beep();
   finish_run(console);
 }
@@ -48,10 +93,8 @@ SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
       abort_report(console, "Aborting, no " + std::string(SET_UP_FILE_NAME) + " or " +
                                 std::string(SET_UP_FILE_NAME_PLUS) + " file found.");
     }
-    if (!can_open(files, dir + std::string(REPORT_CONFIG_FILE_NAME))) {
-      abort_report(console,
-                   "Aborting, no " + dir + std::string(REPORT_CONFIG_FILE_NAME) + " file found.");
-    }
+    if (!can_open(files, dir + std::string(REPORT_CONFIG_FILE_NAME)))
+      no_report_config(files, console, dir);
     if (found.status == SetUpStatus::Unreadable) {
       abort_report(console, "Aborting, can't read " + dir + found.file_name + " file.");
     }

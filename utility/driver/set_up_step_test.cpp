@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/child_process.h"
 #include "testing/console_fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/set_up_fixture.h"
+#include "utility/base/shell_text.h"
 
 namespace orvu {
 namespace {
@@ -177,6 +179,46 @@ TEST(ReadSetUpFile, AFinalReportStopsWithoutItsFiles) {
     const SetUpData d = read_set_up_file(fs, run.console, "G/", SetUpNeed::Report);
     EXPECT_EQ(d.pass_mark, 50);
     EXPECT_TRUE(run.console.texts().empty());
+  }
+}
+
+TEST(ReadSetUpFile, WithoutREPORTCFGItSaysWhereTheSampleIsAndWhatExplainsIt) {
+  const std::string set_up = fixtures::set_up_file("Ms. Rivera");
+  // The sample as an installed ORVU has it: PREFIX/share/doc/orvu/samples beside PREFIX/bin.
+  const std::string programs = *platform::own_folder();
+  const std::string sample =
+      programs.substr(0, programs.rfind('/')) + "/share/doc/orvu/samples/REPORT.CFG";
+  const std::string chapter =
+      "The manual's chapter \"The REPORT.CFG file\" explains it (man orvu).";
+  const struct {
+    bool installed;
+    const char* dir;
+    std::vector<std::string> said;
+  } cases[] = {
+      {true,
+       "Mes Notes/",
+       {"Aborting, no Mes Notes/REPORT.CFG file found.",
+        "Copy ORVU's sample and change it to suit:", "",
+        "cp " + shell_quoted(sample) + " 'Mes Notes/'", "", chapter, ""}},
+      {true,
+       "",
+       {"Aborting, no REPORT.CFG file found.", "Copy ORVU's sample and change it to suit:", "",
+        "cp " + shell_quoted(sample) + " .", "", chapter, ""}},
+      {false,
+       "G/",
+       {"Aborting, no G/REPORT.CFG file found.",
+        "ORVU's sample is in share/doc/orvu/samples where it is installed.", chapter, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    OneRun run;
+    platform::MemoryFileSystem fs;
+    fs.add_file(std::string(c.dir) + "SET_UP.ORV", set_up);
+    if (c.installed) fs.add_file(sample, "<FF>\r\n");
+    EXPECT_TRUE(run.ends([&] { read_set_up_file(fs, run.console, c.dir, SetUpNeed::Report); }));
+    EXPECT_EQ(run.console.texts(), c.said);
+    EXPECT_EQ(run.console.lines()[0].colour(), COLOUR_LIGHT_RED);
+    EXPECT_EQ(run.console.beeps(), 1);
   }
 }
 
