@@ -55,17 +55,21 @@ platform::FindResult search(RunContext& ctx, const std::vector<std::string>& suf
 }
 
 // The files the user meant that ORVU cannot select because their names are no 8.3 names:
-// names given without wild cards that exist, or the files a pattern would take but for
-// their names.
+// the name given without wild cards, when it exists; the files a pattern would take but for
+// their names; of the files the shell named, those with a suffix the job takes.
 std::vector<std::string> long_names(RunContext& ctx, const platform::FindResult& found) {
   const RunSettings& s = ctx.settings;
   if (s.named_files.empty() && has_wild_cards(s.file_spec)) return found.not_dos_names;
+  const std::vector<std::string> suffixes = qualifying_suffixes(s.job, s.file_spec);
   std::vector<std::string> names = s.named_files;
   if (names.empty()) names.push_back(s.file_spec);
   std::vector<std::string> existing;
-  for (const std::string& name : names)
-    if (!platform::is_8_3_name(name) && ctx.files.exists(s.source_dir + name))
+  for (const std::string& name : names) {
+    if (platform::is_8_3_name(name) || !ctx.files.exists(s.source_dir + name)) continue;
+    if (s.named_files.empty() ||
+        platform::ends_in_one_of(platform::dos_upper(platform::name_to_disk(name)), suffixes))
       existing.push_back(name);
+  }
   // In the order of a listing of the names as the disk has them.
   std::sort(existing.begin(), existing.end(), [](const std::string& a, const std::string& b) {
     return platform::dos_upper(platform::name_to_disk(a)) <

@@ -172,7 +172,9 @@ TEST(Collection, NamesTheFilesItLeavesOutForTheirNamesBeforeTheWork) {
       {{"G/M*.ORX", "a"}, std::nullopt, ""},
       {{"G/*.ROS", "x"}, EXIT_NORMAL, ""},
       // Named by the shell: as the names were given.
-      {{"G/MATH1G1.ORX", "G/long name here.ORX", "G/Geography 10.ORP", "s"}, std::nullopt, two},
+      {{"G/MATH1G1.ORX", "G/long name here.ORX", "G/notes long.txt", "G/Geography 10.ORP", "s"},
+       std::nullopt,
+       two},
       // Nothing else: the same line as the third one of the no-match lines.
       {{"G/*.ORP", "a"},
        EXIT_NORMAL,
