@@ -447,7 +447,7 @@ bool DiskFileSystem::is_directory(std::string_view dir) {
 }
 
 std::optional<std::string> DiskFileSystem::folder_on_disk(std::string_view dir) {
-  const std::optional<std::string> found = resolve_directory(state_->folders, dir);
+  const std::optional<std::string> found = state_->folders.resolve_directory(dir);
   if (!found) return std::nullopt;
   return text_from_system(*found);  // in code page 437, as the programs see names
 }
