@@ -47,6 +47,9 @@ std::string failure_reason(const FileError& error) {
       return "Your share of the disk is used up.";
     case EFBIG:
       return "The file would be larger than this session or this disk allows.";
+    case EMFILE:
+    case ENFILE:
+      return "Too many files are open at once.";
     case EISDIR:
       return "A folder of that name is in the way.";
     case EEXIST:

@@ -83,7 +83,12 @@ void add_reason(Problem& problem, const platform::FileError& why) {
 }
 
 std::string incomplete_copy_left(const std::string& path) {
-  return "The incomplete copy of " + path + " could not be deleted; the next run here removes it.";
+  return "The incomplete copy of " + path + " could not be deleted yet; it never takes that name.";
+}
+
+std::string incomplete_copy_stays(const std::string& path, const std::string& temporary) {
+  return "The incomplete copy of " + path + " stays as " + temporary +
+         "; the next run here removes it.";
 }
 
 }  // namespace orvu

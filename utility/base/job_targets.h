@@ -76,7 +76,9 @@ class JobTargets {
 Problem cannot_write(const std::string& path, const platform::FileError& why);
 // The reason line, "(" + the reason + ")", added to `problem` when there is a reason and room.
 void add_reason(Problem& problem, const platform::FileError& why);
-// The line of a target whose incomplete copy could not be deleted.
+// The line of a target whose incomplete copy could not be deleted when it was abandoned (the
+// commit tries once more), and the line of one that stayed after the commit as `temporary`.
 std::string incomplete_copy_left(const std::string& path);
+std::string incomplete_copy_stays(const std::string& path, const std::string& temporary);
 
 }  // namespace orvu

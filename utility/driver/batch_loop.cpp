@@ -312,7 +312,7 @@ void commit_targets(RunContext& run) {
         unsure = true;
         break;
       case platform::TargetFate::Abandoned:
-        console.print_line(incomplete_copy_left(file.path));
+        console.print_line(incomplete_copy_stays(file.path, file.temporary_left));
         lost_course = false;  // counted already when it was abandoned
         break;
       case platform::TargetFate::Named:

@@ -369,8 +369,8 @@ TEST(ProcessFiles, ATargetThatCannotBeCreatedOrDeletedIsNamed) {
   stuck.files.fail_remove("G/ALG.ASC");
   EXPECT_FALSE(stuck.run());
   EXPECT_NE(stuck.console.transcript().find(
-                "Cannot write file.\nThe incomplete copy of G/ALG.ASC could not be deleted; "
-                "the next run here removes it."),
+                "Cannot write file.\nThe incomplete copy of G/ALG.ASC could not be deleted yet; "
+                "it never takes that name."),
             std::string::npos)
       << stuck.console.transcript();
   // It is never named, however the run ends.

@@ -306,7 +306,7 @@ TEST(FinalReport, AFailedWriteLeavesNoIncompleteReportFile) {
   stuck.disk.fail_remove("G/REPORT01.FIN");
   EXPECT_EQ(stuck.run(students(3)), 0);
   EXPECT_TRUE(stuck.shows(
-      "The incomplete copy of G/REPORT01.FIN could not be deleted; the next run here removes it."));
+      "The incomplete copy of G/REPORT01.FIN could not be deleted yet; it never takes that name."));
   EXPECT_TRUE(stuck.file(1) == "<none>");  // never named
 }
 
