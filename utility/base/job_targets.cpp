@@ -70,16 +70,15 @@ std::vector<std::string> JobTargets::discard() {
   return left;
 }
 
-Problem cannot_write(const std::string& path, const platform::FileError& why) {
-  Problem problem = Problem::write_failed({"Cannot write " + path});
-  add_reason(problem, why);
-  return problem;
+std::string write_reason_line(const platform::FileError& why) {
+  const std::string reason = platform::failure_reason(why);
+  return reason.empty() ? "" : "(" + reason + ")";
 }
 
 void add_reason(Problem& problem, const platform::FileError& why) {
-  const std::string reason = platform::failure_reason(why);
-  if (!reason.empty() && problem.lines.size() < static_cast<std::size_t>(MAX_PROBLEM_LINES))
-    problem.lines.push_back("(" + reason + ")");
+  std::string line = write_reason_line(why);
+  if (!line.empty() && problem.lines.size() < static_cast<std::size_t>(MAX_PROBLEM_LINES))
+    problem.lines.push_back(std::move(line));
 }
 
 std::string incomplete_copy_left(const std::string& path) {

@@ -71,10 +71,11 @@ class JobTargets {
   platform::FileError create_failure_;
 };
 
-// The problem of a target that could not be written: "Cannot write " and the path, then the
-// system's reason in parentheses when there is one.
-Problem cannot_write(const std::string& path, const platform::FileError& why);
-// The reason line, "(" + the reason + ")", added to `problem` when there is a reason and room.
+// The system's reason why a target could not be written, as the line that follows a "Cannot
+// write" or an "Aborting -- error writing": "(" + the reason + ")", or nothing when there is
+// none. The one place that words it.
+std::string write_reason_line(const platform::FileError& why);
+// That line added to `problem` after its lines, when there is one and room for it.
 void add_reason(Problem& problem, const platform::FileError& why);
 // The line of a target whose incomplete copy could not be deleted when it was abandoned (the
 // commit tries once more), and the line of one that stayed after the commit as `temporary`.

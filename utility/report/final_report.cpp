@@ -111,8 +111,8 @@ void FinalReport::write_failed(JobTargets& targets, const std::string& name,
   console_.print_line("Aborting -- error writing " + path);
   if (free && *free < REPORT_LOW_SPACE_BYTES)
     console_.print_line(" (Check amount of drive space free)");
-  if (const std::string reason = platform::failure_reason(why); !reason.empty())
-    console_.print_line("(" + reason + ")");
+  if (const std::string reason = write_reason_line(why); !reason.empty())
+    console_.print_line(reason);
   for (const std::string& stuck : left) console_.print_line(incomplete_copy_left(dir_ + stuck));
   console_.beep();
   finish_run(console_);
