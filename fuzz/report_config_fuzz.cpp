@@ -84,10 +84,10 @@ void check_report(platform::MemoryFileSystem& files, const SetUpData& set_up,
       "Visual Arts", {{"Okafor, Ruth", 103, 1, "A-309", "12345678"}, {"Moreau, Luc", 49}});
   FinalReport report(files, console, "", set_up, ReportLimits{});
   try {
-    for (ReportPhase phase : {ReportPhase::Collect, ReportPhase::Gather}) {
-      report.report_course(phase, math, "MATH1G1");
-      report.report_course(phase, art, "ART-1O1");
-    }
+    report.report_collect(math, "MATH1G1");
+    report.report_collect(art, "ART-1O1");
+    report.report_gather();
+    report.report_gather();
     {
       JobTargets targets(files, "");
       FUZZ_CHECK(report.report_finish(targets));

@@ -99,16 +99,17 @@ using CourseMaker = MadeCourse (*)(const JobRun& run, const CourseReading& targe
                                    std::string_view source_name, std::string_view target_name,
                                    CourseData& course);
 
-// The final report's share of the processing pass.
-enum class ReportPhase { Collect, Gather };
-
+// The final report's share of the processing pass, which walks the course files twice:
+// the first walk reads each one and collects its students, the second hands the courses
+// over again in the same order, without reading them again, for their marks.
 class FinalReportSteps {
  public:
   virtual ~FinalReportSteps() = default;
-  // One course file read in the given walk, with its course name (the file name before its
-  // first ".").
-  virtual void report_course(ReportPhase phase, const CourseData& course,
-                             std::string_view course_name) = 0;
+  // The first walk: a course file read, with its course name (the file name before its
+  // first "."). The report keeps what the second walk needs of it.
+  virtual void report_collect(const CourseData& course, std::string_view course_name) = 0;
+  // The second walk: the next of the courses the first walk collected, in the same order.
+  virtual void report_gather() = 0;
   // After the second walk: creates and writes the report files through `targets`, closing
   // and keeping each one it completes (what is left incomplete is deleted). True when at
   // least one was completed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/file_system.h"
@@ -49,13 +50,18 @@ class ProcessingPass {
     // From here on the run works on the selected files: its end tells how many it completed.
     progress_.processing = true;
     if (row_.pass == JobPass::Report) {
+      // Each file is read in the first walk only; the second shows for it what the first
+      // showed (its "Reading " line, and again the problem of a file that could not be
+      // read, with its question) and hands the report the course it kept.
+      std::vector<std::optional<Problem>> unread(s_.file_list.size());
+      for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
+        unread[i] = collect_file(i);
+        console_.flush();
+      }
       std::size_t gathered = 0;
-      for (ReportPhase phase : {ReportPhase::Collect, ReportPhase::Gather}) {
-        gathered = 0;
-        for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
-          gathered += report_file(i, phase);
-          console_.flush();
-        }
+      for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
+        gathered += gather_file(i, unread[i]);
+        console_.flush();
       }
       console_.end_line();
       // The report names and creates its own files; any it leaves incomplete are deleted.
@@ -102,30 +108,54 @@ class ProcessingPass {
     finish_run(console_);
   }
 
-  // Reads file i for the job; false when it cannot be processed (the problem was shown and
-  // the user chose to go on).
-  bool read(std::size_t i, CourseData& course) {
-    const std::string& name = s_.file_list[i];
+  void announce_reading(std::size_t i) {
     console_.end_line();
     console_.set_colour(COLOUR_LIGHT_BLUE);
-    console_.print_line("Reading " + s_.source_dir + name + "...");
-    CourseReadResult result = read_course_file(files_, s_.source_dir, name, row_.reading, course);
-    if (!result.ok()) {
-      show(result.problem, i);
-      return false;
-    }
+    console_.print_line("Reading " + s_.source_dir + s_.file_list[i] + "...");
+  }
+  void announce_processing() {
     console_.set_colour(COLOUR_LIGHT_CYAN);
     console_.print_line("Processing...");
-    return true;
   }
 
-  // Hands file i to the report; false when it could not be read.
-  bool report_file(std::size_t i, ReportPhase phase) {
+  // Reads file i for the job. Nothing when it was read; otherwise its problem was shown
+  // (and the user chose to go on), and is given back as it was before it was shown.
+  std::optional<Problem> read(std::size_t i, CourseData& course) {
+    announce_reading(i);
+    CourseReadResult result =
+        read_course_file(files_, s_.source_dir, s_.file_list[i], row_.reading, course);
+    if (!result.ok()) {
+      Problem shown = result.problem;
+      show(shown, i);
+      return std::move(result.problem);
+    }
+    announce_processing();
+    return std::nullopt;
+  }
+
+  // The report's first walk over file i: the course read and collected. The problem of a
+  // file that could not be read, for the second walk to show again.
+  std::optional<Problem> collect_file(std::size_t i) {
     check_free_space();
     lines_.clear();
     CourseData course;
-    if (!read(i, course)) return false;
-    report_->report_course(phase, course, course_name_of(s_.file_list[i]));
+    std::optional<Problem> unread = read(i, course);
+    if (!unread) report_->report_collect(course, course_name_of(s_.file_list[i]));
+    return unread;
+  }
+
+  // The report's second walk over file i; false when the first could not read it.
+  bool gather_file(std::size_t i, const std::optional<Problem>& unread) {
+    check_free_space();
+    lines_.clear();
+    announce_reading(i);
+    if (unread) {
+      Problem again = *unread;
+      show(again, i);
+      return false;
+    }
+    announce_processing();
+    report_->report_gather();
     return true;
   }
 
@@ -135,7 +165,7 @@ class ProcessingPass {
     NamingState naming;
     CourseData course;
     if (row_.make_course) return process_made_course(i, naming, course);
-    if (!read(i, course)) return;
+    if (read(i, course)) return;  // it could not be read
 
     const std::string& name = s_.file_list[i];
     const std::string date = date_of(i);

@@ -3,7 +3,8 @@
 // naming the target(s), creating every one of them beside the source, the job's writer,
 // closing. A problem with one file is shown and answered (next file, try again, or stop).
 // Source files are never changed, and a target that cannot be written completely never
-// stays on disk. The final report instead walks the files twice and then writes its files.
+// stays on disk. The final report instead walks the files twice (reading each in the first walk
+// only) and then writes its files.
 #pragma once
 
 #include <cstdint>

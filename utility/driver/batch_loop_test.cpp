@@ -578,10 +578,13 @@ TEST(ProcessFiles, AnStaThatCannotBeCreatedLeavesNoneOfTheThree) {
 
 struct RecordingReport : FinalReportSteps {
   std::vector<std::string> calls;
-  void report_course(ReportPhase phase, const CourseData& course, std::string_view name) override {
-    calls.push_back(std::string(phase == ReportPhase::Collect ? "Collect " : "Gather ") +
-                    std::string(name) + " " + std::to_string(course.students_online));
+  std::vector<std::string> collected;  // by the first walk, for the second
+  std::size_t gathered = 0;
+  void report_collect(const CourseData& course, std::string_view name) override {
+    collected.push_back(std::string(name) + " " + std::to_string(course.students_online));
+    calls.push_back("Collect " + collected.back());
   }
+  void report_gather() override { calls.push_back("Gather " + collected.at(gathered++)); }
   bool report_finish(JobTargets&) override {
     calls.push_back("Finish");
     return true;
@@ -597,7 +600,7 @@ TEST(ProcessFiles, TheFinalReportWalksTheFilesTwice) {
   EXPECT_EQ(report.calls,
             (std::vector<std::string>{"Collect A 3", "Collect B 3", "Collect C 3", "Gather A 3",
                                       "Gather B 3", "Gather C 3", "Finish"}));
-  EXPECT_EQ(p.files.open_count("G/B.ORP"), 2);
+  EXPECT_EQ(p.files.open_count("G/B.ORP"), 1);  // the second walk reads nothing again
   EXPECT_TRUE(p.work_done);
   EXPECT_EQ(p.files.creates, 0);
 }
@@ -610,16 +613,25 @@ TEST(ProcessFiles, TheFinalReportSkipsAnUnreadableFileOrEndsOnTheLast) {
   ASSERT_TRUE(middle.run(&report));  // Y twice, by the default
   EXPECT_EQ(report.calls, (std::vector<std::string>{"Collect A 3", "Collect C 3", "Gather A 3",
                                                     "Gather C 3", "Finish"}));
-  // The unreadable file is reported in each walk, and the report is written after an
-  // empty line.
-  const std::string t = middle.console.transcript();
-  std::size_t asked = 0;
-  for (std::size_t at = t.find("Try the next file? (Y/N) Y"); at != std::string::npos;
-       at = t.find("Try the next file? (Y/N) Y", at + 1))
-    ++asked;
-  EXPECT_EQ(asked, 2u) << t;
-  EXPECT_EQ(t.substr(t.size() - 15), "Processing...\n\n") << t;
-  EXPECT_EQ(middle.files.open_count("G/B.ORX"), 2);
+  // The unreadable file is reported in each walk, though it is read in the first only, and
+  // the report is written after an empty line.
+  const std::vector<std::string> walk = {"",
+                                         "Reading G/A.ORX...",
+                                         "Processing...",
+                                         "",
+                                         "Reading G/B.ORX...",
+                                         "",
+                                         "Cannot read G/B.ORX",  // too short
+                                         "",
+                                         "Try the next file? (Y/N) Y",
+                                         "",
+                                         "Reading G/C.ORX...",
+                                         "Processing..."};
+  std::vector<std::string> both = walk;
+  both.insert(both.end(), walk.begin(), walk.end());
+  both.push_back("");
+  EXPECT_EQ(middle.console.texts(), both) << middle.console.transcript();
+  EXPECT_EQ(middle.files.open_count("G/B.ORX"), 1);
 
   Pass last(Job::FinalReport, "FIN");
   for (const char* name : {"A.ORX", "B.ORX", "C.ORX"}) last.add_course(name, Edition::Base);
@@ -627,6 +639,30 @@ TEST(ProcessFiles, TheFinalReportSkipsAnUnreadableFileOrEndsOnTheLast) {
   RecordingReport none;
   EXPECT_FALSE(last.run(&none));
   EXPECT_EQ(none.calls, (std::vector<std::string>{"Collect A 3", "Collect B 3"}));
+}
+
+// The second walk hands over what the first read: a course file that another program
+// changes, or makes unreadable, after the first walk does not make the report's tables
+// disagree with themselves (students collected from one version, marks from another).
+TEST(ProcessFiles, TheFinalReportIsMadeOfOneReadingOfEachFile) {
+  struct ChangingMeanwhile : RecordingReport {
+    platform::MemoryFileSystem* files = nullptr;
+    void report_gather() override {
+      if (gathered == 0) {
+        files->add_file("G/A.ORX", "rp\r\n");
+        files->remove("G/B.ORX");
+      }
+      RecordingReport::report_gather();
+    }
+  };
+  Pass p(Job::FinalReport, "FIN");
+  for (const char* name : {"A.ORX", "B.ORX"}) p.add_course(name, Edition::Base);
+  ChangingMeanwhile report;
+  report.files = &p.files;
+  ASSERT_TRUE(p.run(&report));
+  EXPECT_EQ(report.calls, (std::vector<std::string>{"Collect A 3", "Collect B 3", "Gather A 3",
+                                                    "Gather B 3", "Finish"}));
+  EXPECT_EQ(p.console.transcript().find("Cannot read"), std::string::npos);
 }
 
 // Every job indexes the students and tests by the counts of header lines 5 to 7; a file

@@ -40,7 +40,8 @@
 // their reading of a roster rather than a course file (`make_course`).
 //
 // The final report works on the whole school rather than on each file: its row's `report`
-// makes the FinalReportSteps that are handed every course twice and then write the report
+// makes the FinalReportSteps that collect every course in a first walk, gather what they
+// kept of it in a second (without reading it again), and then write the report
 // files, which `report_finish` creates itself through its JobTargets.
 //
 // The table's rows point at the writers of every job folder, so the table is the driver's:

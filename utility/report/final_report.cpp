@@ -39,21 +39,16 @@ void FinalReport::abort(const std::string& message) {
   finish_run(console_);
 }
 
-void FinalReport::collect(const CourseData& course) {
-  if (auto stop = collect_course(tables_, course, limits_)) abort(*stop);
+void FinalReport::collect(const CourseData& course, std::string_view course_name) {
+  CollectedCourse& kept = collected_.emplace_back();
+  if (auto stop = collect_course(tables_, course, course_name, limits_, kept)) abort(*stop);
 }
 
-void FinalReport::gather(const CourseData& course, std::string_view course_name) {
-  if (auto stop = gather_course(tables_, course, course_name, limits_)) abort(*stop);
-}
-
-void FinalReport::report_course(ReportPhase phase, const CourseData& course,
-                                std::string_view course_name) {
-  if (phase == ReportPhase::Collect) {
-    collect(course);
-  } else {
-    gather(course, course_name);
-  }
+void FinalReport::gather_next() {
+  if (gathered_ >= collected_.size()) return;
+  // What the tables now hold of the course is not needed again.
+  CollectedCourse kept = std::move(collected_[gathered_++]);
+  if (auto stop = gather_course(tables_, kept, limits_)) abort(*stop);
 }
 
 void FinalReport::ask_to_overwrite(int file_count) {

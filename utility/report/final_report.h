@@ -1,5 +1,6 @@
 // The final report (switch f) over a whole run: every course file read in the first walk
-// adds its students, every one read in the second walk adds its marks, and the final step
+// adds its students and is kept as far as the second walk needs it, so that no file is
+// read twice; in the second walk every course kept adds its marks; and the final step
 // writes every student's report into REPORT01.FIN, REPORT02.FIN, ... in the folder of the
 // course files, with a summary of the run at the end of the last file.
 //
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utility/base/job.h"
 #include "utility/gradebook/set_up_file.h"
@@ -36,18 +38,21 @@ class FinalReport : public FinalReportSteps {
   FinalReport(platform::FileSystem& files, Console& console, std::string source_dir,
               SetUpData set_up, ReportLimits limits);
 
-  // The first walk: the course's online students. Ends the run when there are too many.
-  void collect(const CourseData& course);
-  // The second walk: the course and its students' marks. Ends the run when a student has
-  // too many courses.
-  void gather(const CourseData& course, std::string_view course_name);
+  // The first walk: the course's online students, and what the second walk needs of the
+  // course, which is kept. Ends the run when there are too many students.
+  void collect(const CourseData& course, std::string_view course_name);
+  // The second walk: the next course the first walk kept, in the same order, and its
+  // students' marks. Ends the run when a student has too many courses.
+  void gather_next();
   // The final step: reads REPORT.CFG, asks before replacing earlier report files, writes the
   // report files through `targets` (each one kept once it is complete) and says how to
   // print them. True when they were written; may end the run.
   bool finish(JobTargets& targets);
 
-  void report_course(ReportPhase phase, const CourseData& course,
-                     std::string_view course_name) override;
+  void report_collect(const CourseData& course, std::string_view course_name) override {
+    collect(course, course_name);
+  }
+  void report_gather() override { gather_next(); }
   bool report_finish(JobTargets& targets) override { return finish(targets); }
 
   const ReportTables& tables() const { return tables_; }
@@ -65,6 +70,8 @@ class FinalReport : public FinalReportSteps {
   SetUpData set_up_;
   ReportLimits limits_;
   ReportTables tables_;
+  std::vector<CollectedCourse> collected_;  // by the first walk, in its order
+  std::size_t gathered_ = 0;                // of them, by the second walk
 };
 
 // The steps of the job f over the whole run: a FinalReport on the run's set-up file.

@@ -60,9 +60,9 @@ struct ReportRun : ConsoleFixture {
   std::optional<int> run(const std::vector<CourseData>& courses) {
     report.emplace(disk, console, dir, set_up, limits);
     const std::optional<int> ended = ends([&] {
-      for (const CourseData& c : courses) report->collect(c);
       int k = 0;
-      for (const CourseData& c : courses) report->gather(c, "C" + std::to_string(++k));
+      for (const CourseData& c : courses) report->collect(c, "C" + std::to_string(++k));
+      for (std::size_t n = 0; n < courses.size(); ++n) report->gather_next();
       JobTargets targets(disk, dir);
       written = report->finish(targets);
     });

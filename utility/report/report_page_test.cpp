@@ -145,11 +145,14 @@ struct Report {
          SetUpData s = example_set_up())
       : options(report_options_of(option_lines)), set_up(std::move(s)) {
     apply_printer_codes(options, set_up);
-    for (const CourseData& c : courses) EXPECT_FALSE(collect_course(tables, c, {}));
+    std::vector<CollectedCourse> kept(courses.size());
     int k = 0;
-    for (const CourseData& c : courses)
-      EXPECT_FALSE(gather_course(
-          tables, c, c.header_line(2).empty() ? "C" + std::to_string(++k) : c.header_line(2), {}));
+    for (std::size_t c = 0; c < courses.size(); ++c) {
+      const std::string& name = courses[c].header_line(2);
+      EXPECT_FALSE(collect_course(tables, courses[c],
+                                  name.empty() ? "C" + std::to_string(++k) : name, {}, kept[c]));
+    }
+    for (const CollectedCourse& c : kept) EXPECT_FALSE(gather_course(tables, c, {}));
     order_students(tables);
     plan = plan_pages(options, set_up, tables.max_slots_used).plan.value();
   }

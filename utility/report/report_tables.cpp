@@ -50,36 +50,40 @@ std::string name_key_of(std::string_view student_name) {
 }
 
 std::optional<std::string> collect_course(ReportTables& tables, const CourseData& course,
-                                          const ReportLimits& limits) {
-  for (int i = 1; i <= course.students_online; ++i) {
-    if (!student_of(tables, course.student(i), limits)) return too_many_students(limits);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> gather_course(ReportTables& tables, const CourseData& course,
-                                         std::string_view course_name, const ReportLimits& limits) {
-  const auto number = static_cast<std::int16_t>(tables.courses.size() + 1);
+                                          std::string_view course_name, const ReportLimits& limits,
+                                          CollectedCourse& kept) {
   std::string description = without_trailing_blanks(course.course_description);
   if (description.size() > static_cast<std::size_t>(REPORT_DESCRIPTION_LENGTH))
     description.resize(REPORT_DESCRIPTION_LENGTH);
-  tables.courses.push_back({pad_right(course_name, REPORT_COURSE_NAME_WIDTH),
-                            pad_right(description, REPORT_DESCRIPTION_WIDTH)});
-
+  kept.course = {pad_right(course_name, REPORT_COURSE_NAME_WIDTH),
+                 pad_right(description, REPORT_DESCRIPTION_WIDTH)};
+  kept.seats.clear();
+  kept.seats.reserve(static_cast<std::size_t>(std::max<int>(course.students_online, 0)));
   for (int i = 1; i <= course.students_online; ++i) {
     const StudentSlot& slot = course.student(i);
     const auto s = student_of(tables, slot, limits);
     if (!s) return too_many_students(limits);
-    ReportStudent& student = tables.students[static_cast<std::size_t>(*s)];
+    kept.seats.push_back({*s, slot.student_average, slot.absences});
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> gather_course(ReportTables& tables, const CollectedCourse& kept,
+                                         const ReportLimits& limits) {
+  const auto number = static_cast<std::int16_t>(tables.courses.size() + 1);
+  tables.courses.push_back(kept.course);
+  for (const CollectedCourse::Seat& seat : kept.seats) {
+    ReportStudent& student = tables.students[static_cast<std::size_t>(seat.student)];
     // A name that stands twice in one course takes a slot for each time.
     if (static_cast<int>(student.slots.size()) >= limits.max_courses_per_student) {
-      return "Aborting -- " + slot.student_name + " has more than " +
+      // The name as the course file holds it: its key without the padding.
+      return "Aborting -- " + without_trailing_blanks(student.name_key) + " has more than " +
              format_long(limits.max_courses_per_student) + " courses.";
     }
-    student.slots.push_back({slot.student_average, number, slot.absences});
-    if (slot.student_average >= 0) ++tables.marks_present;
+    student.slots.push_back({seat.mark, number, seat.absences});
+    if (seat.mark >= 0) ++tables.marks_present;
     tables.max_slots_used = std::max(tables.max_slots_used, static_cast<int>(student.slots.size()));
-    tables.total_absences += slot.absences;
+    tables.total_absences += seat.absences;
   }
   return std::nullopt;
 }

@@ -70,18 +70,32 @@ struct ReportTables {
 // The name key of a student name: padded with blanks (and cut) to 22 characters.
 std::string name_key_of(std::string_view student_name);
 
+// What the second walk needs of a course, kept from the first, so that no course file is
+// read twice: the course as the tables list it, and each online student's average and
+// absences with the student they belong to.
+struct CollectedCourse {
+  struct Seat {
+    int student = 0;  // index into ReportTables::students
+    std::int16_t mark = 0;
+    std::int16_t absences = 0;
+  };
+  ReportCourse course;
+  std::vector<Seat> seats;  // the online slots, in slot order
+};
+
 // First walk: every online student of the course not known yet is added, with the homeroom
-// and student number of this course. The message that ends the run when there are more
+// and student number of this course, and `kept` becomes what the second walk needs of the
+// course (named `course_name`). The message that ends the run when there are more
 // students than the limit allows ("Aborting -- more than 2000 students.").
 std::optional<std::string> collect_course(ReportTables& tables, const CourseData& course,
-                                          const ReportLimits& limits);
+                                          std::string_view course_name, const ReportLimits& limits,
+                                          CollectedCourse& kept);
 
-// Second walk: the course becomes the next course of the tables, and every online student
-// gets a slot with the course, the student's average and absences in it. The message that
-// ends the run when a student would have more courses than the limit. (A student the first
-// walk did not see, because the file changed in between, is added here.)
-std::optional<std::string> gather_course(ReportTables& tables, const CourseData& course,
-                                         std::string_view course_name, const ReportLimits& limits);
+// Second walk: the course the first walk kept becomes the next course of the tables, and
+// every online student gets a slot with the course, the student's average and absences in
+// it. The message that ends the run when a student would have more courses than the limit.
+std::optional<std::string> gather_course(ReportTables& tables, const CollectedCourse& kept,
+                                         const ReportLimits& limits);
 
 // Puts the students in order of their name keys (student_order) and gives every student an
 // overall average of -1 until the report pages fill it in.
