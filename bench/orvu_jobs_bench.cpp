@@ -1,10 +1,14 @@
-// How long every job of ORVU takes on a folder of 500 course files, beside its floor (see
-// bench_floor.h: `cat` reading every input, and the same targets written with the same
-// promise: temporary names, one flush, names that replace nothing, the folder flushed). Each
-// job runs on the same files twice: alone in their folder, and in a folder that also holds
-// 5,000 other files (years of old exports kept beside the courses), whose time should be
-// about the same. For each job, the system calls ORVU makes per target (strace -c -f, when
-// strace is there).
+// How long every job of ORVU takes on a folder of 500 course files, beside its two floors
+// (bench_floor.h): the team's floor program, one process that reads every course file and
+// writes the same targets with the same promise (temporary names, one flush, names that
+// replace nothing, the folder flushed); and the project's own, `cat` reading every input and
+// the targets written so by this process. Each job runs on the same files twice: alone in
+// their folder, and in a folder that also holds 5,000 other files (years of old exports kept
+// beside the courses), whose time should be about the same. For each job, the system calls
+// ORVU and the team's floor make per target (strace -c -f, when strace is there).
+// Then the wait on sources changed just now: the ASC export run on courses whose last change
+// was made just before it (as a script that makes the courses and then exports them runs
+// it), beside a run on the same courses a moment after that change.
 // Beside the ASC export, its peer: the script a school's IT helper writes in Python with its
 // standard library to export every course file of a folder to the same records, with no
 // questions and no renaming, and the same flush before it ends. Its targets are checked to be
@@ -13,10 +17,12 @@
 // the peer starts with what the run before made removed (not timed); the three take turns
 // round by round, and the figure of each is the median of its rounds. Only ratios are printed.
 // Programs are started with fork and exec, never through a shell.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,7 +45,7 @@ using bench::seconds_of;
 using bench::Target;
 
 constexpr int COURSE_COUNT = 500;
-constexpr int ROUNDS = 7;
+constexpr int ROUNDS = 9;
 const std::string BIN = ORVU_BIN_DIR;
 
 bool has_suffix(const std::string& name, const std::string& suffix) {
@@ -111,6 +117,7 @@ struct Folders {
 
 struct Bench {
   std::string orvu, cat, python, strace, peer, teacher;
+  std::string floor;    // the team's floor program, or nothing
   std::string earlier;  // an earlier build of orvu timed beside it, or nothing
   Folders courses, rosters;
   std::string work;  // a scratch folder
@@ -147,18 +154,17 @@ std::vector<Target> targets_of(const std::string& folder) {
   return made;
 }
 
-// System calls of ORVU's run of `job` in a fresh copy of `folder`, by name (strace -c -f);
-// empty when strace is not there or failed.
-std::map<std::string, long> system_calls(const Bench& b, const Job& job,
-                                         const std::string& folder) {
+// System calls of `program` run with `args` in `dir`, by name (strace -c -f); empty when
+// strace is not there or failed.
+std::map<std::string, long> system_calls(const Bench& b, const std::string& program,
+                                         const std::vector<std::string>& program_args,
+                                         const std::string& dir) {
   std::map<std::string, long> calls;
   if (b.strace.empty()) return calls;
-  const std::string work = work_of(folder);
-  bench::clear_run(sorted_names(folder), work);
   const std::string log = b.work + "/strace.txt";
-  std::vector<std::string> args{"-c", "-f", "-o", log, b.orvu};
-  args.insert(args.end(), job.args.begin(), job.args.end());
-  run(b.strace, args, work);
+  std::vector<std::string> args{"-c", "-f", "-o", log, program};
+  args.insert(args.end(), program_args.begin(), program_args.end());
+  run(b.strace, args, dir);
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
@@ -172,9 +178,9 @@ std::map<std::string, long> system_calls(const Bench& b, const Job& job,
   return calls;
 }
 
-void print_calls(const std::map<std::string, long>& calls, std::size_t targets) {
+void print_calls(const char* who, const std::map<std::string, long>& calls, std::size_t targets) {
   if (calls.empty()) {
-    std::printf("  system calls: not counted (no strace)\n");
+    std::printf("  system calls per target, %-14s not counted (no strace)\n", who);
     return;
   }
   long total = 0;
@@ -185,8 +191,7 @@ void print_calls(const std::map<std::string, long>& calls, std::size_t targets) 
   }
   std::sort(by_count.rbegin(), by_count.rend());
   const double per = static_cast<double>(std::max<std::size_t>(targets, 1));
-  std::printf("  system calls per target:                 %.1f (",
-              static_cast<double>(total) / per);
+  std::printf("  system calls per target, %-14s %.1f (", who, static_cast<double>(total) / per);
   for (std::size_t k = 0; k < by_count.size() && k < 8; ++k)
     std::printf("%s%s %.1f", k ? ", " : "", by_count[k].second.c_str(),
                 static_cast<double>(by_count[k].first) / per);
@@ -210,7 +215,8 @@ bool bench_job(const Bench& b, const Job& job) {
   struct Figures {
     std::vector<Target> targets;
     std::vector<std::string> inputs;
-    std::vector<double> orvu, floor, peer, earlier;
+    std::string blob;  // the targets, for the team's floor
+    std::vector<double> orvu, floor, shared, peer, earlier;
   };
   std::map<std::string, Figures> of;  // by folder
   for (const std::string& folder : {folders.plain, folders.crowded}) {
@@ -220,8 +226,16 @@ bool bench_job(const Bench& b, const Job& job) {
       std::printf("orvu %s ended with status %d.\n", job.label.c_str(), status);
       return false;
     }
-    of[folder].targets = targets_of(folder);
-    of[folder].inputs = inputs_of(job, folder);
+    Figures& f = of[folder];
+    f.targets = targets_of(folder);
+    f.inputs = inputs_of(job, folder);
+    if (!b.floor.empty()) {
+      f.blob = b.work + "/targets-" + std::to_string(of.size()) + ".blob";
+      if (!bench::write_floor_blob(f.blob, f.targets)) {
+        std::printf("Cannot write %s.\n", f.blob.c_str());
+        return false;
+      }
+    }
   }
   const bool with_peer = job.args.back() == "a" && !b.python.empty();
   for (int round = 0; round < ROUNDS; ++round) {
@@ -237,6 +251,15 @@ bool bench_job(const Bench& b, const Job& job) {
         bench::clear_run(originals, work);
       }
       f.floor.push_back(bench::floor_seconds(b.cat, f.inputs, work, f.targets));
+      if (!b.floor.empty()) {
+        bench::clear_run(originals, work);
+        const double t = bench::shared_floor_seconds(b.floor, work, f.blob);
+        if (t < 0) {
+          std::printf("The team's floor failed in %s.\n", work.c_str());
+          return false;
+        }
+        f.shared.push_back(t);
+      }
       if (with_peer) {
         bench::clear_run(originals, work);
         f.peer.push_back(seconds_of([&] {
@@ -250,22 +273,47 @@ bool bench_job(const Bench& b, const Job& job) {
   const double orvu_plain = bench::median(plain.orvu), orvu_crowded = bench::median(crowded.orvu);
   const double floor_plain = bench::median(plain.floor);
   const double floor_crowded = bench::median(crowded.floor);
-  const double most = job.args.back() == "a" ? 1.2 : 1.5;
+  const double most = job.args.back() == "a" ? 1.2 : 1.3;
   std::printf("\norvu %s: %zu targets from %zu files\n", job.label.c_str(), plain.targets.size(),
               plain.inputs.size());
-  std::printf("  orvu / floor:                            %.2f (target: at most %.1f)\n",
-              orvu_plain / floor_plain, most);
-  std::printf("  orvu / floor, 5,000 other files:         %.2f (target: at most %.1f)\n",
-              orvu_crowded / floor_crowded, most);
+  if (!b.floor.empty()) {
+    std::printf("  orvu / the team's floor:                 %.2f (target: at most %.1f)\n",
+                orvu_plain / bench::median(plain.shared), most);
+    std::printf("  orvu / the team's floor, 5,000 others:   %.2f (target: at most %.1f)\n",
+                orvu_crowded / bench::median(crowded.shared), most);
+  }
+  std::printf("  orvu / cat and writes:                   %.2f\n", orvu_plain / floor_plain);
+  std::printf("  orvu / cat and writes, 5,000 others:     %.2f\n", orvu_crowded / floor_crowded);
   std::printf("  orvu, 5,000 other files / without them:  %.2f (target: at most 1.1)\n",
               orvu_crowded / orvu_plain);
   if (!b.earlier.empty()) {
-    std::printf("  the earlier orvu / floor:                %.2f\n",
+    if (!b.floor.empty()) {
+      std::printf("  the earlier orvu / the team's floor:     %.2f\n",
+                  bench::median(plain.earlier) / bench::median(plain.shared));
+      std::printf("  the earlier orvu / the team's, 5,000:    %.2f\n",
+                  bench::median(crowded.earlier) / bench::median(crowded.shared));
+    }
+    std::printf("  the earlier orvu / cat and writes:       %.2f\n",
                 bench::median(plain.earlier) / floor_plain);
-    std::printf("  the earlier orvu / floor, 5,000 others:  %.2f\n",
+    std::printf("  the earlier orvu / cat and writes, 5,000: %.2f\n",
                 bench::median(crowded.earlier) / floor_crowded);
   }
-  print_calls(system_calls(b, job, folders.plain), plain.targets.size());
+  {
+    const std::string work = work_of(folders.plain);
+    const std::vector<std::string> originals = sorted_names(folders.plain);
+    bench::clear_run(originals, work);
+    print_calls("orvu:", system_calls(b, b.orvu, job.args, work), plain.targets.size());
+    if (!b.earlier.empty()) {
+      bench::clear_run(originals, work);
+      print_calls("earlier orvu:", system_calls(b, b.earlier, job.args, work),
+                  plain.targets.size());
+    }
+    if (!b.floor.empty()) {
+      bench::clear_run(originals, work);
+      print_calls("team's floor:", system_calls(b, b.floor, {work, plain.blob}, ""),
+                  plain.targets.size());
+    }
+  }
   if (!with_peer) return true;
   // The peer's own targets, from its last round in the crowded folder.
   std::size_t same = 0;
@@ -282,6 +330,53 @@ bool bench_job(const Bench& b, const Job& job) {
   return all_same;
 }
 
+// Every course file of `dir` changed now, as a script that has just made it leaves it: its
+// dates stay (the exports carry them), but its last change is this moment's. (The change is
+// left for the run's flush, whether the run starts at once or a moment later.)
+void change_now(const std::string& dir) {
+  const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  for (const std::string& name : names_in(dir)) {
+    if (!has_suffix(name, ".ORX") && !has_suffix(name, ".ORP")) continue;
+    struct stat st {};
+    if (fstatat(folder, name.c_str(), &st, 0) != 0) continue;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(folder, name.c_str(), times, 0);  // the same dates: only the change is new
+  }
+  close(folder);
+}
+
+// The ASC export on courses changed just before it, beside the same on courses changed a
+// moment (50 ms) before it, in turns; medians.
+bool bench_just_changed(const Bench& b) {
+  const std::string work = work_of(b.courses.plain);
+  const std::vector<std::string> originals = sorted_names(b.courses.plain);
+  const std::vector<std::string> args{"*.*", "a"};
+  std::vector<double> now, moment;
+  bench::fresh_copy(b.courses.plain, work);
+  for (int round = 0; round < ROUNDS; ++round) {
+    for (const bool just_now : {true, false}) {
+      bench::clear_run(originals, work);
+      change_now(work);
+      if (!just_now) {
+        timespec moment{0, 50'000'000};
+        nanosleep(&moment, nullptr);
+      }
+      int status = 0;
+      const double t = seconds_of([&] { status = run(b.orvu, args, work, "/dev/null"); });
+      if (status != 0) {
+        std::printf("orvu '*.*' a ended with status %d.\n", status);
+        return false;
+      }
+      (just_now ? now : moment).push_back(t);
+    }
+  }
+  std::printf("\norvu '*.*' a on courses changed just before it\n");
+  std::printf("  just before / a moment before:           %.2f (target: about 1)\n",
+              bench::median(now) / bench::median(moment));
+  return true;
+}
+
 // The teacher's name of the set-up file, which the peer is given as its helper would type it.
 std::string teacher_of(const std::string& set_up) {
   std::ifstream in(set_up, std::ios::binary);
@@ -296,7 +391,8 @@ std::string teacher_of(const std::string& set_up) {
 
 // The orvu measured is the build's own, or the program named by the first argument;
 // `--beside EARLIER` first times an earlier build in the same rounds, to compare; further
-// arguments choose jobs by their letter ("a", "p", ...).
+// arguments choose jobs by their letter ("a", "p", ...), and "changed" the runs on courses
+// changed just before them (also run with "a").
 int main(int argc, char** argv) {
   Bench b;
   if (argc > 2 && std::string(argv[1]) == "--beside") {
@@ -324,6 +420,7 @@ int main(int argc, char** argv) {
     std::printf("Cannot run: orvu, make_samples or cat is missing.\n");
     return 1;
   }
+  b.floor = bench::shared_floor_program();
   if (run(make_samples, {"--bench", b.courses.plain, std::to_string(COURSE_COUNT)}, "",
           "/dev/null") != 0) {
     std::printf("make_samples --bench failed.\n");
@@ -361,13 +458,18 @@ int main(int argc, char** argv) {
   std::printf("%d course files, %d rounds each in a copy of the folder, medians; ratios only\n",
               COURSE_COUNT, ROUNDS);
   std::printf(
-      "The floor: cat reads every input; the targets are written under temporary names,\n"
-      "one syncfs, renamed without replacing, the folder fsynced.\n");
+      "The floors: %s; and cat reading every input, the targets written by the bench itself.\n"
+      "Both write the targets under temporary names, one syncfs, renamed without replacing,\n"
+      "the folder fsynced.\n",
+      b.floor.empty() ? "the team's floor program is not built (its source is not there)"
+                      : "the team's floor program (one process)");
   bool ok = true;
   const std::set<std::string> chosen(argv + std::min(argc, 2), argv + argc);
   for (const Job& job : jobs) {
     if (chosen.empty() || chosen.count(job.args.back())) ok = bench_job(b, job) && ok;
   }
+  if (chosen.empty() || chosen.count("a") || chosen.count("changed"))
+    ok = bench_just_changed(b) && ok;
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;
 }

@@ -664,10 +664,15 @@ std::vector<std::string> bench_names(std::size_t count) {
       "Usher", "Vance", "White", "Young", "Zhou",  "Ali",    "Brooks", "Chan",  "Dunn",  "Ellis",
       "Ford",  "Grant", "Hayes", "Ito",   "James", "Khan",   "Lane",   "Mills", "Ng",    "Owens",
       "Park",  "Ross",  "Shaw",  "Tran",  "Upton", "Vogel",  "Wells",  "Xu",    "Yates", "Zane"};
+  // Past every pair of names, the same pairs with a middle initial: B, C, ...
+  const std::size_t pairs = std::size(first) * std::size(last);
   std::vector<std::string> names;
-  for (std::size_t k = 0; names.size() < count && k < std::size(first) * std::size(last); ++k)
-    names.push_back(std::string(last[k % std::size(last)]) + ", " +
-                    first[(k / std::size(last)) % std::size(first)]);
+  for (std::size_t k = 0; names.size() < count && k < pairs * 25; ++k) {
+    std::string name = std::string(last[k % std::size(last)]) + ", " +
+                       first[(k / std::size(last)) % std::size(first)];
+    if (k >= pairs) name += std::string(" ") + static_cast<char>('A' + k / pairs) + ".";
+    names.push_back(std::move(name));
+  }
   return names;
 }
 
@@ -724,11 +729,13 @@ SampleSchool bench_school(int count) {
   return school;
 }
 
-SampleSchool report_bench_school(int count, int students_wanted) {
+SampleSchool report_bench_school(int count, int students_wanted, int most_courses) {
   Random random(2025);
   const std::vector<Student> pool = make_students(
-      bench_names(static_cast<std::size_t>(std::clamp(students_wanted, 10, 2000))), random);
+      bench_names(static_cast<std::size_t>(std::clamp(students_wanted, 10, REPORT_BENCH_STUDENTS))),
+      random);
   const int students = static_cast<int>(pool.size());
+  const int MOST_COURSES = std::clamp(most_courses, 1, 16);
 
   // The courses' sizes first, then how many courses each student takes: the first tenth of
   // the students the most a student may take (16), the others an equal share of the rest.
@@ -742,7 +749,17 @@ SampleSchool report_bench_school(int count, int students_wanted) {
     offline.push_back(random.between(0, base ? 3 : 5));
     seats += online.back();
   }
-  constexpr int MOST_COURSES = 16;
+  // More seats than the students can take (many courses for few students each): every
+  // course is made smaller alike, so that the last ones are not left empty.
+  const int room = students * MOST_COURSES * 9 / 10;
+  if (seats > room) {
+    const double scale = static_cast<double>(room) / seats;
+    seats = 0;
+    for (int& n : online) {
+      n = std::max(1, static_cast<int>(n * scale));
+      seats += n;
+    }
+  }
   const int busy = students / 10;
   std::vector<int> left(static_cast<std::size_t>(students), MOST_COURSES);
   const int rest = std::max(0, seats - MOST_COURSES * busy);

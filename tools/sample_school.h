@@ -37,11 +37,17 @@ SampleSchool sample_school();
 // students stay within the final report's default limits.
 SampleSchool bench_school(int count);
 
+// The most students and course files the final report's tables can hold (the limits block's
+// largest values; then a student may have 11 courses at most).
+inline constexpr int REPORT_BENCH_STUDENTS = 2978;
+inline constexpr int REPORT_BENCH_COURSES = 1489;
+
 // `count` course files (as bench_school names them) for a benchmark of the final report:
-// `students` different students online (10 to 2,000), a tenth of them in 16 courses and none
-// in more. At the default limits: 500 files and 2,000 students; no more than 250 files for
-// every 1,000 students.
-SampleSchool report_bench_school(int count, int students = 2000);
+// `students` different students online (10 to 2,978), a tenth of them in `most_courses`
+// courses (1 to 16) and none in more. At the default limits: 500 files, 2,000 students and
+// 16 courses; no more than 250 files for every 1,000 students. Where the courses have more
+// seats than the students can take, every course is made smaller.
+SampleSchool report_bench_school(int count, int students = 2000, int most_courses = 16);
 
 // Writes every file of the school into `dir` ("" or ending with "/"); course files go through
 // the course file writer. A message naming the file when one cannot be written.

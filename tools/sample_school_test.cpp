@@ -366,5 +366,22 @@ TEST(BenchSchool, TheReportBenchmarkFillsTheDefaultLimits) {
   EXPECT_EQ(at_most, 200);
 }
 
+// The largest tables the limits block allows: 1,489 courses, 2,978 students, and then 11
+// courses a student at most. Every course keeps students online.
+TEST(BenchSchool, TheReportBenchmarkFillsTheLargestLimits) {
+  const SampleSchool school = report_bench_school(REPORT_BENCH_COURSES, REPORT_BENCH_STUDENTS, 11);
+  ASSERT_EQ(school.courses.size(), 1489u);
+  const std::map<std::string, int> courses_of = courses_of_students(school);
+  EXPECT_EQ(courses_of.size(), 2978u);
+  int busiest = 0;
+  for (const auto& [name, courses] : courses_of) {
+    busiest = std::max(busiest, courses);
+    ASSERT_LE(name.size(), 22u) << name;
+  }
+  EXPECT_EQ(busiest, 11);
+  for (const SampleCourse& c : school.courses)
+    ASSERT_GT(c.course.students_online, 0) << c.file_name;
+}
+
 }  // namespace
 }  // namespace orvu::samples
