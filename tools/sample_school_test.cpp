@@ -62,10 +62,16 @@ void expect_readable(const SampleSchool& school) {
       EXPECT_EQ(course.students_online, sample.course.students_online);
       EXPECT_EQ(course.students_offline, sample.course.students_offline);
       EXPECT_EQ(course.test_count, sample.course.test_count);
-      const int last = course.offline_slot(course.students_offline);
+      // A job that writes the online students alone gets them alone.
+      const bool online_only = job_row(job).reading.online_students_only;
+      const int last =
+          online_only ? course.students_online : course.offline_slot(course.students_offline);
       if (job != Job::RosterExport) {  // which reads no further than the student numbers
         EXPECT_EQ(course.student(last).student_average,
                   sample.course.student(last).student_average);
+      }
+      if (online_only && course.students_offline > 0) {
+        EXPECT_EQ(course.student(course.offline_slot(1)).student_name, "");
       }
       if (job == Job::PlusToBase || job == Job::BaseToPlus || job == Job::Template) {
         EXPECT_EQ(course_file_image(course, course.edition), bytes) << job_row(job).description;

@@ -37,6 +37,14 @@ struct CourseReading {
   // The file is the existing target of a roster import: it must hold no students, its
   // names are not read (the roster brings them), and line 5 becomes the roster's count.
   bool roster_target = false;
+  // What the job uses of what it reads. Every block of the depth is read all the same, and a
+  // file short of one is refused as for any job; what the job does not use is only left
+  // blank in the course instead of being unpacked into it.
+  // Only the online students (slots 1 to students_online): the offline ones and the empty
+  // slots stay blank.
+  bool online_students_only = false;
+  // No test and no mark: the course gets no test tables and no marks.
+  bool tests_unused = false;
 };
 
 }  // namespace orvu

@@ -18,11 +18,19 @@ constexpr std::array<std::string_view, 3> COURSE_FILES = {".ORX", ".ORP"};
 constexpr std::array<std::string_view, 3> COURSE_AND_ROSTER_FILES = {".ORX", ".ORP", ".ROS"};
 
 // The exports read every block, give their texts without double quotes, and refuse a
-// course without students.
+// course without students. They write the online students alone; the records of ASC, SDF
+// and dBase no test either.
 constexpr CourseReading EXPORT_READING{.depth = ReadDepth::Whole,
                                        .quotes = QuoteRule::AllTexts,
                                        .early_base_files = true,
-                                       .needs_students = true};
+                                       .needs_students = true,
+                                       .online_students_only = true};
+constexpr CourseReading RECORD_EXPORT_READING{.depth = ReadDepth::Whole,
+                                              .quotes = QuoteRule::AllTexts,
+                                              .early_base_files = true,
+                                              .needs_students = true,
+                                              .online_students_only = true,
+                                              .tests_unused = true};
 
 // The table. The order is the order of the letters in the switch menu's prompt.
 const JobRow JOBS[] = {
@@ -34,7 +42,7 @@ const JobRow JOBS[] = {
      .targets = {"ASC"},
      .required_space = 20480,
      .set_up = SetUpNeed::TeacherName,
-     .reading = EXPORT_READING,
+     .reading = RECORD_EXPORT_READING,
      .writer = write_asc_job},
     {.job = Job::RawExport,
      .description = "RAW, WTS and STA export (r)",
@@ -56,7 +64,7 @@ const JobRow JOBS[] = {
      .targets = {"SDF"},
      .required_space = 20480,
      .set_up = SetUpNeed::TeacherName,
-     .reading = EXPORT_READING,
+     .reading = RECORD_EXPORT_READING,
      .pre_check = check_fixed_width_job,
      .writer = write_sdf_job},
     {.job = Job::DbfExport,
@@ -67,7 +75,7 @@ const JobRow JOBS[] = {
      .targets = {"DBF"},
      .required_space = 20480,
      .set_up = SetUpNeed::TeacherName,
-     .reading = EXPORT_READING,
+     .reading = RECORD_EXPORT_READING,
      .pre_check = check_fixed_width_job,
      .writer = write_dbf_job},
     {.job = Job::BaseToPlus,
@@ -142,7 +150,9 @@ const JobRow JOBS[] = {
      .targets = {"ROS"},
      .required_space = 4096,
      .naming = TargetNaming::NeverReplace,
-     .reading = {.depth = ReadDepth::Names, .quotes = QuoteRule::StudentTexts},
+     .reading = {.depth = ReadDepth::Names,
+                 .quotes = QuoteRule::StudentTexts,
+                 .online_students_only = true},
      .writer = write_roster_export_job},
     {.job = Job::FinalReport,
      .description = "final report (f)",
@@ -152,7 +162,7 @@ const JobRow JOBS[] = {
      .targets = {"FIN"},
      .required_space = 409600,
      .set_up = SetUpNeed::Report,
-     .reading = {.depth = ReadDepth::Averages},
+     .reading = {.depth = ReadDepth::Averages, .online_students_only = true},
      .keeps_dates = false,
      .unique_class_names = true,
      .pass = JobPass::Report,

@@ -367,7 +367,14 @@ TEST(CourseFile, EachJobReadsOnlyTheBlocksItNeeds) {
             continue;
           }
           EXPECT_EQ(course.student(2).student_name, "Barros, Luis");
-          EXPECT_EQ(course.student(course.offline_slot(1)).homeroom, "B-110");
+          // What a job reads but does not use is left blank: the exports and the report
+          // take the online students alone, and the ASC export no test.
+          EXPECT_EQ(course.student(course.offline_slot(1)).homeroom,
+                    job == Job::PlusToBase ? "B-110" : "");
+          if (job == Job::AscExport) {
+            EXPECT_TRUE(course.tests.empty());
+            EXPECT_TRUE(course.marks.empty());
+          }
           if (job == Job::RosterExport) {
             EXPECT_EQ(course.student(2).student_average, 0);  // not read
           }
@@ -455,7 +462,7 @@ TEST(CourseFile, NoExportedTextHoldsALineBreak) {
     EXPECT_EQ(read.school_name, is_export(job) ? "Lakeview C.I." : "Lakeview\nC.I.");
     EXPECT_EQ(read.course_description, is_export(job) ? "Math 9" : "Math\r9");
     EXPECT_EQ(read.header_line(2), "Lakeview\nC.I.");
-    if (job != Job::RosterExport && job != Job::FinalReport) {
+    if (job != Job::RosterExport && job != Job::FinalReport && !reading(job).tests_unused) {
       EXPECT_EQ(read.test(1).test_name, is_export(job) ? "Q 1" : "Q\r1");
     }
   }
@@ -493,7 +500,7 @@ TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
     EXPECT_EQ(read.school_telephone, expect(exported, "555 \"0142\""));
     EXPECT_EQ(read.course_description, expect(exported, "Math \"A\""));
     EXPECT_EQ(read.header_line(2), "\"Lakeview\" C.I.");  // the lines stay as read
-    if (job != Job::RosterExport && job != Job::FinalReport) {
+    if (job != Job::RosterExport && job != Job::FinalReport && !reading(job).tests_unused) {
       EXPECT_EQ(read.test(1).test_name, expect(exported, "Q\"1\""));
       EXPECT_EQ(read.test(1).test_description, expect(exported, "The \"first\" quiz"));
       EXPECT_EQ(read.test(1).test_extra, expect(exported, "\"x\""));
@@ -533,7 +540,7 @@ TEST(CourseFile, TheEditionComesFromLineOneAlone) {
   // A Plus-edition file of an older version, even under a base-edition name.
   ASSERT_TRUE(
       read_bytes(with_line(fixtures::small_course(Edition::Plus), 1, "orvp21", Edition::Plus),
-                 Job::AscExport, course)
+                 Job::PlusToBase, course)
           .ok());
   EXPECT_EQ(course.edition, Edition::Plus);
   EXPECT_EQ(course.students.size(), 121u);

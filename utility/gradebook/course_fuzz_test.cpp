@@ -112,8 +112,9 @@ TEST(CourseFileFuzz, DamagedFilesAreRefusedOrReadSafely) {
     ++accepted;
     ASSERT_FALSE(count_problem(course)) << *count_problem(course);
     ASSERT_EQ(course.students.size(), static_cast<std::size_t>(course.student_slots() + 1));
-    if (job == Job::FinalReport) {
+    if (job == Job::FinalReport || job_row(job).reading.tests_unused) {
       ASSERT_TRUE(course.tests.empty());
+      ASSERT_TRUE(course.marks.empty());
     } else {
       ASSERT_EQ(course.tests.size(), static_cast<std::size_t>(course.test_slots() + 1));
     }

@@ -115,19 +115,25 @@ void make_exportable(std::string& text) {
   make_export_text(text);
 }
 
-// A text field of a slot without its trailing blanks. The blanks are cut off before the
-// text is made exportable, so that the padding of an empty slot costs nothing; a CR or an LF
-// counts as a blank then, as it becomes one.
-std::string text_at(std::string_view block, int slot, int width, bool quotes) {
-  std::string_view field =
-      block.substr(static_cast<std::size_t>((slot - 1) * width), static_cast<std::size_t>(width));
-  std::size_t end = field.size();
+// A text field of a slot into `text`, without its trailing blanks. The blanks are cut off
+// before the text is made exportable, so that the padding of an empty slot costs nothing; a
+// CR or an LF counts as a blank then, as it becomes one. Most fields are empty or short: the
+// blanks are passed over eight at a time, and the text is put in the room `text` has.
+void take_text(std::string& text, std::string_view block, int slot, int width, bool quotes) {
+  const char* field = block.data() + static_cast<std::size_t>((slot - 1) * width);
+  std::size_t end = static_cast<std::size_t>(width);
+  constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020ULL;
+  while (end >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, field + end - 8, sizeof eight);
+    if (eight != EIGHT_BLANKS) break;
+    end -= 8;
+  }
   while (end > 0 &&
          (field[end - 1] == ' ' || (quotes && (field[end - 1] == '\r' || field[end - 1] == '\n'))))
     --end;
-  std::string text(field.substr(0, end));
+  text.assign(field, end);
   if (quotes) make_exportable(text);
-  return text;
 }
 
 // What refuses a file: the lines that say why; nothing when it may be read on.
@@ -280,16 +286,18 @@ Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course
   auto has = [&](Block block) { return static_cast<int>(block) <= static_cast<int>(last_block); };
   auto bytes_of = [&](Block block) { return blocks[static_cast<std::size_t>(block)]; };
 
-  // Student slots 1..S. The roster imports bring their own names.
+  // Student slots 1..S, or the online ones the job uses. The roster imports bring their own
+  // names.
   const bool student_quotes = reading.quotes != QuoteRule::AsStored;
-  for (int i = 1; i <= sizes.student_slots; ++i) {
+  const int students = reading.online_students_only ? course.students_online : sizes.student_slots;
+  for (int i = 1; i <= students; ++i) {
     StudentSlot& student = course.students[static_cast<std::size_t>(i)];
     if (!reading.roster_target) {
-      student.student_name =
-          text_at(bytes_of(Block::StudentName), i, STUDENT_NAME_WIDTH, student_quotes);
-      student.homeroom = text_at(bytes_of(Block::Homeroom), i, HOMEROOM_WIDTH, student_quotes);
-      student.student_number =
-          text_at(bytes_of(Block::StudentNumber), i, STUDENT_NUMBER_WIDTH, student_quotes);
+      take_text(student.student_name, bytes_of(Block::StudentName), i, STUDENT_NAME_WIDTH,
+                student_quotes);
+      take_text(student.homeroom, bytes_of(Block::Homeroom), i, HOMEROOM_WIDTH, student_quotes);
+      take_text(student.student_number, bytes_of(Block::StudentNumber), i, STUDENT_NUMBER_WIDTH,
+                student_quotes);
     }
     if (has(Block::StudentAverage)) {
       const auto at = static_cast<std::size_t>((i - 1) * 2);
@@ -301,21 +309,25 @@ Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course
   }
 
   // Test slots 1..N and the marks.
-  if (has(Block::Marks)) {
+  if (has(Block::Marks) && !reading.tests_unused) {
     const bool all_quotes = reading.quotes == QuoteRule::AllTexts;
     for (int j = 1; j <= sizes.test_slots; ++j) {
       TestSlot& test = course.tests[static_cast<std::size_t>(j)];
-      test.test_name = text_at(bytes_of(Block::TestName), j, TEST_NAME_WIDTH, all_quotes);
-      test.test_description =
-          text_at(bytes_of(Block::TestDescription), j, TEST_DESCRIPTION_WIDTH, all_quotes);
-      test.test_extra = text_at(bytes_of(Block::TestExtra), j, TEST_EXTRA_WIDTH, all_quotes);
+      take_text(test.test_name, bytes_of(Block::TestName), j, TEST_NAME_WIDTH, all_quotes);
+      take_text(test.test_description, bytes_of(Block::TestDescription), j, TEST_DESCRIPTION_WIDTH,
+                all_quotes);
+      take_text(test.test_extra, bytes_of(Block::TestExtra), j, TEST_EXTRA_WIDTH, all_quotes);
       test.weight = real_at(bytes_of(Block::Weight), static_cast<std::size_t>((j - 1) * 4));
       test.max_score = int16_at(bytes_of(Block::MaxScore), static_cast<std::size_t>((j - 1) * 2));
       test.test_value = int16_at(bytes_of(Block::TestValue), static_cast<std::size_t>((j - 1) * 2));
     }
     const std::string_view marks = bytes_of(Block::Marks);
     std::vector<float> values(marks.size() / 4);
-    for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
+    if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
+      std::memcpy(values.data(), marks.data(), values.size() * sizeof(float));  // as stored
+    } else {
+      for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
+    }
     course.marks = Marks(sizes.student_slots, sizes.test_slots, std::move(values));
   }
   return std::nullopt;
@@ -354,7 +366,8 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
   }
   Edition edition = Edition::Base;
   if (Refusal why = check_signature(course, reading, path, edition)) return refuse(*why);
-  course.dimension_tables(edition, /*with_tests=*/reading.depth != ReadDepth::Averages);
+  course.dimension_tables(
+      edition, /*with_tests=*/reading.depth != ReadDepth::Averages && !reading.tests_unused);
   CourseReadResult result;
   if (Refusal why = take_header(course, edition, reading, path, roster_name_count, result))
     return refuse(*why);
