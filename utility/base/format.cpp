@@ -27,9 +27,11 @@ bool write_short_exact(double v, std::string& out) {
   const double a = std::fabs(v);
   long long whole = 0;
   int thousandths = 0;
-  if (a < 1e7 && a == std::floor(a)) {
+  // (Below these bounds a whole part is told by converting to an integer and back.)
+  if (a < 1e7 && a == static_cast<double>(static_cast<long long>(a))) {
     whole = static_cast<long long>(a);
-  } else if (a < 1e4 && a * 1000 == std::floor(a * 1000)) {  // exact: a float has 24 bits
+  } else if (a < 1e4 && a * 1000 == static_cast<double>(static_cast<long long>(a * 1000))) {
+    // exact: a float has 24 bits
     const auto m = static_cast<long long>(a * 1000);
     whole = m / 1000;
     thousandths = static_cast<int>(m % 1000);
@@ -130,17 +132,34 @@ std::string format_real(float value) {
 }
 
 std::string pad_right(std::string_view text, int n) {
-  if (n <= 0) return "";
-  std::string out(text.substr(0, static_cast<std::size_t>(n)));
-  out.resize(static_cast<std::size_t>(n), ' ');
+  std::string out;
+  append_padded_right(out, text, n);
   return out;
 }
 
 std::string pad_left(std::string_view text, int n) {
-  if (n <= 0) return "";
+  std::string out;
+  append_padded_left(out, text, n);
+  return out;
+}
+
+void append_padded_right(std::string& out, std::string_view text, int n) {
+  if (n <= 0) return;
   const auto width = static_cast<std::size_t>(n);
-  if (text.size() >= width) return std::string(text.substr(text.size() - width));
-  return std::string(width - text.size(), ' ') + std::string(text);
+  const std::string_view kept = text.substr(0, width);
+  out.append(kept);
+  out.append(width - kept.size(), ' ');
+}
+
+void append_padded_left(std::string& out, std::string_view text, int n) {
+  if (n <= 0) return;
+  const auto width = static_cast<std::size_t>(n);
+  if (text.size() >= width) {
+    out.append(text.substr(text.size() - width));
+    return;
+  }
+  out.append(width - text.size(), ' ');
+  out.append(text);
 }
 
 double decimal_value(std::string_view text) {
@@ -180,10 +199,20 @@ char line_break_as_blank(char c) {
   return c == '\r' || c == '\n' ? ' ' : c;
 }
 
+char exported(char c) {
+  return c == '"' ? '\'' : line_break_as_blank(c);
+}
+
 }  // namespace
 
 void make_export_text(std::string& text) {
-  for (char& c : text) c = c == '"' ? '\'' : line_break_as_blank(c);
+  for (char& c : text) c = exported(c);
+}
+
+void append_export_text(std::string& out, std::string_view text) {
+  const std::size_t at = out.size();
+  out.append(text);
+  for (std::size_t k = at; k < out.size(); ++k) out[k] = exported(out[k]);
 }
 
 std::string on_one_line(std::string_view text) {

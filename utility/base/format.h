@@ -20,6 +20,9 @@ void append_real(std::string& out, float value);
 std::string pad_right(std::string_view text, int n);
 // Blanks followed by the text; the last n characters are kept.
 std::string pad_left(std::string_view text, int n);
+// The same texts added to the end of `out`, for records of many fields.
+void append_padded_right(std::string& out, std::string_view text, int n);
+void append_padded_left(std::string& out, std::string_view text, int n);
 
 // The decimal value of a text as a person types it: leading blanks skipped, an optional
 // sign, digits and an optional decimal point as far as they form a number; anything
@@ -35,6 +38,8 @@ double round_whole(double value);
 std::string export_text(std::string_view text);
 // The same change made in place.
 void make_export_text(std::string& text);
+// The exported text added to the end of `out`.
+void append_export_text(std::string& out, std::string_view text);
 
 // A text with every CR or LF (only a damaged file holds them) a blank, so that it stays on
 // its line of a text file: how the final report writes the texts of the course files.

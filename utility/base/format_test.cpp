@@ -123,6 +123,13 @@ TEST(Padding, CutsAndFillsToTheWidth) {
   EXPECT_EQ(pad_right("AB", 4), "AB  ");
   EXPECT_EQ(pad_left("ABCDE", 3), "CDE");
   EXPECT_EQ(pad_right("X", 0), "");
+  // Appended, what went before stays.
+  std::string record = "0,";
+  append_padded_right(record, "Lee", 5);
+  append_padded_left(record, "42", 4);
+  append_padded_left(record, "12345", 3);
+  append_export_text(record, "\"Ann\"\r\n");
+  EXPECT_EQ(record, "0,Lee    42345'Ann'  ");
 }
 
 TEST(DecimalValue, ReadsWhatAPersonTypes) {

@@ -12,6 +12,9 @@ std::string asc_export_bytes(const CourseData& course, const ExportCourseInfo& i
   for (int slot = 1; slot <= course.students_online; ++slot) {
     set_student_fields(record, course, slot);
     append_asc_record(bytes, record);
+    // The records of a course are much alike: room for all of them once the first is made.
+    if (slot == 1)
+      bytes.reserve(bytes.size() * static_cast<std::size_t>(course.students_online) * 9 / 8 + 1);
   }
   bytes += END_OF_FILE_BYTE;
   return bytes;
@@ -26,9 +29,7 @@ std::optional<std::string> sdf_export_bytes(const CourseData& course,
   ExportRecord record = course_export_record(course, info);
   for (int slot = 1; slot <= course.students_online; ++slot) {
     set_student_fields(record, course, slot);
-    const auto line = format_sdf_record(record);
-    if (!line) return std::nullopt;
-    bytes += *line;
+    if (!append_sdf_record(bytes, record)) return std::nullopt;
     bytes += "\r\n";
   }
   bytes += END_OF_FILE_BYTE;

@@ -58,10 +58,8 @@ std::optional<std::string> dbf_export_bytes(const CourseData& course, const Expo
   ExportRecord fields = course_export_record(course, info);
   for (int slot = 1; slot <= students; ++slot) {
     set_student_fields(fields, course, slot);
-    const auto record = format_sdf_record(fields);
-    if (!record) return std::nullopt;
     bytes += DBF_RECORD_NOT_DELETED;
-    bytes += *record;
+    if (!append_sdf_record(bytes, fields)) return std::nullopt;
   }
   bytes += END_OF_FILE_BYTE;
   return bytes;

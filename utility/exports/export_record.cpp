@@ -1,5 +1,7 @@
 #include "utility/exports/export_record.h"
 
+#include <utility>
+
 #include "utility/base/format.h"
 #include "utility/gradebook/course_data.h"
 
@@ -32,10 +34,13 @@ void set_student_fields(ExportRecord& record, const CourseData& course, int slot
   v[STUDENT_NO].assign(student.student_number);
   v[HOMEROOM].assign(student.homeroom);
   for (const ExportField field : {STUDENT, STUDENT_NO, HOMEROOM}) make_export_text(v[field]);
-  v[AVERAGE] = format_number(student.student_average);
-  v[ABSENCES] = format_number(student.absences);
-  v[UNAUTH_ABS] = format_number(student.unauthorised_absences);
-  v[LATES] = format_number(student.lates);
+  for (const auto& [field, value] : {std::pair{AVERAGE, student.student_average},
+                                     {ABSENCES, student.absences},
+                                     {UNAUTH_ABS, student.unauthorised_absences},
+                                     {LATES, student.lates}}) {
+    v[field].clear();
+    append_number(v[field], value);
+  }
 }
 
 ExportRecord build_export_record(const CourseData& course, int slot, const ExportCourseInfo& info) {
@@ -74,15 +79,23 @@ std::optional<UnfitNumber> find_unfit_number(const ExportRecord& record) {
   return std::nullopt;
 }
 
-std::optional<std::string> format_sdf_record(const ExportRecord& record) {
-  if (find_unfit_number(record)) return std::nullopt;
-  std::string line;
-  line.reserve(SDF_RECORD_WIDTH);
+bool append_sdf_record(std::string& out, const ExportRecord& record) {
+  if (find_unfit_number(record)) return false;
   for (int f = 0; f < EXPORT_FIELD_COUNT; ++f) {
     const int width = EXPORT_FIELDS[f].sdf_width;
-    line += EXPORT_FIELDS[f].number ? pad_left(record.values[f], width)
-                                    : pad_right(record.values[f], width);
+    if (EXPORT_FIELDS[f].number) {
+      append_padded_left(out, record.values[f], width);
+    } else {
+      append_padded_right(out, record.values[f], width);
+    }
   }
+  return true;
+}
+
+std::optional<std::string> format_sdf_record(const ExportRecord& record) {
+  std::string line;
+  line.reserve(SDF_RECORD_WIDTH);
+  if (!append_sdf_record(line, record)) return std::nullopt;
   return line;
 }
 

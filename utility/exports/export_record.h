@@ -103,6 +103,8 @@ std::optional<UnfitNumber> find_unfit_number(const ExportRecord& record);
 // their field and cut at its width, numbers right-aligned. Nothing when a number does not
 // fit its field: such a record is never written with shifted or cut columns.
 std::optional<std::string> format_sdf_record(const ExportRecord& record);
+// The same, appended to `out`; false, and nothing appended, when a number does not fit.
+bool append_sdf_record(std::string& out, const ExportRecord& record);
 
 // The problem that stops a fixed-width export (SDF, DBF) of `source_dir` + `source_name`
 // when a student's number does not fit its column; nothing when every record fits.

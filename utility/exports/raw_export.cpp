@@ -15,7 +15,7 @@ namespace {
 
 void add_quoted(std::string& line, std::string_view text) {
   line += '"';
-  line += export_text(text);
+  append_export_text(line, text);
   line += '"';
 }
 
@@ -36,8 +36,15 @@ std::string sta_line(const std::string& value, std::string_view label) {
 }  // namespace
 
 std::string format_raw_line(const CourseData& course, int slot, const ExportCourseInfo& info) {
+  std::string line;
+  append_raw_line(line, course, slot, info);
+  return line;
+}
+
+void append_raw_line(std::string& line, const CourseData& course, int slot,
+                     const ExportCourseInfo& info) {
   const StudentSlot& student = course.student(slot);
-  std::string line = "0,";
+  line += "0,";
   for (const std::string_view text :
        {std::string_view(student.student_name), std::string_view(student.student_number),
         std::string_view(student.homeroom), std::string_view(info.course_name),
@@ -53,8 +60,9 @@ std::string format_raw_line(const CourseData& course, int slot, const ExportCour
   }
   for (int column = 1; column <= RAW_MARK_COLUMNS; ++column) {
     line += ',';
-    if (column <= course.test_count && !std::isnan(course.mark(slot, column))) {
-      append_real(line, course.mark(slot, column));
+    const float mark = column <= course.test_count ? course.mark(slot, column) : NO_SCORE;
+    if (column <= course.test_count && !std::isnan(mark)) {
+      append_real(line, mark);
     } else {
       // No test in the column, or no score: a mark that is no number at all (a damaged
       // file) is not greater than -1 either.
@@ -62,7 +70,6 @@ std::string format_raw_line(const CourseData& course, int slot, const ExportCour
     }
   }
   line += "\r\n";
-  return line;
 }
 
 std::string format_wts_line(const CourseData& course, int test, const ExportCourseInfo& info) {
@@ -86,12 +93,11 @@ std::string format_wts_line(const CourseData& course, int test, const ExportCour
 
 std::string raw_export_bytes(const CourseData& course, const ExportCourseInfo& info) {
   std::string bytes;
-  std::string line;
   for (int slot = 1; slot <= course.students_online; ++slot) {
-    line = format_raw_line(course, slot, info);
-    if (bytes.empty())
-      bytes.reserve(line.size() * static_cast<std::size_t>(course.students_online) + 1);
-    bytes += line;
+    append_raw_line(bytes, course, slot, info);
+    // The lines of a course are much alike: room for all of them once the first is made.
+    if (slot == 1)
+      bytes.reserve(bytes.size() * static_cast<std::size_t>(course.students_online) * 9 / 8 + 1);
   }
   bytes += END_OF_FILE_BYTE;
   return bytes;

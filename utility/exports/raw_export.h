@@ -38,6 +38,9 @@ inline constexpr int RAW_FILE_COUNT = 3;
 
 // One student's RAW line, with CR LF.
 std::string format_raw_line(const CourseData& course, int slot, const ExportCourseInfo& info);
+// The same, appended to `line`.
+void append_raw_line(std::string& line, const CourseData& course, int slot,
+                     const ExportCourseInfo& info);
 // One test's WTS line, with CR LF.
 std::string format_wts_line(const CourseData& course, int test, const ExportCourseInfo& info);
 
