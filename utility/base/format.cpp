@@ -216,9 +216,15 @@ void append_export_text(std::string& out, std::string_view text) {
 }
 
 std::string on_one_line(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = line_break_as_blank(c);
+  std::string out;
+  append_on_one_line(out, text);
   return out;
+}
+
+void append_on_one_line(std::string& out, std::string_view text) {
+  const std::size_t at = out.size();
+  out.append(text);
+  for (std::size_t k = at; k < out.size(); ++k) out[k] = line_break_as_blank(out[k]);
 }
 
 }  // namespace orvu

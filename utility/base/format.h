@@ -44,5 +44,7 @@ void append_export_text(std::string& out, std::string_view text);
 // A text with every CR or LF (only a damaged file holds them) a blank, so that it stays on
 // its line of a text file: how the final report writes the texts of the course files.
 std::string on_one_line(std::string_view text);
+// The same, appended to `out`.
+void append_on_one_line(std::string& out, std::string_view text);
 
 }  // namespace orvu

@@ -1,6 +1,7 @@
 #include "utility/report/report_page.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "utility/base/format.h"
@@ -10,17 +11,29 @@ namespace {
 
 const std::string INDENT(REPORT_INDENT);
 const std::string RULE = INDENT + std::string(REPORT_WIDTH, '-');
+const std::string BLANKS(REPORT_WIDTH, ' ');
+const std::string CUT_LINE(REPORT_WIDTH, '.');
 
-std::string without_trailing_blanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(last == std::string_view::npos ? std::string_view{}
-                                                    : text.substr(0, last + 1));
+// The first `n` of the page's blanks (n from 0 to the page's width).
+std::string_view blanks(std::size_t n) {
+  return std::string_view(BLANKS).substr(0, n);
 }
 
-// A number right-justified in 3 columns. A number too wide for them is shown whole (its
-// line then runs one column longer) rather than cut to its last digits.
-std::string right_in_3(const std::string& digits) {
-  return digits.size() >= 3 ? digits : std::string(3 - digits.size(), ' ') + digits;
+// A number right-justified in 3 columns, appended to `out`. A number too wide for them is
+// shown whole (its line then runs one column longer) rather than cut to its last digits.
+void append_right_in_3(std::string& out, int value) {
+  char digits[16];
+  const auto length =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (length < 3) out.append(3 - length, ' ');
+  out.append(digits, length);
+}
+
+// A text without its trailing blanks (and the CRs and LFs among them, which the report shows
+// as blanks).
+std::string_view trimmed(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(" \r\n");
+  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 std::string number(int value) {
@@ -131,8 +144,13 @@ std::string ReportPageWriter::ruled_blank(int width) const {
 }
 
 std::string ReportPageWriter::grade_field(int mark, bool raised) const {
+  if (!raised) {
+    std::string field;
+    append_right_in_3(field, mark);
+    field += "  ";
+    return field;
+  }
   std::string t = number(mark);
-  if (!raised) return right_in_3(t) + "  ";
   const bool plain = !o_.printer_codes_enabled;
   if (plain && mark < 100) t += "_";
   const std::size_t blanks = t.size() < 3 ? 3 - t.size() : 0;
@@ -152,15 +170,35 @@ RaisedMark ReportPageWriter::printed_mark(int mark, bool raise, std::int32_t& ra
 class ReportPageWriter::Lines {
  public:
   explicit Lines(std::string& out) : out_(out) {}
-  void line(const std::string& text) {
+  void line(std::string_view text) {
     out_ += text;
     out_ += "\r\n";
     ++count_;
   }
-  void empty() { line(""); }
+  // A line of these parts after the indent, put together where it is written.
+  void indented(std::initializer_list<std::string_view> parts) {
+    out_ += INDENT;
+    for (const std::string_view part : parts) out_ += part;
+    out_ += "\r\n";
+    ++count_;
+  }
+  // A line that is put together in the text itself: what start() gives is the text, to
+  // which the line's parts after the indent are added, and end() closes the line.
+  std::string& start() {
+    out_ += INDENT;
+    return out_;
+  }
+  void end() {
+    out_ += "\r\n";
+    ++count_;
+  }
+  void empty() {
+    out_ += "\r\n";
+    ++count_;
+  }
   int count() const { return count_; }
   // Text that is no line of the report (the page end).
-  void append(const std::string& text) { out_ += text; }
+  void append(std::string_view text) { out_ += text; }
 
  private:
   std::string& out_;
@@ -235,10 +273,9 @@ void ReportPageWriter::write_header(Lines& lines) const {
     if (k == 0 && o_.show_date) {
       const std::size_t used = header.size() + o_.date_text.size();
       const std::size_t width = REPORT_WIDTH;
-      lines.line(INDENT + header + std::string(used < width ? width - used : 0, ' ') +
-                 o_.date_text);
+      lines.indented({header, blanks(used < width ? width - used : 0), o_.date_text});
     } else {
-      lines.line(INDENT + header);
+      lines.indented({header});
     }
   }
   if (!o_.header_lines.empty() && !no_form_feeds) lines.empty();
@@ -248,44 +285,70 @@ void ReportPageWriter::write_student(const ReportStudent& student, Lines& lines)
   // The student: name, homeroom and student number; then the titles under a rule. A CR or
   // LF of a damaged course file is a blank here, as in the exports, so that every line of
   // the report ends with CR LF.
-  std::string name =
-      INDENT + set_up_.name_on() + on_one_line(student.name_key) + set_up_.name_off() + "    ";
+  std::string& name = lines.start();
+  name += set_up_.name_on();
+  append_on_one_line(name, student.name_key);
+  name += set_up_.name_off();
+  name += "    ";
   if (o_.show_homeroom || o_.show_student_number) {
+    // An empty field is a blank to fill in.
+    static const std::string unknown(REPORT_FIELD_WIDTH, '_');
     const auto field = [](const std::string& value) {
-      const std::string shown = without_trailing_blanks(on_one_line(value));
-      return shown.empty() ? std::string(REPORT_FIELD_WIDTH, '_') : shown;
+      const std::string_view shown = trimmed(value);
+      return shown.empty() ? std::string_view(unknown) : shown;
     };
     if (o_.show_homeroom) {
-      name += pad_right(label_of(set_up_.field_labels[0]) + ": " + field(student.homeroom), 22);
+      // The homeroom and its label take 22 columns, cut or filled with blanks.
+      const std::size_t at = name.size();
+      name += label_of(set_up_.field_labels[0]);
+      name += ": ";
+      append_on_one_line(name, field(student.homeroom));
+      name.resize(at + 22, ' ');
     } else {
-      name += std::string(22, ' ');
+      name.append(22, ' ');
     }
-    if (o_.show_student_number)
-      name += label_of(set_up_.field_labels[1]) + ": " + field(student.student_number);
+    if (o_.show_student_number) {
+      name += label_of(set_up_.field_labels[1]);
+      name += ": ";
+      append_on_one_line(name, field(student.student_number));
+    }
   }
-  lines.line(name);
+  lines.end();
   lines.empty();
 
   for (const std::string& title : o_.title_lines)
-    lines.line(INDENT + centred(title, plan_.title_divisor) + set_up_.enlarged_on() + title +
-               set_up_.enlarged_off());
-  lines.line(INDENT + ruled_blank(REPORT_WIDTH));
+    lines.indented({centred(title, plan_.title_divisor), set_up_.enlarged_on(), title,
+                    set_up_.enlarged_off()});
+  std::string& rule = lines.start();
+  rule += set_up_.underline_on();
+  rule.append(REPORT_WIDTH, fill_);
+  rule += set_up_.underline_off();
+  lines.end();
   lines.empty();
 }
 
 void ReportPageWriter::write_courses(const ReportStudent& student, const StudentMarks& marks,
                                      Lines& lines) const {
-  lines.line(INDENT + "COURSE   GRADE " + (o_.letter_grades_shown ? "LG " : "   ") +
-             (o_.absences_by_course ? "ABS " : "    ") +
-             (o_.course_descriptions ? "COURSE_DESCRIPTION" : ""));
+  lines.indented({"COURSE   GRADE ", o_.letter_grades_shown ? "LG " : "   ",
+                  o_.absences_by_course ? "ABS " : "    ",
+                  o_.course_descriptions ? "COURSE_DESCRIPTION" : ""});
   lines.line(RULE);
   for (std::size_t k = 0; k < student.slots.size(); ++k) {
     const CourseSlot& slot = student.slots[k];
     const ReportCourse& course = tables_.courses[static_cast<std::size_t>(slot.course - 1)];
-    lines.line(
-        INDENT + course.course_name + "  " + marks.courses[k].grade + marks.courses[k].letter +
-        (o_.absences_by_course ? right_in_3(number(slot.absences)) + " " : "    ") +
-        (o_.course_descriptions ? without_trailing_blanks(on_one_line(course.description)) : ""));
+    std::string& line = lines.start();
+    line += course.course_name;
+    line += "  ";
+    line += marks.courses[k].grade;
+    line += marks.courses[k].letter;
+    if (o_.absences_by_course) {
+      append_right_in_3(line, slot.absences);
+      line += ' ';
+    } else {
+      line += "    ";
+    }
+    if (o_.course_descriptions) append_on_one_line(line, trimmed(course.description));
+    lines.end();
   }
 }
 
@@ -330,7 +393,7 @@ void ReportPageWriter::write_comments(const StudentMarks& marks, Lines& lines) c
     } else {
       field = ruled_blank(56);
     }
-    lines.line(INDENT + (k == 1 ? "COMMENT: " : "         ") + field);
+    lines.indented({k == 1 ? "COMMENT: " : "         ", field});
   }
 }
 
@@ -349,7 +412,12 @@ void ReportPageWriter::write_signatures(Lines& lines) const {
   for (const auto& signature : signatures) {
     if (!signature.wanted) continue;
     lines.empty();
-    lines.line(INDENT + signature.label + ruled_blank(25));
+    std::string& line = lines.start();
+    line += signature.label;
+    line += set_up_.underline_on();
+    line.append(25, fill_);
+    line += set_up_.underline_off();
+    lines.end();
   }
 }
 
@@ -359,11 +427,10 @@ void ReportPageWriter::end_report(bool last_of_file, Lines& lines) {
   if (plan_.lines_per_report > 0) {
     while (lines.count() < plan_.lines_per_report - footers - 2) lines.empty();
   }
-  for (const std::string& footer : o_.footer_lines)
-    lines.line(INDENT + centred(footer, 2) + footer);
+  for (const std::string& footer : o_.footer_lines) lines.indented({centred(footer, 2), footer});
   lines.empty();
   if (plan_.reports_per_page > 1 && page_count_ + 1 != plan_.reports_per_page) {
-    lines.line(INDENT + std::string(REPORT_WIDTH, '.'));  // where to cut between two reports
+    lines.indented({CUT_LINE});  // where to cut between two reports
   } else {
     lines.empty();
   }

@@ -1,6 +1,7 @@
 #include "utility/report/report_tables.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "utility/base/format.h"
 #include "utility/gradebook/course_data.h"
@@ -21,15 +22,20 @@ std::string too_many_students(const ReportLimits& limits) {
 // The student of an online slot, added when new. Nothing when the tables are full.
 std::optional<int> student_of(ReportTables& tables, const StudentSlot& slot,
                               const ReportLimits& limits) {
-  std::string key = name_key_of(slot.student_name);
+  // The name key, padded here rather than in a string of its own.
+  char padded[NAME_KEY_WIDTH];
+  const std::string_view name = std::string_view(slot.student_name).substr(0, NAME_KEY_WIDTH);
+  std::memcpy(padded, name.data(), name.size());
+  std::memset(padded + name.size(), ' ', NAME_KEY_WIDTH - name.size());
+  const std::string_view key(padded, NAME_KEY_WIDTH);
   if (auto found = tables.find(key)) return found;
   if (static_cast<int>(tables.students.size()) >= limits.max_students) return std::nullopt;
-  return tables.add(std::move(key), slot.homeroom, slot.student_number);
+  return tables.add(std::string(key), slot.homeroom, slot.student_number);
 }
 
 }  // namespace
 
-std::optional<int> ReportTables::find(const std::string& key) const {
+std::optional<int> ReportTables::find(std::string_view key) const {
   const auto found = index_.find(key);
   if (found == index_.end()) return std::nullopt;
   return found->second;

@@ -59,12 +59,19 @@ struct ReportTables {
   std::vector<std::int16_t> overall;  // per student, the printed overall average; -1 = none
 
   // The student whose name key is `key`, or nothing.
-  std::optional<int> find(const std::string& key) const;
+  std::optional<int> find(std::string_view key) const;
   // Adds a student (the key must be new); returns its index.
   int add(std::string key, std::string_view homeroom, std::string_view student_number);
 
  private:
-  std::unordered_map<std::string, int> index_;  // name key -> index into `students`
+  // Looked up by any text, with no string made for it.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> index_;  // name key -> index
 };
 
 // The name key of a student name: padded with blanks (and cut) to 22 characters.
