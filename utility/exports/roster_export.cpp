@@ -1,5 +1,7 @@
 #include "utility/exports/roster_export.h"
 
+#include <algorithm>
+
 #include "platform/file_system.h"
 #include "utility/base/job.h"
 #include "utility/base/job_targets.h"
@@ -9,9 +11,11 @@ namespace orvu {
 
 std::string roster_export_bytes(const CourseData& course, RosterForm form) {
   std::string bytes;
+  const auto students = static_cast<std::size_t>(std::max<int>(course.students_online, 0));
+  bytes.reserve(students * (STUDENT_NAME_WIDTH + HOMEROOM_WIDTH + STUDENT_NUMBER_WIDTH + 10));
   for (int slot = 1; slot <= course.students_online; ++slot) {
     const StudentSlot& student = course.student(slot);
-    bytes += roster_line({student.student_name, student.homeroom, student.student_number}, form);
+    append_roster_line(bytes, student.student_name, student.homeroom, student.student_number, form);
   }
   return bytes;
 }

@@ -13,12 +13,6 @@ namespace {
 
 constexpr char QUOTE = '"';
 
-std::string without_quotes(std::string_view text) {
-  std::string out(text);
-  std::replace(out.begin(), out.end(), QUOTE, '\'');
-  return out;
-}
-
 // Characters `from` to `from + width - 1` (counted from 0) of the line, trimmed.
 std::string column(std::string_view line, std::size_t from, std::size_t width) {
   if (from >= line.size()) return "";
@@ -32,18 +26,29 @@ RosterForm roster_form_of_style(std::string_view roster_style) {
 }
 
 std::string roster_line(const RosterEntry& entry, RosterForm form) {
-  const std::string name = without_quotes(entry.student_name);
-  const std::string homeroom = without_quotes(entry.homeroom);
-  const std::string number = without_quotes(entry.student_number);
-  if (form == RosterForm::FixedWidth) {
-    return pad_right(name, STUDENT_NAME_WIDTH) + pad_right(homeroom, HOMEROOM_WIDTH) +
-           pad_right(number, STUDENT_NUMBER_WIDTH) + "\r\n";
-  }
-  auto cut = [](const std::string& text, int width) {
-    return text.substr(0, static_cast<std::size_t>(width));
+  std::string line;
+  append_roster_line(line, entry.student_name, entry.homeroom, entry.student_number, form);
+  return line;
+}
+
+void append_roster_line(std::string& out, std::string_view student_name, std::string_view homeroom,
+                        std::string_view student_number, RosterForm form) {
+  const bool fixed = form == RosterForm::FixedWidth;
+  // Each text cut to its width, its double quotes apostrophes, and padded in the fixed form.
+  auto add = [&](std::string_view text, int width) {
+    const std::size_t at = out.size();
+    out.append(text.substr(0, static_cast<std::size_t>(width)));
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), QUOTE, '\'');
+    if (fixed) out.resize(at + static_cast<std::size_t>(width), ' ');
   };
-  return "\"" + cut(name, STUDENT_NAME_WIDTH) + "\",\"" + cut(homeroom, HOMEROOM_WIDTH) + "\",\"" +
-         cut(number, STUDENT_NUMBER_WIDTH) + "\"\r\n";
+  if (!fixed) out += '"';
+  add(student_name, STUDENT_NAME_WIDTH);
+  if (!fixed) out += "\",\"";
+  add(homeroom, HOMEROOM_WIDTH);
+  if (!fixed) out += "\",\"";
+  add(student_number, STUDENT_NUMBER_WIDTH);
+  if (!fixed) out += '"';
+  out += "\r\n";
 }
 
 namespace {

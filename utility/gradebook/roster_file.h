@@ -38,6 +38,9 @@ RosterForm roster_form_of_style(std::string_view roster_style);
 // One roster line in the form, CR LF included. A double quotation mark in a value becomes an
 // apostrophe, so a quoted roster stays readable; longer values are cut to their widths.
 std::string roster_line(const RosterEntry& entry, RosterForm form);
+// The same, appended to `out`, from the three values as they stand.
+void append_roster_line(std::string& out, std::string_view student_name, std::string_view homeroom,
+                        std::string_view student_number, RosterForm form);
 
 // How the bytes of a roster are read: as the gradebook's code page 437 (as ORVU writes
 // rosters), or as UTF-8 (as an editor on these systems saves them), each character then
