@@ -84,8 +84,19 @@ enum class Use {
 // How long a file must have been left alone before it counts as saved: a program saving it
 // writes in one burst, and the disk stamps a change with the tick of a coarse clock, so that a
 // change in the tick that is still going could be followed by another without its stamps
-// showing it.
-constexpr long long QUIET_NS = 20'000'000;
+// showing it. One tick of that clock, as the system tells it (20 ms when it does not, or tells
+// more).
+long long quiet_ns() {
+  static const long long tick = [] {
+    constexpr long long most = 20'000'000;
+    timespec resolution{};
+    if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0) return most;
+    const long long ns =
+        static_cast<long long>(resolution.tv_sec) * 1'000'000'000LL + resolution.tv_nsec;
+    return ns > 0 && ns <= most ? ns : most;
+  }();
+  return tick;
+}
 
 // What a look at a file by its name showed, and when.
 struct Facts {
@@ -93,7 +104,7 @@ struct Facts {
   timespec seen{};
   // Whether the file had been left alone for a while when it was looked at, so that the look
   // can stand for one at its opening.
-  bool quiet() const { return nanoseconds_between(st.st_ctim, seen) >= QUIET_NS; }
+  bool quiet() const { return nanoseconds_between(st.st_ctim, seen) >= quiet_ns(); }
 };
 
 timespec now() {
@@ -265,7 +276,7 @@ class DiskFile : public File {
   FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
 };
 
-// Whether the file `st` was changed less than QUIET_NS ago (a stamp a little ahead of the
+// Whether the file `st` was changed less than quiet_ns() ago (a stamp a little ahead of the
 // clock counts too; one far ahead, of a disk whose clock is wrong, does not).
 bool changed_just_now(const struct stat& st) {
   timespec now{};
@@ -273,7 +284,7 @@ bool changed_just_now(const struct stat& st) {
   const long long ahead_ns =
       (static_cast<long long>(st.st_ctim.tv_sec) - now.tv_sec) * 1'000'000'000LL +
       (st.st_ctim.tv_nsec - now.tv_nsec);
-  return ahead_ns > -QUIET_NS && ahead_ns < 50'000'000LL;
+  return ahead_ns > -quiet_ns() && ahead_ns < 50'000'000LL;
 }
 
 // ---------------------------------------------------------------------------------------
