@@ -58,11 +58,11 @@ class ProcessingPass {
         unread[i] = collect_file(i);
         console_.flush();
       }
+      // Nothing is read in the second walk: its lines go out together (a question shows
+      // what came before it first).
       std::size_t gathered = 0;
-      for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
-        gathered += gather_file(i, unread[i]);
-        console_.flush();
-      }
+      for (std::size_t i = 0; i < s_.file_list.size(); ++i) gathered += gather_file(i, unread[i]);
+      console_.flush();
       console_.end_line();
       // The report names and creates its own files; any it leaves incomplete are deleted.
       JobTargets targets(files_, s_.source_dir);
