@@ -17,25 +17,27 @@ namespace orvu {
 // Key codes the questions use.
 inline constexpr int KEY_NONE = 0;
 inline constexpr int KEY_ENTER = 13;
-// The default of a line input after its countdown ran out: read_key turns a default of 13
-// into 14, so the caller can tell an Enter that timed out from one that was typed.
-inline constexpr int KEY_TIMED_OUT_ENTER = 14;
 inline constexpr int KEY_ESC = 27;
 inline constexpr int KEY_CTRL_C = 3;
 inline constexpr int KEY_Y = 'Y';
 inline constexpr int KEY_N = 'N';
 
-// Waits for a key and returns its code.
+// The answer to a question (read_key).
+struct KeyAnswer {
+  int code = KEY_NONE;     // an ordinary key's code, upper-cased unless the default is 13;
+                           // KEY_NONE for an extended key
+  int scan = 0;            // an extended key's scan code (a function or cursor key), or 0
+  bool timed_out = false;  // the countdown ran out, or no answer will come: `code` is the default
+};
+
+// Waits for a key and gives the answer.
 //
 // `default_key` 0: no countdown, no timeout; at the end of piped input the run ends.
 // `default_key` > 0: the countdown of seconds_pause seconds runs in light red at the
 // cursor's row, 3 columns right of the cursor (at column 29 for a default of 13), without
-// moving the cursor; when it runs out (or piped input has ended) the default is the key,
-// and a default of 13 becomes 14.
-// An ordinary key gives its code, upper-cased unless the default is 13. An extended key
-// (a function or cursor key) gives 0 and puts its scan code into `default_key`.
-// The key is echoed with a line end, unless the default is 13.
-int read_key(Console& console, int& default_key);
+// moving the cursor; when it runs out (or piped input has ended) the default is the key.
+// The key is echoed with a line end, unless it was typed at a line input (a default of 13).
+KeyAnswer read_key(Console& console, int default_key);
 
 // Discards the keys typed ahead at a terminal. Piped input keeps every byte: its keys are
 // the answers to the questions still to come.

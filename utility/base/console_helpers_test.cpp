@@ -29,9 +29,9 @@ int run_ends_with(F&& f) {
 TEST(ReadKey, TimedDefaultCountsDownAndAnswersItselfAfterThePause) {
   AtTerminal t;
   const double start = t.clock.seconds_since_midnight();
-  int d = KEY_Y;
-  EXPECT_EQ(read_key(t.console, d), KEY_Y);
-  EXPECT_EQ(d, KEY_Y);
+  const KeyAnswer answer = read_key(t.console, KEY_Y);
+  EXPECT_EQ(answer.code, KEY_Y);
+  EXPECT_TRUE(answer.timed_out);
   // 20, 19, ... 0, then the default once 21 whole seconds have passed.
   std::vector<std::string> expected;
   for (int s = 20; s >= 0; --s) expected.push_back(std::to_string(s) + " ");
@@ -51,7 +51,7 @@ TEST(ReadKey, TypedKeysAreUpperCasedAndEchoed) {
   AtTerminal t;
   t.keys.pause(3.5).text("n");
   int d = KEY_Y;
-  EXPECT_EQ(read_key(t.console, d), KEY_N);
+  EXPECT_EQ(read_key(t.console, d).code, KEY_N);
   EXPECT_EQ(t.console.asides(), (std::vector<std::string>{"20 ", "19 ", "18 ", "17 "}));
   EXPECT_EQ(t.console.transcript(), "N\n");
 
@@ -59,16 +59,16 @@ TEST(ReadKey, TypedKeysAreUpperCasedAndEchoed) {
   FromPipe p;
   p.keys.text("y");
   int py = KEY_N;
-  EXPECT_EQ(read_key(p.console, py), KEY_Y);
+  EXPECT_EQ(read_key(p.console, py).code, KEY_Y);
   EXPECT_EQ(p.console.asides(), std::vector<std::string>{"20 "});
 }
 
-TEST(ReadKey, EnterDefaultTimesOutAsFourteenAtColumn29) {
+TEST(ReadKey, EnterDefaultTimesOutAtColumn29) {
   AtTerminal t;
   t.console.seconds_pause = 2;
-  int d = KEY_ENTER;
-  EXPECT_EQ(read_key(t.console, d), KEY_ENTER);
-  EXPECT_EQ(d, KEY_TIMED_OUT_ENTER);
+  const KeyAnswer answer = read_key(t.console, KEY_ENTER);
+  EXPECT_EQ(answer.code, KEY_ENTER);
+  EXPECT_TRUE(answer.timed_out);
   EXPECT_EQ(t.console.transcript(), "\r\n");  // a carriage return is echoed
   const auto& first = t.console.events().front();
   ASSERT_EQ(first.kind, EventKind::Aside);
@@ -79,18 +79,18 @@ TEST(ReadKey, EnterDefaultTimesOutAsFourteenAtColumn29) {
 TEST(ReadKey, TypedKeyWithEnterDefaultKeepsItsCaseAndIsNotEchoed) {
   AtTerminal t;
   t.keys.pause(0.5).text("b");
-  int d = KEY_ENTER;
-  EXPECT_EQ(read_key(t.console, d), 'b');
-  EXPECT_EQ(d, KEY_ENTER);
+  const KeyAnswer answer = read_key(t.console, KEY_ENTER);
+  EXPECT_EQ(answer.code, 'b');
+  EXPECT_FALSE(answer.timed_out);
   EXPECT_TRUE(t.console.texts().empty());
 }
 
-TEST(ReadKey, ExtendedKeyGivesZeroAndBecomesTheDefault) {
+TEST(ReadKey, ExtendedKeyGivesItsScanCode) {
   AtTerminal t;
   t.keys.pause(0.5).key(extended_key(platform::scan::F1));
-  int d = 0;
-  EXPECT_EQ(read_key(t.console, d), KEY_NONE);
-  EXPECT_EQ(d, 59);
+  const KeyAnswer answer = read_key(t.console, 0);
+  EXPECT_EQ(answer.code, KEY_NONE);
+  EXPECT_EQ(answer.scan, 59);
   EXPECT_TRUE(t.console.asides().empty());  // no default, no countdown
 }
 
@@ -100,9 +100,9 @@ TEST(ReadKey, ACharacterTheCodePageLacksBeepsAndTheQuestionWaitsOn) {
   for (const int no_default : {KEY_N, 0}) {
     AtTerminal t;
     t.keys.pause(0.5).bytes("\xE2\x82\xAC").pause(1.5).text("y");
-    int d = no_default;
-    EXPECT_EQ(read_key(t.console, d), KEY_Y);
-    EXPECT_EQ(d, no_default);
+    const KeyAnswer answer = read_key(t.console, no_default);
+    EXPECT_EQ(answer.code, KEY_Y);
+    EXPECT_FALSE(answer.timed_out);
     EXPECT_EQ(t.console.beeps(), 1);
     EXPECT_EQ(t.console.transcript(), "Y\n");
   }
@@ -113,7 +113,7 @@ TEST(ReadKey, PauseOfZeroExpiresAfterAboutOneSecond) {
   t.console.seconds_pause = 0;
   const double start = t.clock.seconds_since_midnight();
   int d = KEY_N;
-  EXPECT_EQ(read_key(t.console, d), KEY_N);
+  EXPECT_EQ(read_key(t.console, d).code, KEY_N);
   const double waited = t.clock.seconds_since_midnight() - start;
   EXPECT_GE(waited, 1.0);
   EXPECT_LT(waited, 2.0);
@@ -123,7 +123,7 @@ TEST(ReadKey, CountsDownAcrossMidnight) {
   AtTerminal t;
   t.clock.set(86400.0 - 5.5);
   int d = KEY_Y;
-  EXPECT_EQ(read_key(t.console, d), KEY_Y);
+  EXPECT_EQ(read_key(t.console, d).code, KEY_Y);
   EXPECT_EQ(t.console.asides().size(), 21u);
 }
 
@@ -133,37 +133,37 @@ TEST(ReadKey, TypeAheadAtATerminalIsDiscardedButPipedAnswersAreKept) {
   t.keys.text("x").pause(1).text("y");
   t.keys.poll();  // "x" was typed before the question was asked
   int d = KEY_N;
-  EXPECT_EQ(read_key(t.console, d), KEY_Y);
+  EXPECT_EQ(read_key(t.console, d).code, KEY_Y);
 
   FromPipe p;
   p.keys.text("yn");
   int d1 = KEY_N, d2 = KEY_Y;
-  EXPECT_EQ(read_key(p.console, d1), KEY_Y);
-  EXPECT_EQ(read_key(p.console, d2), KEY_N);
+  EXPECT_EQ(read_key(p.console, d1).code, KEY_Y);
+  EXPECT_EQ(read_key(p.console, d2).code, KEY_N);
 }
 
 TEST(ReadKey, AtTheEndOfPipedInputTakesTheDefaultAtOnceOrEndsTheRun) {
   FromPipe p;
   const double start = p.clock.seconds_since_midnight();
   int d = KEY_Y;
-  EXPECT_EQ(read_key(p.console, d), KEY_Y);
+  EXPECT_EQ(read_key(p.console, d).code, KEY_Y);
   EXPECT_EQ(p.clock.seconds_since_midnight(), start);  // no countdown waited out
   EXPECT_TRUE(p.console.asides().empty() || !p.console.is_screen());
 
   int none = 0;
-  EXPECT_EQ(run_ends_with([&] { read_key(p.console, none); }), EXIT_NORMAL);
+  EXPECT_EQ(run_ends_with([&] { (void)read_key(p.console, none); }), EXIT_NORMAL);
 }
 
 TEST(ReadKey, CtrlCAtATerminalEndsTheRun) {
   AtTerminal t;
   t.keys.pause(0.5).key(ordinary_key(KEY_CTRL_C));
   int d = 0;
-  EXPECT_EQ(run_ends_with([&] { read_key(t.console, d); }), EXIT_INTERRUPTED);
+  EXPECT_EQ(run_ends_with([&] { (void)read_key(t.console, d); }), EXIT_INTERRUPTED);
 
   FromPipe p;  // a piped byte 3 is just an answer
   p.keys.key(ordinary_key(KEY_CTRL_C));
   int d2 = 0;
-  EXPECT_EQ(read_key(p.console, d2), KEY_CTRL_C);
+  EXPECT_EQ(read_key(p.console, d2).code, KEY_CTRL_C);
 }
 
 TEST(WaitForKey, DropsOneKeyOrEndsTheRunAtTheEndOfInput) {

@@ -67,7 +67,7 @@ TEST(TerminalConsole, AnAnsweredQuestionLeavesNoCountdownBehind) {
   });
   int d = KEY_Y;
   console.print("Try the next file? (Y/N) ");
-  EXPECT_EQ(read_key(console, d), 'N');
+  EXPECT_EQ(read_key(console, d).code, 'N');
   // "20 " and "19 " were shown beside the question; the rest of the line is blanked
   // before the answer is echoed.
   const auto last_count = bytes.rfind("19 ");
@@ -139,12 +139,12 @@ TEST(PlainConsole, ShowsEachQuestionOnThePersonsTerminal) {
     console.print_line(line);
   console.print("Rename? [Y/N] ");
   int d = KEY_Y;
-  EXPECT_EQ(read_key(console, d), 'Y');
+  EXPECT_EQ(read_key(console, d).code, 'Y');
   console.print_line("Renaming to B.AS0...");
   console.print_line("Try the next file? (Y/N) ");  // a line that is no question
   console.print("Try the next file? (Y/N) ");
   d = KEY_Y;
-  EXPECT_EQ(read_key(console, d), 'N');
+  EXPECT_EQ(read_key(console, d).code, 'N');
 
   EXPECT_EQ(file,
             "Reading A.ORX...\nWriting A.ASC...\nReading B.ORX...\nProcessing...\n"
@@ -173,7 +173,7 @@ TEST(PlainConsole, ShowsEachQuestionOnThePersonsTerminal) {
       }));
   plain.print("Rename? [Y/N] ");
   d = KEY_Y;
-  EXPECT_EQ(read_key(plain, d), 'Y');
+  EXPECT_EQ(read_key(plain, d).code, 'Y');
   EXPECT_EQ(quiet, "");
 }
 

@@ -7,8 +7,7 @@ namespace {
 
 // Asks a Y/N question with its default and countdown; true for Y.
 bool ask_yes(Console& console, int default_key) {
-  int d = default_key;
-  const int key = read_key(console, d);
+  const int key = read_key(console, default_key).code;
   console.show_cursor(false);
   return key == KEY_Y;
 }

@@ -29,8 +29,7 @@ void confirm_conversion(Console& console, ProblemLines& lines) {
   report_problem(console, lines, kind, /*last_file=*/false, /*any_file_selected=*/true);
   console.show_cursor(true);
   console.print(CONVERSION_QUESTION);
-  int default_key = KEY_Y;
-  const int answer = read_key(console, default_key);
+  const int answer = read_key(console, KEY_Y).code;
   console.show_cursor(false);
   if (answer != KEY_Y) finish_run(console);
 }

@@ -278,8 +278,7 @@ void choose_job_from_menu(RunContext& ctx) {
     console.print_line("No switch was chosen (the input has ended); nothing was done.");
     finish_run(console);
   }
-  int no_default = 0;
-  const int key = read_key(console, no_default);
+  const int key = read_key(console, 0).code;
   console.show_cursor(false);
   console.end_line();
   const bool known = key > 0 && key < 128 && job_for_letter(static_cast<char>(key), false);

@@ -301,8 +301,7 @@ void usage_screens(Console& console) {
     if (page == 1) {
       key = wait_on_first_page(console);
     } else {
-      int no_default = 0;
-      key = read_key(console, no_default);
+      key = read_key(console, 0).code;
     }
     console.clear_screen();
     if (key == KEY_ESC) finish_run(console);

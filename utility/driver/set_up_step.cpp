@@ -70,16 +70,13 @@ bool can_open(platform::FileSystem& files, const std::string& path) {
 
 // The next key of the name. Keys already typed (or pasted) are taken as they come, so that
 // none of a name is lost; only when none is waiting does the countdown question start.
-int next_name_key(Console& console, int& default_key) {
+KeyAnswer next_name_key(Console& console) {
   const auto pending = console.keys().poll();
-  if (!pending) return read_key(console, default_key);
-  if (pending->extended()) {
-    default_key = pending->scan;
-    return KEY_NONE;
-  }
+  if (!pending) return read_key(console, KEY_ENTER);
+  if (pending->extended()) return {KEY_NONE, pending->scan};
   if (pending->code == KEY_CTRL_C && console.keys().interactive())
     end_run(console, EXIT_INTERRUPTED);
-  return pending->code;
+  return {pending->code};
 }
 
 }  // namespace
@@ -131,9 +128,9 @@ std::string ask_teacher_name(Console& console) {
   redraw(typed, TEACHER_NAME_WIDTH);
   console.show_cursor(true);
   while (true) {
-    int default_key = KEY_ENTER;
-    const int key = next_name_key(console, default_key);
-    if (default_key == KEY_TIMED_OUT_ENTER) {
+    const KeyAnswer answer = next_name_key(console);
+    const int key = answer.code;
+    if (answer.timed_out) {
       timed_out = true;
       break;
     }

@@ -124,8 +124,7 @@ std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console
       console.print("Create a new target file with a renamed file suffix (e.g. ." +
                     r.target_suffixes[0].substr(0, 2) + "0)? [Y/N] ");
       console.show_cursor(true);
-      int default_key = KEY_Y;
-      const int answer = read_key(console, default_key);
+      const int answer = read_key(console, KEY_Y).code;
       console.show_cursor(false);
       if (answer != KEY_Y) return std::nullopt;
       state.rename_agreed = true;
