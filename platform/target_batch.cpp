@@ -180,15 +180,28 @@ void TargetBatch::commit(TargetDisk& disk, bool writing_too) {
   long long devices[MOST];
   bool device_flushed[MOST];
   int device_count = 0;
+  int known_folders[MOST];  // and whether each one's file system was flushed
+  bool known_flushed[MOST];
+  int known_count = 0;
   auto flushed_device = [&](int folder) {
-    const long long device = disk.device_of(folder);
-    for (int d = 0; d < device_count; ++d) {
-      if (devices[d] == device) return device_flushed[d];
+    for (int f = 0; f < known_count; ++f) {
+      if (known_folders[f] == folder) return known_flushed[f];
     }
-    if (device < 0 || device_count == MOST) return false;
-    devices[device_count] = device;
-    device_flushed[device_count] = disk.flush_file_system(folder) == 0;
-    return device_flushed[device_count++];
+    const long long device = disk.device_of(folder);
+    bool flushed = false;
+    int d = 0;
+    while (d < device_count && devices[d] != device) ++d;
+    if (d < device_count) {
+      flushed = device_flushed[d];
+    } else if (device >= 0 && device_count < MOST) {
+      devices[device_count] = device;
+      flushed = device_flushed[device_count++] = disk.flush_file_system(folder) == 0;
+    }
+    if (known_count < MOST) {
+      known_folders[known_count] = folder;
+      known_flushed[known_count++] = flushed;
+    }
+    return flushed;
   };
   // The folders that got names, to be flushed once each; beyond the table, at once.
   int folders[MOST];
