@@ -84,18 +84,19 @@ enum class Use {
 // How long a file must have been left alone before it counts as saved: a program saving it
 // writes in one burst, and the disk stamps a change with the tick of a coarse clock, so that a
 // change in the tick that is still going could be followed by another without its stamps
-// showing it. One tick of that clock, as the system tells it (20 ms when it does not, or tells
-// more).
+// showing it. At least one tick of that clock, as the system tells it (20 ms when it does not,
+// or tells more), and never less than 10 ms: a program that saves a file in pieces and is
+// held still by a busy machine for a few milliseconds must not look as if it had finished.
 long long quiet_ns() {
-  static const long long tick = [] {
-    constexpr long long most = 20'000'000;
+  static const long long wait = [] {
+    constexpr long long most = 20'000'000, least = 10'000'000;
     timespec resolution{};
     if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0) return most;
-    const long long ns =
+    const long long tick =
         static_cast<long long>(resolution.tv_sec) * 1'000'000'000LL + resolution.tv_nsec;
-    return ns > 0 && ns <= most ? ns : most;
+    return tick <= 0 || tick > most ? most : std::max(tick, least);
   }();
-  return tick;
+  return wait;
 }
 
 // What a look at a file by its name showed, and when.

@@ -157,84 +157,119 @@ TargetBatch::Fate TargetBatch::take_fate(int slot) {
   return fate;
 }
 
+namespace {
+
+constexpr int MOST_FOLDERS = 64;
+
+// One flush for each file system that holds complete targets, asked for by the folders of the
+// targets: each folder's file system is looked up once, and flushed the first time it is met.
+// Plain arrays only, as a signal handler may use.
+class FileSystemFlushes {
+ public:
+  explicit FileSystemFlushes(TargetDisk& disk) : disk_(disk) {}
+  // Whether the file system of `folder` has been flushed without a failure.
+  bool flushed(int folder) {
+    for (int f = 0; f < folder_count_; ++f) {
+      if (folders_[f] == folder) return folder_flushed_[f];
+    }
+    const bool done = flush_device(disk_.device_of(folder), folder);
+    if (folder_count_ < MOST_FOLDERS) {
+      folders_[folder_count_] = folder;
+      folder_flushed_[folder_count_++] = done;
+    }
+    return done;
+  }
+
+ private:
+  bool flush_device(long long device, int folder) {
+    for (int d = 0; d < device_count_; ++d) {
+      if (devices_[d] == device) return device_flushed_[d];
+    }
+    if (device < 0 || device_count_ == MOST_FOLDERS) return false;
+    devices_[device_count_] = device;
+    return device_flushed_[device_count_++] = disk_.flush_file_system(folder) == 0;
+  }
+
+  TargetDisk& disk_;
+  long long devices_[MOST_FOLDERS];
+  bool device_flushed_[MOST_FOLDERS];
+  int device_count_ = 0;
+  int folders_[MOST_FOLDERS];
+  bool folder_flushed_[MOST_FOLDERS];
+  int folder_count_ = 0;
+};
+
+// The folders that got names, to be flushed once each at the end; beyond the table, at once.
+class FolderFlushes {
+ public:
+  explicit FolderFlushes(TargetDisk& disk) : disk_(disk) {}
+  // A name was given in `folder`; false when it is flushed at once and that failed.
+  bool note(int folder) {
+    for (int f = 0; f < count_; ++f) {
+      if (folders_[f] == folder) return true;
+    }
+    if (count_ == MOST_FOLDERS) return disk_.flush_folder(folder) == 0;
+    folders_[count_++] = folder;
+    return true;
+  }
+  // Flushes each folder noted; `failed` is told of each whose flush failed.
+  template <typename Failed>
+  void flush(Failed failed) {
+    for (int f = 0; f < count_; ++f) {
+      if (disk_.flush_folder(folders_[f]) != 0) failed(folders_[f]);
+    }
+  }
+
+ private:
+  TargetDisk& disk_;
+  int folders_[MOST_FOLDERS];
+  int count_ = 0;
+};
+
+}  // namespace
+
+void TargetBatch::settle(Slot& s, TargetFate fate, bool left, int error) {
+  s.fate = static_cast<sig_atomic_t>(fate);
+  s.temporary_left = left;
+  s.error = error;
+  s.state = SLOT_SETTLED;
+}
+
 void TargetBatch::commit(TargetDisk& disk, bool writing_too) {
-  auto settle = [](Slot& s, TargetFate fate, bool left, int error = 0) {
-    s.fate = static_cast<sig_atomic_t>(fate);
-    s.temporary_left = left;
-    s.error = error;
-    s.state = SLOT_SETTLED;
-  };
+  // Whether a temporary file is left after its delete.
   auto delete_file = [&](Slot& s) {
     const int error = disk.remove(s.folder, s.temporary);
-    return error != 0 && error != ENOENT;  // whether it is left
+    return error != 0 && error != ENOENT;
   };
   // The files that must go.
   each([&](Slot& s) {
     if (s.state == SLOT_ABANDONED || (writing_too && s.state == SLOT_WRITING))
       settle(s, TargetFate::Abandoned, delete_file(s), s.error);
   });
-  // One flush for each file system that holds complete targets: no target is named before
-  // its data is on the disk. When the flush reports a failure, each file is flushed by itself
-  // to find the ones the disk did not keep.
-  constexpr int MOST = 64;
-  long long devices[MOST];
-  bool device_flushed[MOST];
-  int device_count = 0;
-  int known_folders[MOST];  // and whether each one's file system was flushed
-  bool known_flushed[MOST];
-  int known_count = 0;
-  auto flushed_device = [&](int folder) {
-    for (int f = 0; f < known_count; ++f) {
-      if (known_folders[f] == folder) return known_flushed[f];
-    }
-    const long long device = disk.device_of(folder);
-    bool flushed = false;
-    int d = 0;
-    while (d < device_count && devices[d] != device) ++d;
-    if (d < device_count) {
-      flushed = device_flushed[d];
-    } else if (device >= 0 && device_count < MOST) {
-      devices[device_count] = device;
-      flushed = device_flushed[device_count++] = disk.flush_file_system(folder) == 0;
-    }
-    if (known_count < MOST) {
-      known_folders[known_count] = folder;
-      known_flushed[known_count++] = flushed;
-    }
-    return flushed;
-  };
-  // The folders that got names, to be flushed once each; beyond the table, at once.
-  int folders[MOST];
-  int folder_count = 0;
-  auto note_folder = [&](int folder) {
-    for (int f = 0; f < folder_count; ++f) {
-      if (folders[f] == folder) return true;
-    }
-    if (folder_count == MOST) return disk.flush_folder(folder) == 0;
-    folders[folder_count++] = folder;
-    return true;
-  };
+  // No target is named before its data is on the disk. When the flush of its file system
+  // reports a failure, each file is flushed by itself to find the ones the disk did not keep.
+  FileSystemFlushes data(disk);
+  FolderFlushes names(disk);
   each([&](Slot& s) {
     if (s.state != SLOT_COMPLETE) return;
     if (s.refused) return settle(s, TargetFate::NameTaken, delete_file(s));
-    const bool kept = flushed_device(s.folder) || disk.flush_file(s.folder, s.temporary) == 0;
+    const bool kept = data.flushed(s.folder) || disk.flush_file(s.folder, s.temporary) == 0;
     if (!kept) return settle(s, TargetFate::NotKept, delete_file(s), EIO);
     bool second_name_left = false;
     const int error = disk.give_name(s.folder, s.temporary, s.name, s.replaces, second_name_left);
     if (error == EEXIST) return settle(s, TargetFate::NameTaken, delete_file(s));
     if (error != 0) return settle(s, TargetFate::NotKept, delete_file(s), error);
-    const bool sure = note_folder(s.folder);
+    const bool sure = names.note(s.folder);
     settle(s, sure ? TargetFate::Named : TargetFate::NameUnsure, second_name_left);
   });
-  // The names are on the disk too.
-  for (int f = 0; f < folder_count; ++f) {
-    if (disk.flush_folder(folders[f]) == 0) continue;
+  // The names are on the disk too; those of a folder whose flush failed may not be.
+  names.flush([&](int folder) {
     each([&](Slot& s) {
-      if (s.state == SLOT_SETTLED && s.folder == folders[f] &&
+      if (s.state == SLOT_SETTLED && s.folder == folder &&
           s.fate == static_cast<sig_atomic_t>(TargetFate::Named))
         s.fate = static_cast<sig_atomic_t>(TargetFate::NameUnsure);
     });
-  }
+  });
 }
 
 namespace {

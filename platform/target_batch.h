@@ -119,6 +119,9 @@ class TargetBatch {
   Slot* at(int slot) const;
   template <typename Visit>
   void each(Visit visit);
+  // The commit is through with `s`: its fate, whether a temporary file of it was left, and
+  // the error behind it.
+  static void settle(Slot& s, TargetFate fate, bool left, int error = 0);
 
   Block* volatile first_ = nullptr;
 };
