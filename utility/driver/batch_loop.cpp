@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "utility/base/console.h"
 #include "utility/base/console_helpers.h"
@@ -56,7 +57,7 @@ class ProcessingPass {
       std::vector<std::optional<Problem>> unread(s_.file_list.size());
       for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
         unread[i] = collect_file(i);
-        console_.flush();
+        show_progress();
       }
       // Nothing is read in the second walk: its lines go out together (a question shows
       // what came before it first).
@@ -72,16 +73,28 @@ class ProcessingPass {
         progress_.files_completed = gathered;
       }
     } else {
-      // Each file's lines are shown together, once its work is done.
       for (std::size_t i = 0; i < s_.file_list.size(); ++i) {
         process_file(i);
-        console_.flush();
+        show_progress();
       }
+      console_.flush();
     }
     return work_done_;
   }
 
  private:
+  // Each file's lines are shown together, once its work is done, and at most every
+  // PROGRESS_SECONDS: a file done sooner after the last showing waits for the next, so that a
+  // quick run does not cost a write for every file. A question shows what came before it
+  // first, and so does the end of the run, whatever ends it.
+  static constexpr double PROGRESS_SECONDS = 0.05;
+  void show_progress() {
+    const double now = console_.clock().seconds_since_midnight();
+    if (shown_at_ >= 0 && now >= shown_at_ && now - shown_at_ < PROGRESS_SECONDS) return;
+    console_.flush();
+    shown_at_ = now;
+  }
+
   bool last(std::size_t i) const { return i + 1 == s_.file_list.size(); }
   // File i's date, for the exports that carry it; empty for a job that keeps none.
   std::string date_of(std::size_t i) const {
@@ -315,6 +328,7 @@ class ProcessingPass {
   UsedTargets used_;
   std::unordered_set<std::string> sources_;  // the names of `file_list`, upper-cased
   bool work_done_ = false;
+  double shown_at_ = -1;  // when the lines were last shown; -1 never
 };
 
 }  // namespace
