@@ -230,6 +230,31 @@ bool name_before(const FolderIndex::Variant& v, std::string_view name) {
 
 }  // namespace
 
+void FolderIndex::Variants::insert(Variant* at, Variant variant) {
+  if (!spilled() && count_ == 0) {
+    one_ = std::move(variant);
+    count_ = 1;
+    return;
+  }
+  if (!spilled()) {
+    const bool before = at == &one_;
+    many_.reserve(2);
+    many_.push_back(std::move(one_));
+    count_ = 0;
+    many_.insert(before ? many_.begin() : many_.end(), std::move(variant));
+    return;
+  }
+  many_.insert(many_.begin() + (at - many_.data()), std::move(variant));
+}
+
+void FolderIndex::Variants::erase(Variant* at) {
+  if (!spilled()) {
+    count_ = 0;
+    return;
+  }
+  many_.erase(many_.begin() + (at - many_.data()));
+}
+
 const FolderIndex::Variants* FolderIndex::variants(std::string_view name) const {
   auto it = by_folded_.find(folded(name));
   if (it == by_folded_.end() || it->second.empty()) return nullptr;

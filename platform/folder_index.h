@@ -82,7 +82,26 @@ class FolderIndex {
     unsigned char type = DT_UNKNOWN;
     std::size_t place = 0;  // in the folder's order
   };
-  using Variants = std::vector<Variant>;  // in byte order of the names
+  // The names that are one to DOS, in byte order. Nearly always there is one, which is
+  // kept in place; only more go to a table of their own.
+  class Variants {
+   public:
+    const Variant* begin() const { return spilled() ? many_.data() : &one_; }
+    const Variant* end() const { return begin() + size(); }
+    Variant* begin() { return spilled() ? many_.data() : &one_; }
+    Variant* end() { return begin() + size(); }
+    std::size_t size() const { return spilled() ? many_.size() : count_; }
+    bool empty() const { return size() == 0; }
+    void insert(Variant* at, Variant variant);
+    void push_back(Variant variant) { insert(end(), std::move(variant)); }
+    void erase(Variant* at);
+
+   private:
+    bool spilled() const { return !many_.empty(); }
+    Variant one_;
+    std::size_t count_ = 0;  // of one_, while there is no table
+    std::vector<Variant> many_;
+  };
 
   // The names on the disk that are `name` (in code page 437) but for the case of its
   // letters (the exact name among them); nothing when there is none.
