@@ -98,8 +98,14 @@ int TargetBatch::hold(int folder, std::string_view temporary, std::string_view n
       if (!block) return -1;
       *link = block;  // complete, then seen
     }
+    // The slots before the first that may be free are passed over a block at a time.
+    if (number + BLOCK_SLOTS <= first_free_) {
+      number += BLOCK_SLOTS;
+      link = &block->next;
+      continue;
+    }
     for (Slot& slot : block->slots) {
-      if (slot.state != SLOT_FREE) {
+      if (number < first_free_ || slot.state != SLOT_FREE) {
         ++number;
         continue;
       }
@@ -112,6 +118,7 @@ int TargetBatch::hold(int folder, std::string_view temporary, std::string_view n
       slot.error = 0;
       // Taken only once the names are all there: a handler never sees half of them.
       slot.state = SLOT_WRITING;
+      first_free_ = number + 1;
       return number;
     }
     link = &block->next;
@@ -129,7 +136,7 @@ int TargetBatch::abandon(int slot, TargetDisk& disk) {
   s->state = SLOT_ABANDONED;
   const int error = disk.remove(s->folder, s->temporary);
   if (error == 0 || error == ENOENT) {
-    s->state = SLOT_FREE;
+    freed(slot);
     return 0;
   }
   s->error = error;
@@ -137,7 +144,12 @@ int TargetBatch::abandon(int slot, TargetDisk& disk) {
 }
 
 void TargetBatch::release(int slot) {
-  if (Slot* s = at(slot)) s->state = SLOT_FREE;
+  if (at(slot)) freed(slot);
+}
+
+void TargetBatch::freed(int slot) {
+  at(slot)->state = SLOT_FREE;
+  if (slot < first_free_) first_free_ = slot;
 }
 
 void TargetBatch::refuse_name(int slot) {
@@ -153,7 +165,7 @@ TargetBatch::Fate TargetBatch::take_fate(int slot) {
   Slot* s = at(slot);
   if (!s || s->state != SLOT_SETTLED) return {};
   Fate fate{static_cast<TargetFate>(s->fate), s->temporary_left != 0, s->error};
-  s->state = SLOT_FREE;
+  freed(slot);
   return fate;
 }
 

@@ -123,7 +123,12 @@ class TargetBatch {
   // the error behind it.
   static void settle(Slot& s, TargetFate fate, bool left, int error = 0);
 
+  // The slot `slot` is free again.
+  void freed(int slot);
+
   Block* volatile first_ = nullptr;
+  // No slot before this one is free (for the ordinary path only: a handler frees none).
+  int first_free_ = 0;
 };
 
 // The batch of this process on the real disk, which the ending signals' handler commits.

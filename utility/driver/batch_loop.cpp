@@ -226,7 +226,7 @@ class ProcessingPass {
   // existing).
   void name_again(std::size_t i, NamingState& naming, JobTargets& targets) {
     targets.discard();
-    used_.files[i] = TargetNames{};
+    used_.set(i, TargetNames{});
     if (row_.naming == TargetNaming::Markers && naming.marker_index > 0) --naming.marker_index;
   }
 
@@ -306,7 +306,7 @@ class ProcessingPass {
       if (!targets.create_new(names[k])) {
         return Problem::write_failed({"Cannot write " + s_.source_dir + names[k]});
       }
-      used_.files[i][k] = names[k];
+      used_.set(i, static_cast<int>(k), names[k]);
     }
     console_.set_colour(COLOUR_LIGHT_BLUE);
     console_.print_line("Writing " + s_.source_dir + names[0] + "...");

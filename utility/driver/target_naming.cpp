@@ -6,10 +6,33 @@
 
 namespace orvu {
 
+void UsedTargets::set(std::size_t file_index, int which, const std::string& name) {
+  if (file_index >= files_.size()) files_.resize(file_index + 1);
+  std::string& kept = files_[file_index][static_cast<std::size_t>(which)];
+  auto& table = by_name_[static_cast<std::size_t>(which)];
+  if (!kept.empty()) {
+    auto [first, last] = table.equal_range(platform::upper_letters(kept));
+    for (auto at = first; at != last; ++at) {
+      if (at->second == file_index) {
+        table.erase(at);
+        break;
+      }
+    }
+  }
+  kept = name;
+  if (!name.empty()) table.emplace(platform::upper_letters(name), file_index);
+}
+
+void UsedTargets::set(std::size_t file_index, const TargetNames& names) {
+  for (int k = 0; k < static_cast<int>(TARGET_COUNT); ++k)
+    set(file_index, k, names[static_cast<std::size_t>(k)]);
+}
+
 bool UsedTargets::used_before(std::size_t file_index, int which, std::string_view name) const {
-  for (std::size_t i = 0; i < file_index && i < files.size(); ++i) {
-    const std::string& used = files[i][static_cast<std::size_t>(which)];
-    if (!used.empty() && platform::same_dos_name(used, name)) return true;
+  const auto& table = by_name_[static_cast<std::size_t>(which)];
+  auto [first, last] = table.equal_range(platform::upper_letters(name));
+  for (auto at = first; at != last; ++at) {
+    if (at->second < file_index) return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "utility/driver/job_table.h"
@@ -30,13 +31,22 @@ using TargetNames = std::array<std::string, TARGET_COUNT>;
 
 // The targets produced so far in this run, per file index (0-based, in `file_list` order).
 // Entries of files not yet processed are empty.
-struct UsedTargets {
-  std::vector<TargetNames> files;
-
-  explicit UsedTargets(std::size_t file_count = 0) : files(file_count) {}
+class UsedTargets {
+ public:
+  explicit UsedTargets(std::size_t file_count = 0) : files_(file_count) {}
+  // The targets of file `file_index` are `names` from now on (empty ones: none).
+  void set(std::size_t file_index, const TargetNames& names);
+  // Target number `which` of file `file_index` is `name`.
+  void set(std::size_t file_index, int which, const std::string& name);
   // True when `name` is the target number `which` (0 first, 1 second, 2 third) of any file
-  // before `file_index`. Compared without regard to case, as file names are.
+  // before `file_index`. Compared without regard to case, as file names are; a look in a
+  // table of the names, so that a run over many files costs no more for each.
   bool used_before(std::size_t file_index, int which, std::string_view name) const;
+
+ private:
+  std::vector<TargetNames> files_;
+  // For each target number: the upper-cased names, with the files they are targets of.
+  std::array<std::unordered_multimap<std::string, std::size_t>, TARGET_COUNT> by_name_;
 };
 
 // Per file: what naming has tried so far. Reset for each new file; kept when the user

@@ -150,12 +150,12 @@ TEST(MakeTargetName, AnyAnswerButYesSkipsTheFile) {
 
 TEST(MakeTargetName, TargetsOfEarlierFilesOfTheRunCountAsExisting) {
   Naming n;
-  n.used.files[0] = {"MATH.ASC", "", ""};
+  n.used.set(0, TargetNames{"MATH.ASC", "", ""});
   EXPECT_EQ(n.name(Job::AscExport, "MATH.ORP", 1), (TargetNames{"MATH.AS0", "", ""}));
   EXPECT_EQ(n.console.texts().front(), "G/MATH.ASC already exists.");
   // Only earlier files count: the file's own entry does not.
   Naming own;
-  own.used.files[1] = {"MATH.ASC", "", ""};
+  own.used.set(1, TargetNames{"MATH.ASC", "", ""});
   EXPECT_EQ(own.name(Job::AscExport, "MATH.ORP", 1), (TargetNames{"MATH.ASC", "", ""}));
 }
 
@@ -171,7 +171,7 @@ TEST(MakeTargetName, TenRenamesAreTheLimit) {
 
   // A name ending in 9 that an earlier file of the run took ends the renaming at once.
   Naming used;
-  used.used.files[0] = {"Y.AS9", "", ""};
+  used.used.set(0, TargetNames{"Y.AS9", "", ""});
   EXPECT_FALSE(used.name(Job::AscExport, "Y.ORX", 1, {"AS9", "", ""}).has_value());
   EXPECT_EQ(used.console.texts(),
             std::vector<std::string>{"Cannot create a new file -- tried renaming 10 times."});
@@ -191,7 +191,7 @@ TEST(MakeTargetName, ConversionsAreCancelledWithoutAQuestion) {
 TEST(MakeTargetName, RawExportRenamesItsThreeTargetsTogether) {
   Naming n;
   n.files.add_file("G/MATH.STA", "old");
-  n.used.files[0] = {"OTHER.RAW", "MATH.WTS", "OTHER.STA"};
+  n.used.set(0, TargetNames{"OTHER.RAW", "MATH.WTS", "OTHER.STA"});
   EXPECT_EQ(n.name(Job::RawExport, "MATH.ORX", 1, {"RAW", "WTS", "STA"}),
             (TargetNames{"MATH.RA0", "MATH.WT0", "MATH.ST0"}));
   EXPECT_EQ(n.console.texts().front(), "G/MATH.WTS or G/MATH.STA already exists.");
@@ -215,7 +215,7 @@ TEST(MakeTargetName, TheHelpsTemplateExampleIsTheFirstNameTried) {
 TEST(MakeTargetName, TemplatesTryTheTenMarkers) {
   Naming n;
   n.files.add_file("G/MATH1G1@.ORX", "");
-  n.used.files[0] = {"MATH1G1#.ORX", "", ""};
+  n.used.set(0, TargetNames{"MATH1G1#.ORX", "", ""});
   EXPECT_EQ(n.name(Job::Template, "MATH1G1.ORX", 1, {"ORX", "", ""}),
             (TargetNames{"MATH1G1$.ORX", "", ""}));
   EXPECT_EQ(n.console.texts(), (std::vector<std::string>{"G/MATH1G1@.ORX already exists.",
@@ -242,7 +242,7 @@ TEST(MakeTargetName, RosterTargets) {
   EXPECT_EQ(n.name(Job::RosterExport, "MATH.ORX", 0, {"ROS", "", ""}),
             (TargetNames{"MATH.ROS", "", ""}));
   n.files.add_file("G/MATH.ROS", "");
-  n.used.files[0] = {"NEVER.ROS", "", ""};
+  n.used.set(0, TargetNames{"NEVER.ROS", "", ""});
   EXPECT_FALSE(n.name(Job::RosterExport, "MATH.ORX", 1, {"ROS", "", ""}).has_value());
   EXPECT_EQ(n.console.texts(),
             std::vector<std::string>{"Cannot proceed -- G/MATH.ROS already exists."});
