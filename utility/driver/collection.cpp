@@ -138,11 +138,12 @@ void collect_files(RunContext& ctx) {
   s.file_dates.clear();
 
   const platform::FindResult found = search(ctx, suffixes);
+  std::vector<const platform::DirEntry*> selected;
   for (const platform::DirEntry& entry : found.entries) {
     if (entry.name.size() > 12) continue;
     if (std::find(suffixes.begin(), suffixes.end(), last_four(entry.name)) == suffixes.end())
       continue;
-    if (s.file_list.size() >= static_cast<std::size_t>(ctx.limits.max_courses)) {
+    if (selected.size() >= static_cast<std::size_t>(ctx.limits.max_courses)) {
       ctx.problem_lines.clear();
       const std::int16_t most = ctx.limits.max_courses;
       ctx.problem_lines.add("Cannot proceed -- more than " + format_number(most) +
@@ -154,12 +155,17 @@ void collect_files(RunContext& ctx) {
                      /*any_file_selected=*/true);
       finish_run(ctx.console);
     }
-    // Into ascending byte order: before the first entry that is greater; the date moves
-    // along with its name.
-    const auto at = std::upper_bound(s.file_list.begin(), s.file_list.end(), entry.name);
-    const auto index = at - s.file_list.begin();
-    s.file_list.insert(at, entry.name);
-    if (keep_dates) s.file_dates.insert(s.file_dates.begin() + index, entry.date);
+    selected.push_back(&entry);
+  }
+  // Into ascending byte order, names that are equal in the order the folder gave them; the
+  // date moves along with its name.
+  std::stable_sort(selected.begin(), selected.end(),
+                   [](const platform::DirEntry* a, const platform::DirEntry* b) {
+                     return a->name < b->name;
+                   });
+  for (const platform::DirEntry* entry : selected) {
+    s.file_list.push_back(entry->name);
+    if (keep_dates) s.file_dates.push_back(entry->date);
   }
 
   if (job.unique_class_names) {
