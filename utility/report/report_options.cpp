@@ -33,14 +33,49 @@ std::string first(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n));
 }
 
-void apply_option(ReportOptions& o, std::string_view line) {
-  const std::size_t close = line.find('>');
-  if (close == std::string_view::npos) return;
-  const std::string keyword = platform::upper_letters(line.substr(0, close + 1));
-  std::string_view argument = line.substr(close + 1);
-  argument.remove_prefix(std::min(argument.find_first_not_of(' '), argument.size()));
-  const std::string_view text = text_of(argument);
+// The options that are a keyword alone, each of which switches one thing on.
+struct SwitchOption {
+  std::string_view keyword;
+  bool ReportOptions::*on;
+};
+constexpr SwitchOption SWITCH_OPTIONS[] = {
+    {"<SN>", &ReportOptions::show_student_number},
+    {"<HRM>", &ReportOptions::show_homeroom},
+    {"<ABSENCES BY CLASS>", &ReportOptions::absences_by_course},
+    {"<COURSE DESCRIPTIONS>", &ReportOptions::course_descriptions},
+    {"<LETTER GRADES>", &ReportOptions::letter_grades_shown},
+    {"<CLIP AVERAGES AT 100%>", &ReportOptions::clip_course_marks},
+    {"<CLIP OVERALL AVERAGES AT 100%>", &ReportOptions::clip_overall_average},
+    {"<COURSE AVG W RAISED PASS>", &ReportOptions::course_raised_pass},
+    {"<OVERALL AVERAGE>", &ReportOptions::overall_average},
+    {"<OVERALL AVG W RAISED PASS>", &ReportOptions::overall_raised_pass},
+    {"<TOTAL CREDITS>", &ReportOptions::total_credits},
+    {"<EXPLAIN SYMBOLS>", &ReportOptions::explain_symbols},
+    {"<TEACHER SIGNATURE>", &ReportOptions::teacher_signature},
+    {"<GUIDANCE SIGNATURE>", &ReportOptions::guidance_signature},
+    {"<VICE PRINCIPAL SIGNATURE>", &ReportOptions::vice_principal_signature},
+    {"<PRINCIPAL SIGNATURE>", &ReportOptions::principal_signature},
+    {"<PARENT/GUARDIAN SIGNATURE>", &ReportOptions::parent_signature},
+    {"<ONE REPORT.FIN>", &ReportOptions::one_file},
+    {"<PRINTER CODES ENABLED>", &ReportOptions::printer_codes_enabled},
+};
 
+// The options that choose how the reports are laid out on paper.
+struct PageModeOption {
+  std::string_view keyword;
+  PageMode mode;
+};
+constexpr PageModeOption PAGE_MODE_OPTIONS[] = {
+    {"<FF>", PageMode::OnePerPage},
+    {"<FF2>", PageMode::TwoPerPage},
+    {"<FF3>", PageMode::FitPerPage},
+    {"<FF0>", PageMode::NoFormFeeds},
+};
+
+// The options that give a text or a count: the date, the header, title and footer lines,
+// the pass and fail comments, the blank comment lines and the raised pass interval.
+void apply_text_option(ReportOptions& o, std::string_view keyword, std::string_view argument) {
+  const std::string_view text = text_of(argument);
   if (keyword == "<D>") {
     if (!text.empty()) {
       o.date_text = std::string(text);
@@ -54,38 +89,17 @@ void apply_option(ReportOptions& o, std::string_view line) {
           o.header_lines[0].size() + o.date_text.size() > 63)
         o.show_date = false;
     }
-  } else if (keyword == "<SN>") {
-    o.show_student_number = true;
-  } else if (keyword == "<HRM>") {
-    o.show_homeroom = true;
   } else if (keyword == "<T>") {
     if (o.title_lines.size() < MAX_TITLE_LINES && !text.empty())
       o.title_lines.push_back(
           platform::upper_letters(without_trailing_blanks(first(text, REPORT_TEXT_WIDTH))));
-  } else if (keyword == "<ABSENCES BY CLASS>") {
-    o.absences_by_course = true;
-  } else if (keyword == "<COURSE DESCRIPTIONS>") {
-    o.course_descriptions = true;
-  } else if (keyword == "<LETTER GRADES>") {
-    o.letter_grades_shown = true;
-  } else if (keyword == "<CLIP AVERAGES AT 100%>") {
-    o.clip_course_marks = true;
-  } else if (keyword == "<CLIP OVERALL AVERAGES AT 100%>") {
-    o.clip_overall_average = true;
+  } else if (keyword == "<F>") {
+    if (o.footer_lines.size() < MAX_FOOTER_LINES && !text.empty())
+      o.footer_lines.push_back(without_trailing_blanks(first(text, REPORT_TEXT_WIDTH)));
   } else if (keyword == "<RAISED PASS INTERVAL>") {
     // One digit: "10" reads as 1, anything that is not a digit as 0.
     if (!argument.empty())
       o.raised_pass_interval = argument[0] >= '0' && argument[0] <= '9' ? argument[0] - '0' : 0;
-  } else if (keyword == "<COURSE AVG W RAISED PASS>") {
-    o.course_raised_pass = true;
-  } else if (keyword == "<OVERALL AVERAGE>") {
-    o.overall_average = true;
-  } else if (keyword == "<OVERALL AVG W RAISED PASS>") {
-    o.overall_raised_pass = true;
-  } else if (keyword == "<TOTAL CREDITS>") {
-    o.total_credits = true;
-  } else if (keyword == "<EXPLAIN SYMBOLS>") {
-    o.explain_symbols = true;
   } else if (keyword == "<PASS>" || keyword == "<FAIL>") {
     // The comments go with the overall average, which must be asked for on an earlier line.
     if (o.overall_average && !text.empty()) {
@@ -95,33 +109,30 @@ void apply_option(ReportOptions& o, std::string_view line) {
     }
   } else if (keyword == "<BLANK COMMENT LINE>") {
     if (o.comment_lines < MAX_COMMENT_LINES) ++o.comment_lines;
-  } else if (keyword == "<TEACHER SIGNATURE>") {
-    o.teacher_signature = true;
-  } else if (keyword == "<GUIDANCE SIGNATURE>") {
-    o.guidance_signature = true;
-  } else if (keyword == "<VICE PRINCIPAL SIGNATURE>") {
-    o.vice_principal_signature = true;
-  } else if (keyword == "<PRINCIPAL SIGNATURE>") {
-    o.principal_signature = true;
-  } else if (keyword == "<PARENT/GUARDIAN SIGNATURE>") {
-    o.parent_signature = true;
-  } else if (keyword == "<F>") {
-    if (o.footer_lines.size() < MAX_FOOTER_LINES && !text.empty())
-      o.footer_lines.push_back(without_trailing_blanks(first(text, REPORT_TEXT_WIDTH)));
-  } else if (keyword == "<FF>") {
-    o.page_mode = PageMode::OnePerPage;
-  } else if (keyword == "<FF2>") {
-    o.page_mode = PageMode::TwoPerPage;
-  } else if (keyword == "<FF3>") {
-    o.page_mode = PageMode::FitPerPage;
-  } else if (keyword == "<FF0>") {
-    o.page_mode = PageMode::NoFormFeeds;
-  } else if (keyword == "<ONE REPORT.FIN>") {
-    o.one_file = true;
-  } else if (keyword == "<PRINTER CODES ENABLED>") {
-    o.printer_codes_enabled = true;
   }
   // Any other keyword is no option of ORVU's and is passed over.
+}
+
+void apply_option(ReportOptions& o, std::string_view line) {
+  const std::size_t close = line.find('>');
+  if (close == std::string_view::npos) return;
+  const std::string keyword = platform::upper_letters(line.substr(0, close + 1));
+  std::string_view argument = line.substr(close + 1);
+  argument.remove_prefix(std::min(argument.find_first_not_of(' '), argument.size()));
+
+  for (const SwitchOption& option : SWITCH_OPTIONS) {
+    if (keyword == option.keyword) {
+      o.*option.on = true;
+      return;
+    }
+  }
+  for (const PageModeOption& option : PAGE_MODE_OPTIONS) {
+    if (keyword == option.keyword) {
+      o.page_mode = option.mode;
+      return;
+    }
+  }
+  apply_text_option(o, keyword, argument);
 }
 
 }  // namespace
