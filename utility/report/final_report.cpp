@@ -32,11 +32,15 @@ FinalReport::FinalReport(platform::FileSystem& files, Console& console, std::str
       set_up_(std::move(set_up)),
       limits_(limits) {}
 
-void FinalReport::abort(const std::string& message) {
+void FinalReport::abort(const std::vector<std::string>& lines) {
   console_.set_colour(COLOUR_LIGHT_RED);
-  console_.print_line(message);
+  for (const std::string& line : lines) console_.print_line(line);
   console_.beep();
   finish_run(console_);
+}
+
+void FinalReport::abort(const std::string& message) {
+  abort(std::vector<std::string>{message});
 }
 
 void FinalReport::collect(const CourseData& course, std::string_view course_name) {
@@ -113,64 +117,35 @@ void FinalReport::write_failed(JobTargets& targets, const std::string& name,
   finish_run(console_);
 }
 
-bool FinalReport::finish(JobTargets& targets) {
-  if (tables_.courses.empty()) return false;
-  ReportOptions options = read_report_config(files_, console_, dir_, set_up_);
-  // Course files without students online give nobody a report.
-  if (tables_.students.empty()) abort("Aborting -- no students online in the course files.");
-  order_students(tables_);
+platform::File& FinalReport::open_report_file(JobTargets& targets, const std::string& name) {
+  console_.set_colour(COLOUR_YELLOW);
+  console_.print_line("Printing " + dir_ + name + " to file...");
+  // A report file of an earlier run stays as it was until its new text is all on the
+  // disk: the new text is written beside it and then takes its place. A report name that
+  // is a link is replaced by the new report, and what the link named is left alone. A new
+  // report file takes its name, with the run's other targets, once it is complete and on
+  // the disk.
+  platform::File* file = files_.exists(dir_ + name)
+                             ? targets.create_replacement(name, platform::LinkRule::ReplaceName)
+                             : targets.create_new(name);
+  if (!file) write_failed(targets, name, targets.failure());
+  return *file;
+}
 
-  const int file_count =
-      report_file_count(static_cast<int>(tables_.students.size()), options.one_file);
-  ask_to_overwrite(file_count);
-  const PagePlanResult planned = plan_pages(options, set_up_, tables_.max_slots_used);
-  if (!planned.plan) {
-    console_.set_colour(COLOUR_LIGHT_RED);
-    for (const std::string& line : planned.refusal) console_.print_line(line);
-    console_.beep();
-    finish_run(console_);
-  }
-  const PagePlan& plan = *planned.plan;
-
-  ReportTotals totals;
-  ReportPageWriter writer(options, set_up_, plan, tables_, totals);
-  const std::size_t students = tables_.student_order.size();
-  for (int k = 1; k <= file_count; ++k) {
-    const std::string name = report_file_name(k);
-    console_.set_colour(COLOUR_YELLOW);
-    console_.print_line("Printing " + dir_ + name + " to file...");
-    // A report file of an earlier run stays as it was until its new text is all on the
-    // disk: the new text is written beside it and then takes its place. A report name that
-    // is a link is replaced by the new report, and what the link named is left alone. A new
-    // report file takes its name, with the run's other targets, once it is complete and on
-    // the disk.
-    platform::File* file = files_.exists(dir_ + name)
-                               ? targets.create_replacement(name, platform::LinkRule::ReplaceName)
-                               : targets.create_new(name);
-    if (!file) write_failed(targets, name, targets.failure());
-
-    const std::size_t first =
-        options.one_file ? 0 : static_cast<std::size_t>(k - 1) * STUDENTS_PER_FILE;
-    const std::size_t last =
-        options.one_file ? students : std::min(students, first + STUDENTS_PER_FILE);
-    std::string text = set_up_.printer_init();
-    bool ok = true;
-    for (std::size_t i = first; i < last && ok; ++i) {
-      writer.write_student_report(tables_.student_order[i], i + 1 == last, text);
-      if (text.size() >= WRITE_PIECE) {
-        ok = static_cast<bool>(file->write(text));
-        text.clear();
-      }
+bool FinalReport::write_reports(platform::File& file, ReportPageWriter& writer, std::size_t first,
+                                std::size_t last, std::string& text) {
+  for (std::size_t i = first; i < last; ++i) {
+    writer.write_student_report(tables_.student_order[i], i + 1 == last, text);
+    if (text.size() >= WRITE_PIECE) {
+      if (!file.write(text)) return false;
+      text.clear();
     }
-    if (ok && k == file_count)
-      text += report_summary(options, set_up_, tables_, totals, plan, file_count);
-    if (ok && !text.empty()) ok = static_cast<bool>(file->write(text));
-    if (!ok) write_failed(targets, name, file->error());
-    const platform::FileOutcome closed = file->close();
-    if (!closed) write_failed(targets, name, closed.error());
-    targets.keep();  // complete: it stays whatever happens later
   }
+  return true;
+}
 
+void FinalReport::say_how_to_print(const ReportOptions& options, const ReportTotals& totals,
+                                   int file_count) {
   console_.end_line();
   console_.set_colour(COLOUR_LIGHT_CYAN);
   if (options.page_mode != PageMode::NoFormFeeds) {
@@ -188,6 +163,43 @@ bool FinalReport::finish(JobTargets& targets) {
         std::string("To view the same file on screen, type:"), std::string(),
         "iconv -f CP437 -t UTF-8 " + files + " | less"})
     console_.print_line(line);
+}
+
+bool FinalReport::finish(JobTargets& targets) {
+  if (tables_.courses.empty()) return false;
+  ReportOptions options = read_report_config(files_, console_, dir_, set_up_);
+  // Course files without students online give nobody a report.
+  if (tables_.students.empty()) abort("Aborting -- no students online in the course files.");
+  order_students(tables_);
+
+  const int file_count =
+      report_file_count(static_cast<int>(tables_.students.size()), options.one_file);
+  ask_to_overwrite(file_count);
+  const PagePlanResult planned = plan_pages(options, set_up_, tables_.max_slots_used);
+  if (!planned.plan) abort(planned.refusal);
+  const PagePlan& plan = *planned.plan;
+
+  ReportTotals totals;
+  ReportPageWriter writer(options, set_up_, plan, tables_, totals);
+  const std::size_t students = tables_.student_order.size();
+  for (int k = 1; k <= file_count; ++k) {
+    const std::string name = report_file_name(k);
+    platform::File& file = open_report_file(targets, name);
+    const std::size_t first =
+        options.one_file ? 0 : static_cast<std::size_t>(k - 1) * STUDENTS_PER_FILE;
+    const std::size_t last =
+        options.one_file ? students : std::min(students, first + STUDENTS_PER_FILE);
+    std::string text = set_up_.printer_init();
+    bool ok = write_reports(file, writer, first, last, text);
+    if (ok && k == file_count)
+      text += report_summary(options, set_up_, tables_, totals, plan, file_count);
+    if (ok && !text.empty()) ok = static_cast<bool>(file.write(text));
+    if (!ok) write_failed(targets, name, file.error());
+    const platform::FileOutcome closed = file.close();
+    if (!closed) write_failed(targets, name, closed.error());
+    targets.keep();  // complete: it stays whatever happens later
+  }
+  say_how_to_print(options, totals, file_count);
   return true;
 }
 

@@ -21,13 +21,17 @@
 #include "utility/report/report_tables.h"
 
 namespace platform {
+class File;
 class FileSystem;
-}
+}  // namespace platform
 
 namespace orvu {
 
 class Console;
 struct CourseData;
+class ReportPageWriter;
+struct ReportOptions;
+struct ReportTotals;
 
 // Fewer than this many free bytes after a failed write: the message blames the disk.
 inline constexpr std::uint64_t REPORT_LOW_SPACE_BYTES = 4096;
@@ -58,8 +62,20 @@ class FinalReport : public FinalReportSteps {
   const ReportTables& tables() const { return tables_; }
 
  private:
+  // Ends the run with `lines` (or `message`) in red.
+  [[noreturn]] void abort(const std::vector<std::string>& lines);
   [[noreturn]] void abort(const std::string& message);
   void ask_to_overwrite(int file_count);
+  // Report file `name`, made through `targets` and open for writing; ends the run when it
+  // cannot be made.
+  platform::File& open_report_file(JobTargets& targets, const std::string& name);
+  // The reports of the students from `first` to before `last` in their order, after `text`,
+  // written to `file` a piece at a time; what is not written yet stays in `text`. False when
+  // a write failed.
+  bool write_reports(platform::File& file, ReportPageWriter& writer, std::size_t first,
+                     std::size_t last, std::string& text);
+  // The paper the reports need, and the commands that print or show them.
+  void say_how_to_print(const ReportOptions& options, const ReportTotals& totals, int file_count);
   // Ends the run: the report file `name` could not be written, for the reason `why`.
   [[noreturn]] void write_failed(JobTargets& targets, const std::string& name,
                                  platform::FileError why);
