@@ -180,45 +180,53 @@ Refusal check_signature(const CourseData& course, const CourseReading& reading,
   return std::nullopt;
 }
 
-// The header's values into the course: the texts, and lines 5 to 9 with the refusals of a
-// roster target and a template's source.
-Refusal take_header(CourseData& course, Edition edition, const CourseReading& reading,
-                    const std::string& path, int roster_name_count, CourseReadResult& result) {
+// A roster's target: an empty course with room for every name of the roster, whose count
+// of students online becomes the roster's.
+Refusal check_roster_target(CourseData& course, Edition edition, const std::string& path,
+                            int roster_name_count, CourseReadResult& result) {
   const auto& lines = course.header_lines;
-  const std::string cannot_read = "Cannot read " + path;
   const EditionSizes sizes = edition_sizes(edition);
-  if (reading.roster_target) {
-    const double students = decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) +
-                            decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]);
-    if (students != 0)
-      return std::vector<std::string>{path + " already contains students online/offline."};
-    // A template of the other edition than the job's may have fewer online slots than the
-    // roster has names.
-    if (roster_name_count < 0 || roster_name_count > sizes.test_slots) {
-      const std::string edition_name(sizes.name);
-      return std::vector<std::string>{
-          path + " is a " + edition_name.substr(0, edition_name.find(' ')) +
-              "-edition file with room for " + std::to_string(sizes.test_slots) +
-              " students online;",
-          "the roster has " + std::to_string(roster_name_count) + " names."};
-    }
-    result.template_notice = true;
-    course.header_lines[STUDENTS_ONLINE_LINE - 1] =
-        format_number(static_cast<std::int16_t>(roster_name_count));
+  const double students = decimal_value(lines[STUDENTS_ONLINE_LINE - 1]) +
+                          decimal_value(lines[STUDENTS_OFFLINE_LINE - 1]);
+  if (students != 0)
+    return std::vector<std::string>{path + " already contains students online/offline."};
+  // A template of the other edition than the job's may have fewer online slots than the
+  // roster has names.
+  if (roster_name_count < 0 || roster_name_count > sizes.test_slots) {
+    const std::string edition_name(sizes.name);
+    return std::vector<std::string>{
+        path + " is a " + edition_name.substr(0, edition_name.find(' ')) +
+            "-edition file with room for " + std::to_string(sizes.test_slots) + " students online;",
+        "the roster has " + std::to_string(roster_name_count) + " names."};
   }
+  result.template_notice = true;
+  course.header_lines[STUDENTS_ONLINE_LINE - 1] =
+      format_number(static_cast<std::int16_t>(roster_name_count));
+  return std::nullopt;
+}
 
-  const bool all_quotes = reading.quotes == QuoteRule::AllTexts;
+// The school's name and telephone and the course's description, made exportable when the
+// job exports every text.
+void take_header_texts(CourseData& course, const CourseReading& reading) {
+  const auto& lines = course.header_lines;
   course.school_name = lines[SCHOOL_NAME_LINE - 1].substr(0, SCHOOL_NAME_WIDTH);
   course.school_telephone = lines[SCHOOL_TELEPHONE_LINE - 1];
   course.course_description = lines[COURSE_DESCRIPTION_LINE - 1];
-  if (all_quotes) {
+  if (reading.quotes == QuoteRule::AllTexts) {
     make_exportable(course.school_name);
     make_exportable(course.school_telephone);
     make_exportable(course.course_description);
   }
+}
 
-  // Lines 5 to 9. Counts that do not fit the edition's slots, and numbers that do not fit
-  // what the course can hold, refuse the file: every job indexes slots by these counts.
+// Lines 5 to 9. Counts that do not fit the edition's slots, and numbers that do not fit
+// what the course can hold, refuse the file: every job indexes slots by these counts.
+Refusal take_header_numbers(CourseData& course, Edition edition, const CourseReading& reading,
+                            const std::string& path) {
+  const auto& lines = course.header_lines;
+  const auto cannot_read = [&path](std::string why) {
+    return std::vector<std::string>{"Cannot read " + path, std::move(why)};
+  };
   const double online = header_whole_number(lines[STUDENTS_ONLINE_LINE - 1]);
   if (online == 0 && reading.needs_students)
     return std::vector<std::string>{"No students in " + path};
@@ -228,29 +236,42 @@ Refusal take_header(CourseData& course, Edition edition, const CourseReading& re
   for (const auto& [line, count] : {std::pair{STUDENTS_ONLINE_LINE, online},
                                     {TEST_COUNT_LINE, tests},
                                     {STUDENTS_OFFLINE_LINE, offline}}) {
-    if (auto why = header_count_problem(line, count, edition))
-      return std::vector<std::string>{cannot_read, *why};
+    if (auto why = header_count_problem(line, count, edition)) return cannot_read(*why);
   }
   if (!(value_9 >= std::numeric_limits<std::int32_t>::min() &&
         value_9 <= std::numeric_limits<std::int32_t>::max()))
-    return std::vector<std::string>{
-        cannot_read, "Its header line 9 holds a number beyond what a course file can keep."};
+    return cannot_read("Its header line 9 holds a number beyond what a course file can keep.");
   const double value_8 = decimal_value(lines[HEADER_VALUE_8_LINE - 1]);
   if (!(std::fabs(value_8) <= std::numeric_limits<float>::max()))
-    return std::vector<std::string>{
-        cannot_read, "Its header line 8 holds a number beyond what a course file can keep."};
+    return cannot_read("Its header line 8 holds a number beyond what a course file can keep.");
   course.students_online = static_cast<std::int16_t>(online);
   course.test_count = static_cast<std::int16_t>(tests);
   course.students_offline = static_cast<std::int16_t>(offline);
   course.header_value_8 = static_cast<float>(value_8);
   course.header_value_9 = static_cast<std::int32_t>(value_9);
+  return std::nullopt;
+}
 
-  if (reading.template_source) {
-    if (course.test_count == 0) return std::vector<std::string>{"No tests in " + path};
-    if (course.students_online + course.students_offline == 0)
-      return std::vector<std::string>{path + " already qualifies as a template file",
-                                      "(no students online or offline)."};
+// A template's source: a course with tests and with students.
+Refusal check_template_source(const CourseData& course, const std::string& path) {
+  if (course.test_count == 0) return std::vector<std::string>{"No tests in " + path};
+  if (course.students_online + course.students_offline == 0)
+    return std::vector<std::string>{path + " already qualifies as a template file",
+                                    "(no students online or offline)."};
+  return std::nullopt;
+}
+
+// The header's values into the course: the texts, and lines 5 to 9 with the refusals of a
+// roster target and a template's source.
+Refusal take_header(CourseData& course, Edition edition, const CourseReading& reading,
+                    const std::string& path, int roster_name_count, CourseReadResult& result) {
+  if (reading.roster_target) {
+    if (Refusal why = check_roster_target(course, edition, path, roster_name_count, result))
+      return why;
   }
+  take_header_texts(course, reading);
+  if (Refusal why = take_header_numbers(course, edition, reading, path)) return why;
+  if (reading.template_source) return check_template_source(course, path);
   return std::nullopt;
 }
 
@@ -262,73 +283,99 @@ std::vector<std::string> cannot_read(const std::string& path, const platform::Fi
   return lines;
 }
 
-// The binary part, as far as the job reads, into the student and test slots and the marks.
-Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course, Edition edition,
-                    const CourseReading& reading, const std::string& path) {
-  const EditionSizes sizes = edition_sizes(edition);
-  const Block last_block = reading.depth == ReadDepth::Names      ? Block::StudentNumber
-                           : reading.depth == ReadDepth::Averages ? Block::StudentAverage
-                                                                  : Block::Marks;
-  std::array<std::string_view, BLOCK_COUNT + 1> blocks;  // by block number; unread ones empty
+// The blocks of the binary part that the job reads, each a view of its bytes; those it does
+// not read are empty.
+struct Blocks {
+  std::array<std::string_view, BLOCK_COUNT + 1> bytes;  // by block number
+  Block last = Block::Marks;                            // the last block read
+
+  std::string_view operator[](Block block) const { return bytes[static_cast<std::size_t>(block)]; }
+  bool has(Block block) const { return static_cast<int>(block) <= static_cast<int>(last); }
+};
+
+// Reads blocks 1 to `blocks.last` and closes the file.
+Refusal read_blocks(CourseInput& input, platform::File& file, Edition edition,
+                    const std::string& path, Blocks& blocks) {
+  const int last = static_cast<int>(blocks.last);
   std::array<std::size_t, BLOCK_COUNT + 1> block_at{};
-  for (int b = 1; b <= static_cast<int>(last_block); ++b) {
+  for (int b = 1; b <= last; ++b) {
     const auto at =
         input.take(static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
     if (!at) return cannot_read(path, file.error());
     block_at[static_cast<std::size_t>(b)] = *at;
   }
   file.close();
-  for (int b = 1; b <= static_cast<int>(last_block); ++b) {
-    blocks[static_cast<std::size_t>(b)] =
+  for (int b = 1; b <= last; ++b) {
+    blocks.bytes[static_cast<std::size_t>(b)] =
         input.bytes(block_at[static_cast<std::size_t>(b)],
                     static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
   }
-  auto has = [&](Block block) { return static_cast<int>(block) <= static_cast<int>(last_block); };
-  auto bytes_of = [&](Block block) { return blocks[static_cast<std::size_t>(block)]; };
+  return std::nullopt;
+}
 
-  // Student slots 1..S, or the online ones the job uses. The roster imports bring their own
-  // names.
-  const bool student_quotes = reading.quotes != QuoteRule::AsStored;
-  const int students = reading.online_students_only ? course.students_online : sizes.student_slots;
+// Student slots 1..S, or the online ones the job uses. The roster imports bring their own
+// names.
+void take_students(CourseData& course, const Blocks& blocks, const CourseReading& reading,
+                   int student_slots) {
+  const bool quotes = reading.quotes != QuoteRule::AsStored;
+  const bool averages = blocks.has(Block::StudentAverage);
+  const int students = reading.online_students_only ? course.students_online : student_slots;
   for (int i = 1; i <= students; ++i) {
     StudentSlot& student = course.students[static_cast<std::size_t>(i)];
     if (!reading.roster_target) {
-      take_text(student.student_name, bytes_of(Block::StudentName), i, STUDENT_NAME_WIDTH,
-                student_quotes);
-      take_text(student.homeroom, bytes_of(Block::Homeroom), i, HOMEROOM_WIDTH, student_quotes);
-      take_text(student.student_number, bytes_of(Block::StudentNumber), i, STUDENT_NUMBER_WIDTH,
-                student_quotes);
+      take_text(student.student_name, blocks[Block::StudentName], i, STUDENT_NAME_WIDTH, quotes);
+      take_text(student.homeroom, blocks[Block::Homeroom], i, HOMEROOM_WIDTH, quotes);
+      take_text(student.student_number, blocks[Block::StudentNumber], i, STUDENT_NUMBER_WIDTH,
+                quotes);
     }
-    if (has(Block::StudentAverage)) {
+    if (averages) {
       const auto at = static_cast<std::size_t>((i - 1) * 2);
-      student.absences = int16_at(bytes_of(Block::Absences), at);
-      student.unauthorised_absences = int16_at(bytes_of(Block::UnauthorisedAbsences), at);
-      student.lates = int16_at(bytes_of(Block::Lates), at);
-      student.student_average = int16_at(bytes_of(Block::StudentAverage), at);
+      student.absences = int16_at(blocks[Block::Absences], at);
+      student.unauthorised_absences = int16_at(blocks[Block::UnauthorisedAbsences], at);
+      student.lates = int16_at(blocks[Block::Lates], at);
+      student.student_average = int16_at(blocks[Block::StudentAverage], at);
     }
   }
+}
 
-  // Test slots 1..N and the marks.
-  if (has(Block::Marks) && !reading.tests_unused) {
-    const bool all_quotes = reading.quotes == QuoteRule::AllTexts;
-    for (int j = 1; j <= sizes.test_slots; ++j) {
-      TestSlot& test = course.tests[static_cast<std::size_t>(j)];
-      take_text(test.test_name, bytes_of(Block::TestName), j, TEST_NAME_WIDTH, all_quotes);
-      take_text(test.test_description, bytes_of(Block::TestDescription), j, TEST_DESCRIPTION_WIDTH,
-                all_quotes);
-      take_text(test.test_extra, bytes_of(Block::TestExtra), j, TEST_EXTRA_WIDTH, all_quotes);
-      test.weight = real_at(bytes_of(Block::Weight), static_cast<std::size_t>((j - 1) * 4));
-      test.max_score = int16_at(bytes_of(Block::MaxScore), static_cast<std::size_t>((j - 1) * 2));
-      test.test_value = int16_at(bytes_of(Block::TestValue), static_cast<std::size_t>((j - 1) * 2));
-    }
-    const std::string_view marks = bytes_of(Block::Marks);
-    std::vector<float> values(marks.size() / 4);
-    if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
-      std::memcpy(values.data(), marks.data(), values.size() * sizeof(float));  // as stored
-    } else {
-      for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
-    }
-    course.marks = Marks(sizes.student_slots, sizes.test_slots, std::move(values));
+// Test slots 1..N.
+void take_tests(CourseData& course, const Blocks& blocks, int test_slots, bool quotes) {
+  for (int j = 1; j <= test_slots; ++j) {
+    TestSlot& test = course.tests[static_cast<std::size_t>(j)];
+    take_text(test.test_name, blocks[Block::TestName], j, TEST_NAME_WIDTH, quotes);
+    take_text(test.test_description, blocks[Block::TestDescription], j, TEST_DESCRIPTION_WIDTH,
+              quotes);
+    take_text(test.test_extra, blocks[Block::TestExtra], j, TEST_EXTRA_WIDTH, quotes);
+    test.weight = real_at(blocks[Block::Weight], static_cast<std::size_t>((j - 1) * 4));
+    test.max_score = int16_at(blocks[Block::MaxScore], static_cast<std::size_t>((j - 1) * 2));
+    test.test_value = int16_at(blocks[Block::TestValue], static_cast<std::size_t>((j - 1) * 2));
+  }
+}
+
+// The marks block, every mark as stored.
+void take_marks(CourseData& course, std::string_view marks, const EditionSizes& sizes) {
+  std::vector<float> values(marks.size() / 4);
+  if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
+    std::memcpy(values.data(), marks.data(), values.size() * sizeof(float));  // as stored
+  } else {
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
+  }
+  course.marks = Marks(sizes.student_slots, sizes.test_slots, std::move(values));
+}
+
+// The binary part, as far as the job reads, into the student and test slots and the marks.
+Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course, Edition edition,
+                    const CourseReading& reading, const std::string& path) {
+  const EditionSizes sizes = edition_sizes(edition);
+  Blocks blocks;
+  blocks.last = reading.depth == ReadDepth::Names      ? Block::StudentNumber
+                : reading.depth == ReadDepth::Averages ? Block::StudentAverage
+                                                       : Block::Marks;
+  if (Refusal why = read_blocks(input, file, edition, path, blocks)) return why;
+  take_students(course, blocks, reading, sizes.student_slots);
+  if (blocks.has(Block::Marks) && !reading.tests_unused) {
+    take_tests(course, blocks, sizes.test_slots, reading.quotes == QuoteRule::AllTexts);
+    take_marks(course, blocks[Block::Marks], sizes);
   }
   return std::nullopt;
 }
