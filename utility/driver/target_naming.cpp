@@ -98,28 +98,32 @@ std::optional<TargetNames> name_template(platform::FileSystem& files, Console& c
   }
 }
 
-}  // namespace
-
-std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console& console,
-                                            const NamingRequest& r, const UsedTargets& used,
-                                            NamingState& state) {
+// The first time a target is taken, the user is asked whether to rename it; the job that
+// cancels instead says so. False when the file is not to be renamed.
+bool agree_to_rename(Console& console, const NamingRequest& r, const TargetNames& names,
+                     bool first_exists) {
   const std::string& dir = r.source_dir;
-  if (r.naming == TargetNaming::Markers) return name_template(files, console, r, used, state);
-  if (r.naming == TargetNaming::NeverReplace) {
-    // A roster is never renamed: an existing one is left alone and this course skipped.
-    const std::string target = target_stem(r.source_name) + r.target_suffixes[0];
-    if (files.exists(dir + target)) {
-      console.print_line("Cannot proceed -- " + dir + target + " already exists.");
-      return std::nullopt;
-    }
-    return TargetNames{target, "", ""};
+  console.print_line((first_exists ? dir + names[0] : dir + names[1] + " or " + dir + names[2]) +
+                     " already exists.");
+  if (r.naming == TargetNaming::Cancel) {
+    give_up(console, "Conversion cancelled.");
+    return false;
   }
-  if (r.naming == TargetNaming::RosterCourse) {
-    // An existing course file of this name is filled in place when it is a template; the
-    // import itself decides that.
-    return TargetNames{roster_import_target(r.source_name, r.target_suffixes[0]), "", ""};
-  }
+  console.print("Create a new target file with a renamed file suffix (e.g. ." +
+                r.target_suffixes[0].substr(0, 2) + "0)? [Y/N] ");
+  console.show_cursor(true);
+  const int answer = read_key(console, KEY_Y).code;
+  console.show_cursor(false);
+  return answer == KEY_Y;
+}
 
+// The source's stem with the job's suffixes (one, or three named together); while one is
+// taken, on the disk or by an earlier file of this run, the suffixes' last letter becomes
+// the next digit, once the user agrees.
+std::optional<TargetNames> name_with_suffixes(platform::FileSystem& files, Console& console,
+                                              const NamingRequest& r, const UsedTargets& used,
+                                              NamingState& state) {
+  const std::string& dir = r.source_dir;
   const bool three = !r.target_suffixes[1].empty();
   const std::string stem = target_stem(r.source_name);
   TargetNames names{stem + r.target_suffixes[0], three ? stem + r.target_suffixes[1] : "",
@@ -140,19 +144,9 @@ std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console
     if (!first_exists && !other_exists) return names;
 
     if (!state.rename_agreed) {
-      console.print_line(
-          (first_exists ? dir + names[0] : dir + names[1] + " or " + dir + names[2]) +
-          " already exists.");
-      if (r.naming == TargetNaming::Cancel) return give_up(console, "Conversion cancelled.");
-      console.print("Create a new target file with a renamed file suffix (e.g. ." +
-                    r.target_suffixes[0].substr(0, 2) + "0)? [Y/N] ");
-      console.show_cursor(true);
-      const int answer = read_key(console, KEY_Y).code;
-      console.show_cursor(false);
-      if (answer != KEY_Y) return std::nullopt;
+      if (!agree_to_rename(console, r, names, first_exists)) return std::nullopt;
       state.rename_agreed = true;
     }
-
     ++state.rename_counter;
     if (state.rename_counter >= RENAME_TRIES) return give_up(console, TEN_TRIES);
     for (std::string& name : names) {
@@ -160,6 +154,29 @@ std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console
     }
     console.print_line("Renaming to " + dir + names[0] + "...");
   }
+}
+
+}  // namespace
+
+std::optional<TargetNames> make_target_name(platform::FileSystem& files, Console& console,
+                                            const NamingRequest& r, const UsedTargets& used,
+                                            NamingState& state) {
+  if (r.naming == TargetNaming::Markers) return name_template(files, console, r, used, state);
+  if (r.naming == TargetNaming::NeverReplace) {
+    // A roster is never renamed: an existing one is left alone and this course skipped.
+    const std::string target = target_stem(r.source_name) + r.target_suffixes[0];
+    if (files.exists(r.source_dir + target)) {
+      console.print_line("Cannot proceed -- " + r.source_dir + target + " already exists.");
+      return std::nullopt;
+    }
+    return TargetNames{target, "", ""};
+  }
+  if (r.naming == TargetNaming::RosterCourse) {
+    // An existing course file of this name is filled in place when it is a template; the
+    // import itself decides that.
+    return TargetNames{roster_import_target(r.source_name, r.target_suffixes[0]), "", ""};
+  }
+  return name_with_suffixes(files, console, r, used, state);
 }
 
 }  // namespace orvu
