@@ -79,6 +79,53 @@ KeyAnswer next_name_key(Console& console) {
   return {pending->code};
 }
 
+// The teacher's name as it is typed. On a screen the name is edited in place on its line;
+// through a pipe only the result is shown, so that a script's log holds the name and no
+// editing (a person typing at a terminal meanwhile sees the editing there).
+void show_name_typing(Console& console, bool screen, const std::string& text) {
+  if (screen) {
+    console.print(text);
+  } else {
+    console.show_typing(text);
+  }
+}
+
+// The name typed so far, written again over its line with `erase` blanks after it.
+void redraw_name(Console& console, bool screen, const std::string& typed, std::size_t erase) {
+  show_name_typing(console, screen, "\r" + typed + std::string(erase, ' ') + "\r" + typed);
+}
+
+// The name as the user types it up to Enter, or up to Esc on an empty name (Esc empties a
+// name); empty when the countdown runs out.
+std::string type_name(Console& console, bool screen) {
+  std::string typed;
+  while (true) {
+    const KeyAnswer answer = next_name_key(console);
+    const int key = answer.code;
+    if (answer.timed_out) return "";
+    // Every character of the course files' code page can be typed (ô and é are single
+    // bytes there); one the code page lacks comes as a key of no character, and beeps.
+    if (key >= 32 && key != 127 && typed.size() < static_cast<std::size_t>(TEACHER_NAME_WIDTH)) {
+      typed += static_cast<char>(key);
+      show_name_typing(console, screen, std::string(1, static_cast<char>(key)));
+    } else if (key == 8 && !typed.empty()) {
+      typed.pop_back();
+      redraw_name(console, screen, typed, 2);
+    } else if (key == KEY_ESC) {
+      if (typed.empty()) return typed;
+      typed.clear();
+      redraw_name(console, screen, typed, TEACHER_NAME_WIDTH);
+    } else if (key == KEY_ENTER) {
+      return typed;
+    } else {
+      console.beep();
+      // A function or cursor key was echoed on a line of its own: show the name so far
+      // again where typing goes on.
+      if (key == KEY_NONE) redraw_name(console, screen, typed, 0);
+    }
+  }
+}
+
 }  // namespace
 
 SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
@@ -107,58 +154,14 @@ SetUpData read_set_up_file(platform::FileSystem& files, Console& console,
 std::string ask_teacher_name(Console& console) {
   console.print_line("Teacher name not found. Type in a name or press Esc/Enter to leave blank:");
   console.end_line();
-
-  // On a screen the name is edited in place on its line; through a pipe only the result
-  // is shown, so that a script's log holds the name and no editing (a person typing at a
-  // terminal meanwhile sees the editing there).
   const bool screen = console.is_screen();
-  const auto show = [&](const std::string& text) {
-    if (screen) {
-      console.print(text);
-    } else {
-      console.show_typing(text);
-    }
-  };
-  const auto redraw = [&](const std::string& typed, std::size_t erase) {
-    show("\r" + typed + std::string(erase, ' ') + "\r" + typed);
-  };
-
-  std::string typed;
-  bool timed_out = false;
-  redraw(typed, TEACHER_NAME_WIDTH);
+  redraw_name(console, screen, "", TEACHER_NAME_WIDTH);
   console.show_cursor(true);
-  while (true) {
-    const KeyAnswer answer = next_name_key(console);
-    const int key = answer.code;
-    if (answer.timed_out) {
-      timed_out = true;
-      break;
-    }
-    // Every character of the course files' code page can be typed (ô and é are single
-    // bytes there); one the code page lacks comes as a key of no character, and beeps.
-    if (key >= 32 && key != 127 && typed.size() < static_cast<std::size_t>(TEACHER_NAME_WIDTH)) {
-      typed += static_cast<char>(key);
-      show(std::string(1, static_cast<char>(key)));
-    } else if (key == 8 && !typed.empty()) {
-      typed.pop_back();
-      redraw(typed, 2);
-    } else if (key == KEY_ESC) {
-      if (typed.empty()) break;
-      typed.clear();
-      redraw(typed, TEACHER_NAME_WIDTH);
-    } else if (key == KEY_ENTER) {
-      break;
-    } else {
-      console.beep();
-      // A function or cursor key was echoed on a line of its own: show the name so far
-      // again where typing goes on.
-      if (key == KEY_NONE) redraw(typed, 0);
-    }
-  }
+  const std::string typed = type_name(console, screen);
   console.show_cursor(false);
   // The editing shown to a person at a terminal gives way to the result.
   if (!screen) console.show_typing("\r" + std::string(TEACHER_NAME_WIDTH, ' ') + "\r");
-  if (!timed_out && !typed.empty()) {
+  if (!typed.empty()) {
     if (!screen) console.print(typed);
     return typed;
   }
