@@ -62,7 +62,7 @@ TEST(TargetBatch, OnlyCompleteTargetsAreNamedAndAFailedDeleteIsNeverNamed) {
   batch.complete(taken);
   disk.failing_removes["c.tmp"] = EIO;
   EXPECT_EQ(batch.abandon(stuck, disk), EIO);  // complete, then dropped: never named
-  disk.files.insert("D.ASC");                   // another program's
+  disk.files.insert("D.ASC");                  // another program's
   batch.commit(disk);
   EXPECT_EQ(batch.take_fate(done).fate, TargetFate::Named);
   EXPECT_EQ(batch.take_fate(writing).fate, TargetFate::Waiting);  // still being written

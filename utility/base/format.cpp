@@ -224,7 +224,10 @@ std::string on_one_line(std::string_view text) {
 void append_on_one_line(std::string& out, std::string_view text) {
   const std::size_t at = out.size();
   out.append(text);
-  for (std::size_t k = at; k < out.size(); ++k) out[k] = line_break_as_blank(out[k]);
+  // Line ends are below the blank: most texts have no byte there at all.
+  for (std::size_t k = at; k < out.size(); ++k) {
+    if (static_cast<unsigned char>(out[k]) < ' ') out[k] = line_break_as_blank(out[k]);
+  }
 }
 
 }  // namespace orvu

@@ -159,10 +159,9 @@ void collect_files(RunContext& ctx) {
   }
   // Into ascending byte order, names that are equal in the order the folder gave them; the
   // date moves along with its name.
-  std::stable_sort(selected.begin(), selected.end(),
-                   [](const platform::DirEntry* a, const platform::DirEntry* b) {
-                     return a->name < b->name;
-                   });
+  std::stable_sort(
+      selected.begin(), selected.end(),
+      [](const platform::DirEntry* a, const platform::DirEntry* b) { return a->name < b->name; });
   for (const platform::DirEntry* entry : selected) {
     s.file_list.push_back(entry->name);
     if (keep_dates) s.file_dates.push_back(entry->date);

@@ -32,8 +32,9 @@ void append_right_in_3(std::string& out, int value) {
 // A text without its trailing blanks (and the CRs and LFs among them, which the report shows
 // as blanks).
 std::string_view trimmed(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(" \r\n");
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+  return text.substr(0, end);
 }
 
 std::string number(int value) {
