@@ -109,8 +109,11 @@ TEST_F(ChildProcessTest, StopsAndContinuesAreSeenWhileWaiting) {
   EXPECT_EQ(child.wait_for_change(), Change::Stopped);
   EXPECT_EQ(child.poll(), std::nullopt);
   child.resume();
-  EXPECT_EQ(child.wait_for_change(), Change::Continued);
-  EXPECT_EQ(child.wait_for_change(), Change::Ended);
+  // A child that has ended by the time it is waited for is seen to end: its continuing is
+  // told only while it runs.
+  Change next = child.wait_for_change();
+  if (next == Change::Continued) next = child.wait_for_change();
+  EXPECT_EQ(next, Change::Ended);
   EXPECT_EQ(child.wait(), 7);
   EXPECT_EQ(child.wait_for_change(), Change::Ended);
 }
