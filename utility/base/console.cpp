@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/pc_colours.h"
 #include "platform/terminal.h"
 #include "utility/base/run_end.h"
 
@@ -46,12 +47,9 @@ std::string TerminalConsole::colour_sequence(int colour) const {
   if (!colours_) return "";
   colour &= 15;
   // Colour 7 is the terminal's own text colour, so ordinary text stays readable on any
-  // background. The PC's colour bits are blue 1, green 2, red 4, bright 8; ANSI numbers
-  // them red 1, green 2, blue 4.
+  // background.
   if (colour == COLOUR_NORMAL) return "\x1b[39m";
-  const int ansi = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-  const int base = (colour & 8) ? 90 : 30;
-  return "\x1b[" + std::to_string(base + ansi) + "m";
+  return "\x1b[" + std::to_string(platform::ansi_foreground(colour)) + "m";
 }
 
 void TerminalConsole::colour_changed(int colour) {

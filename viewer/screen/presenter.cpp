@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/pc_colours.h"
 
 namespace orvuman {
 
@@ -16,10 +17,6 @@ namespace {
 // Cells of a row that have not changed but lie between changed ones are written again
 // when the gap is at most this wide: cheaper than moving the cursor over them.
 constexpr int REWRITE_GAP = 4;
-
-// The PC's colour order (black, blue, green, cyan, red, magenta, brown, grey) in ANSI's
-// (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr int ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::array<std::string, 256> make_glyph_table() {
   std::array<std::string, 256> table;
@@ -63,13 +60,14 @@ std::string attr_sgr(std::uint8_t attr, bool monochrome, bool blink) {
     if ((attr & 0x80) && blink) out += ";5";
   } else {
     const int f = attr & 0x0F, b = (attr >> 4) & 0x0F;
-    append_number(out, ((f & 8) ? 90 : 30) + ANSI_COLOUR[f & 7]);
+    append_number(out, platform::ansi_foreground(f));
     out += ';';
     if (blink) {
-      append_number(out, 40 + ANSI_COLOUR[b & 7]);
+      // Bit 7 blinks: the background is one of the eight dark colours.
+      append_number(out, platform::ansi_background(b & 7));
       out += (b & 8) ? ";5" : ";25";
     } else {
-      append_number(out, ((b & 8) ? 100 : 40) + ANSI_COLOUR[b & 7]);
+      append_number(out, platform::ansi_background(b));
     }
   }
   out += 'm';
