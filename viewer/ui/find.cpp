@@ -70,12 +70,11 @@ int mark_column(Viewer& viewer, int line, std::string_view expanded, std::size_t
 }
 
 void show_unsuccessful(Viewer& viewer, platform::Clock& clock, bool repeating, bool global) {
-  Screen& screen = viewer.screen();
-  const int row = viewer.state().rows;
-  screen.put_text(1, row, viewer.text_attr(), std::string(SCREEN_COLUMNS, ' '));
-  screen.put_centred_attr(1, SCREEN_COLUMNS, row, YELLOW_ON_BLACK,
-                          unsuccessful_message(repeating, global));
-  screen.present();
+  const std::string message = unsuccessful_message(repeating, global);
+  viewer.put_key_line("", viewer.text_attr());
+  viewer.put_key_line(message, YELLOW_ON_BLACK, KeyLineRest::Kept,
+                      key_line_centred_column(message));
+  viewer.screen().present();
   clock.sleep(UNSUCCESSFUL_SECONDS);
 }
 
@@ -114,9 +113,8 @@ PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, b
     }
   }
 
-  // The key line as it is after the questions: the terminal may have a new height by now.
-  const int row = viewer.state().rows;
-  screen.put_text(1, row, prompt, pad_right(SEARCHING, SCREEN_COLUMNS));
+  // On the key line as it is after the questions: the terminal may have a new height by now.
+  viewer.put_key_line(SEARCHING, prompt);
   // A repeat goes on after the last match, but never before the range: a local search
   // stays in its section also when the last match lay elsewhere (or there was none).
   int c = repeating ? std::max(state.resume, state.range_start)
@@ -137,7 +135,7 @@ PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, b
       }
       const long long done = std::max(0, c - state.range_start);
       const long long percent = std::min(100LL, (200 * done + range_lines) / (2 * range_lines));
-      screen.put_text(PROGRESS_COLUMN, row, prompt, pad_left(percent, 3) + "%");
+      viewer.put_key_line(pad_left(percent, 3) + "%", prompt, KeyLineRest::Kept, PROGRESS_COLUMN);
     }
     first_round = false;
     const std::size_t n = store.expand_line(c, false, buffer);

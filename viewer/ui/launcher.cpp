@@ -87,15 +87,13 @@ void mark_row(Viewer& viewer, int row) {
 
 // Which of `lines` the user picks, marked on the screen; nothing on Esc.
 std::optional<int> choose_launch_line(Viewer& viewer, const std::vector<int>& lines) {
-  Screen& screen = viewer.screen();
   const int top = viewer.state().top;
   std::size_t at = 0;
   // A line that a smaller terminal no longer shows is chosen without a mark.
   auto row_of = [&](std::size_t i) { return lines[i] - top + 2; };
   auto shown = [&](std::size_t i) { return row_of(i) <= viewer.state().rows - 1; };
   const std::function<void()> draw = [&] {
-    screen.put_text(1, viewer.state().rows, viewer.monochrome() ? BLACK_ON_GREY : YELLOW_ON_RED,
-                    CHOOSE_HINT);
+    viewer.put_key_line(CHOOSE_HINT, viewer.monochrome() ? BLACK_ON_GREY : YELLOW_ON_RED);
     if (shown(at)) mark_row(viewer, row_of(at));
   };
   draw();

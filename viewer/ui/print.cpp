@@ -68,7 +68,7 @@ bool esc_waiting(Screen& screen) {
 }
 
 void show_banner(Viewer& viewer) {
-  viewer.screen().put_text(1, viewer.state().rows, YELLOW_ON_BLUE, BANNER);
+  viewer.put_key_line(BANNER, YELLOW_ON_BLUE, KeyLineRest::Kept);
 }
 
 // One printout after its questions: pages of a header, page length - 12 lines of text and

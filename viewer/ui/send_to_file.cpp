@@ -108,9 +108,8 @@ PageUpdate send_to_file(Viewer& viewer, std::string& last_name, platform::FileSy
     return {};
   }
   Screen& screen = viewer.screen();
-  screen.put_text(
-      1, viewer.state().rows, viewer.state().prompt_attr,
-      pad_right(" . . . sending text to " + platform::dos_upper(name) + " ", SCREEN_COLUMNS));
+  viewer.put_key_line(" . . . sending text to " + platform::dos_upper(name) + " ",
+                      viewer.state().prompt_attr);
   BufferedFile out(*file);
   out.put(CR_LF);
   out.put(CR_LF);

@@ -22,6 +22,7 @@ constexpr int QUIT_ANSWER_COLUMN = 15;
 constexpr std::string_view MESSAGE_END = ".  Press Esc.  ";
 static_assert(MESSAGE_ROOM == SCREEN_COLUMNS - 2 - MESSAGE_END.size());
 constexpr int PROMPT_FIELD_WIDTH = 37;
+constexpr int POSITION_COLUMN = 4;  // the last line on screen and its percentage
 
 constexpr std::uint8_t fold(std::uint8_t code) {
   return fold_key_code(code);
@@ -40,6 +41,11 @@ std::string key_line_text(int output_options) {
                                                                  : "";
   return std::string(" L: ") + std::string(10, ' ') + "\x18/\x19, " +
          "PgUp/Dn,Hm,End, <F>ind, <R>epeat, " + pad_right(output, 19) + " <Q>uit ";
+}
+
+int key_line_centred_column(std::string_view text) {
+  const auto n = static_cast<long long>(text.size());
+  return n < SCREEN_COLUMNS ? 1 + static_cast<int>(SCREEN_COLUMNS - n) / 2 : 1;
 }
 
 int minimum_rows(const DocumentStore& store) {
@@ -141,9 +147,8 @@ std::optional<Key> Viewer::wait_prompt_key(const std::function<void()>& redraw) 
 }
 
 void Viewer::show_question(std::string_view text, int cursor_column) {
-  const int row = state_.rows;
-  screen_.put_text(1, row, state_.prompt_attr, pad_right(text, SCREEN_COLUMNS));
-  screen_.goto_xy(cursor_column, row);
+  put_key_line(text, state_.prompt_attr);
+  screen_.goto_xy(cursor_column, state_.rows);
   screen_.cursor_normal();
 }
 
@@ -360,8 +365,7 @@ void Viewer::show(const PageUpdate& update) {
 void Viewer::draw_status_rows() {
   screen_.put_text(1, 1, status_attr(),
                    status_row_text(store_.program_title(), store_.topic_count()));
-  screen_.put_centred_attr(1, SCREEN_COLUMNS, state_.rows, status_attr(),
-                           key_line_text(store_.output_options()));
+  put_key_line(key_line_text(store_.output_options()), status_attr());
   update_position();
 }
 
@@ -379,7 +383,8 @@ void Viewer::update_position() {
   const int last = std::min(last_line_on_screen(), lines);
   // With nothing in the manual, all of it is on screen.
   const int percent = lines > 0 ? (200 * last + lines) / (2 * lines) : 100;
-  screen_.put_text(4, state_.rows, status_attr(), pad_left(last, 5) + pad_left(percent, 4) + "%");
+  put_key_line(pad_left(last, 5) + pad_left(percent, 4) + "%", status_attr(), KeyLineRest::Kept,
+               POSITION_COLUMN);
   if (const int topic = current_topic(); topic > 0) {
     std::string label = "\x15-";
     label += store_.topic_name(topic);
@@ -552,7 +557,7 @@ void Viewer::show_info() {
 
 bool Viewer::quit_prompt() {
   const std::function<void()> draw = [this] {
-    screen_.put_text(1, state_.rows, 0x07, QUIT_PROMPT);
+    put_key_line(QUIT_PROMPT, 0x07, KeyLineRest::Kept);
     screen_.goto_xy(QUIT_ANSWER_COLUMN, state_.rows);
     screen_.cursor_normal();
   };
@@ -571,14 +576,22 @@ bool Viewer::quit_prompt() {
   return true;  // the keys ran out: there is nobody left to read the manual
 }
 
+void Viewer::put_key_line(std::string_view text, std::uint8_t attr, KeyLineRest rest, int column) {
+  if (column > SCREEN_COLUMNS) return;
+  const auto room = static_cast<std::size_t>(SCREEN_COLUMNS - column + 1);
+  if (rest == KeyLineRest::Blank) {
+    screen_.put_text(column, state_.rows, attr, pad_right(text, room));
+  } else {
+    screen_.put_text(column, state_.rows, attr, text.substr(0, room));
+  }
+}
+
 void Viewer::show_message(std::string_view text) {
   // The text is shortened where needed so that "Press Esc" always shows on the row.
   std::string message = "  ";
   message += text.substr(0, std::min(MESSAGE_ROOM, text.size()));
   message += MESSAGE_END;
-  const std::function<void()> draw = [&] {
-    screen_.put_text(1, state_.rows, state_.prompt_attr, pad_right(message, SCREEN_COLUMNS));
-  };
+  const std::function<void()> draw = [&] { put_key_line(message, state_.prompt_attr); };
   Busy busy(*this, &draw);
   draw();
   while (std::optional<Key> key = wait_key()) {
@@ -588,9 +601,7 @@ void Viewer::show_message(std::string_view text) {
 }
 
 PromptAnswer Viewer::prompt_line(std::string_view prompt, std::string_view text) {
-  auto blank_row = [this] {
-    screen_.put_text(1, state_.rows, state_.prompt_attr, std::string(SCREEN_COLUMNS, ' '));
-  };
+  auto blank_row = [this] { put_key_line("", state_.prompt_attr); };
   blank_row();
   screen_.set_text_attr(state_.prompt_attr);
   std::string shown = " ";

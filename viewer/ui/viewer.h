@@ -34,6 +34,15 @@ inline constexpr std::uint8_t MORE_RIGHT_MARK = 0xAF;  // the line goes on past 
 // two blanks before it and ".  Press Esc.  " after it.
 inline constexpr std::size_t MESSAGE_ROOM = SCREEN_COLUMNS - 2 - 15;
 
+// What Viewer::put_key_line does with the columns of the key line that its text leaves.
+enum class KeyLineRest {
+  Blank,  // blanks in the text's colour up to column 80: the key line drawn anew
+  Kept,   // as they are: a figure of the key line drawn anew, a banner over it
+};
+
+// The column from which `text` stands centred on the key line (1 when it fills the row).
+int key_line_centred_column(std::string_view text);
+
 // What a one-line prompt gives back.
 struct PromptAnswer {
   std::string text;
@@ -94,6 +103,10 @@ class Viewer {
   void show(const PageUpdate& update);
 
   // ---- Prompts on the key line, shared by the commands
+  // `text` in `attr` on the key line (row R) from `column`, cut at column 80, the rest of
+  // the row as `rest` says. Everything on the key line is drawn through here.
+  void put_key_line(std::string_view text, std::uint8_t attr, KeyLineRest rest = KeyLineRest::Blank,
+                    int column = 1);
   // "  text.  Press Esc.  " in the prompt colour; waits for Esc, then the status rows.
   void show_message(std::string_view text);
   // " prompt" and a 37-character input field holding `text`.
