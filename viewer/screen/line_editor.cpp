@@ -79,89 +79,100 @@ InputResult LineEditor::run() {
     const platform::Key k = *got;
     const bool first_key = first;
     first = false;
-    if (!k.extended()) {
-      const std::uint8_t c = k.code;
-      if (c == KEY_ENTER) {
-        result.end_key = k;
-        break;
-      }
-      if (c == KEY_ESC) {
-        result.end_key = k;
-        t_ = start_text_;
-        screen_.put_text(
-            f_, y_, field_attr_,
-            t_.substr(0, static_cast<std::size_t>(width_)) + repeat_char(' ', width_ - length()));
-        break;
-      }
-      if (c == KEY_BACKSPACE) {
-        if (i_ > 1) {
-          if (i_ - 2 < length()) t_.erase(static_cast<std::size_t>(i_ - 2), 1);
-          --i_;
-          draw_field();
-        }
-        continue;
-      }
-      if (!typeable(c)) continue;
-      if (first_key) {
-        t_.clear();
-        i_ = 1;
-        draw_field();
-      }
-      if (screen_.insert_mode()) {
-        if (length() >= width_) continue;
-        t_.insert(t_.begin() + (i_ - 1), static_cast<char>(c));
-      } else if (i_ <= length()) {
-        t_[static_cast<std::size_t>(i_ - 1)] = static_cast<char>(c);
-      } else {
-        t_.push_back(static_cast<char>(c));
-      }
-      draw_field();
-      if (i_ < width_) ++i_;
-      continue;
+    const bool ends = k.extended() ? take_extended(k.scan) : take_ordinary(k.code, first_key);
+    if (ends) {
+      result.end_key = k;
+      break;
     }
-    switch (k.scan) {
-      case platform::scan::UP:
-      case platform::scan::DOWN:
-        result.end_key = k;
-        break;
-      case platform::scan::DEL:
-        if (i_ <= length()) {
-          t_.erase(static_cast<std::size_t>(i_ - 1), 1);
-          draw_field();
-        }
-        continue;
-      case platform::scan::INS:
-        screen_.set_insert_mode(!screen_.insert_mode());
-        continue;
-      case platform::scan::LEFT:
-        if (i_ > 1) --i_;
-        continue;
-      case platform::scan::RIGHT:
-        if (i_ < width_ && i_ <= length()) ++i_;
-        continue;
-      case platform::scan::HOME:
-        i_ = 1;
-        continue;
-      case platform::scan::END:
-        i_ = std::min(length() + 1, width_);
-        continue;
-      case platform::scan::NOT_IN_CODE_PAGE:  // a character the code page lacks
-        screen_.beep();
-        continue;
-      default:
-        continue;
-    }
-    break;
   }
   running_ = false;
 
   result.text = t_;
+  show_result(result.text);
+  return result;
+}
+
+bool LineEditor::take_ordinary(std::uint8_t c, bool first_key) {
+  if (c == KEY_ENTER) return true;
+  if (c == KEY_ESC) {
+    t_ = start_text_;
+    screen_.put_text(
+        f_, y_, field_attr_,
+        t_.substr(0, static_cast<std::size_t>(width_)) + repeat_char(' ', width_ - length()));
+    return true;
+  }
+  if (c == KEY_BACKSPACE) {
+    if (i_ > 1) {
+      if (i_ - 2 < length()) t_.erase(static_cast<std::size_t>(i_ - 2), 1);
+      --i_;
+      draw_field();
+    }
+    return false;
+  }
+  if (typeable(c)) type(c, first_key);
+  return false;
+}
+
+void LineEditor::type(std::uint8_t c, bool first_key) {
+  // The first key typed replaces the starting text.
+  if (first_key) {
+    t_.clear();
+    i_ = 1;
+    draw_field();
+  }
+  if (screen_.insert_mode()) {
+    if (length() >= width_) return;
+    t_.insert(t_.begin() + (i_ - 1), static_cast<char>(c));
+  } else if (i_ <= length()) {
+    t_[static_cast<std::size_t>(i_ - 1)] = static_cast<char>(c);
+  } else {
+    t_.push_back(static_cast<char>(c));
+  }
+  draw_field();
+  if (i_ < width_) ++i_;
+}
+
+bool LineEditor::take_extended(std::uint8_t scan) {
+  switch (scan) {
+    case platform::scan::UP:
+    case platform::scan::DOWN:
+      return true;
+    case platform::scan::DEL:
+      if (i_ <= length()) {
+        t_.erase(static_cast<std::size_t>(i_ - 1), 1);
+        draw_field();
+      }
+      break;
+    case platform::scan::INS:
+      screen_.set_insert_mode(!screen_.insert_mode());
+      break;
+    case platform::scan::LEFT:
+      if (i_ > 1) --i_;
+      break;
+    case platform::scan::RIGHT:
+      if (i_ < width_ && i_ <= length()) ++i_;
+      break;
+    case platform::scan::HOME:
+      i_ = 1;
+      break;
+    case platform::scan::END:
+      i_ = std::min(length() + 1, width_);
+      break;
+    case platform::scan::NOT_IN_CODE_PAGE:  // a character the code page lacks
+      screen_.beep();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void LineEditor::show_result(const std::string& text) {
   screen_.set_text_attr(console_attr_);
-  std::string shown = prompt_ + result.text;
-  shown += repeat_char(' ', width_ - static_cast<int>(result.text.size()));
+  std::string shown = prompt_ + text;
+  shown += repeat_char(' ', width_ - static_cast<int>(text.size()));
   screen_.put_text(x_, y_, console_attr_, shown);
   screen_.goto_xy(x_ + static_cast<int>(shown.size()), y_);
-  return result;
 }
 
 }  // namespace orvuman

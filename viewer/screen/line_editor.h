@@ -38,6 +38,13 @@ class LineEditor {
   int length() const { return static_cast<int>(t_.size()); }
   void draw_field();
   void draw_prompt();
+  // What a key does to the field; true when it ends the input.
+  bool take_ordinary(std::uint8_t c, bool first_key);
+  bool take_extended(std::uint8_t scan);
+  // A typeable character put in at the cursor (over the starting text on the first key).
+  void type(std::uint8_t c, bool first_key);
+  // Prompt and result written again in the console attribute, the field's rest blank.
+  void show_result(const std::string& text);
 
   Screen& screen_;
   int x_, y_, width_;
