@@ -317,43 +317,31 @@ std::optional<std::string> capacity_fault(const ManualSource& m) {
   return std::nullopt;
 }
 
-}  // namespace
+// The manual's lines as the store keeps them, with what they take of the text block.
+struct EncodedLines {
+  std::vector<std::string> lines;
+  std::size_t bytes = 0;          // CRs included
+  std::size_t unabbreviated = 0;  // what they would take without phrases
+  std::size_t overflow_line = 0;  // the first line (1-based) past the text block; 0: none
+};
 
-BuiltStore build_store(const ManualSource& manual) {
-  BuiltStore built;
-  if (const auto fault = capacity_fault(manual)) {
-    built.error = SourceError{"(manual)", 0, *fault};
-    return built;
-  }
-  const std::vector<std::string> phrases = choose_phrases(manual);
-
-  std::vector<std::string> encoded;
-  encoded.reserve(manual.lines.size());
-  std::size_t total = 0;
-  std::size_t unabbreviated = 0;
-  std::size_t overflow_line = 0;
+EncodedLines encode_lines(const ManualSource& manual, const std::vector<std::string>& phrases) {
+  EncodedLines encoded;
+  encoded.lines.reserve(manual.lines.size());
   for (std::size_t k = 0; k < manual.lines.size(); ++k) {
-    encoded.push_back(encode_line(manual.lines[k], manual.phrase_expansion, phrases));
-    total += encoded.back().size() + 1;
-    unabbreviated += encode_line(manual.lines[k], manual.phrase_expansion, {}).size() + 1;
-    if (total > TEXT_BLOCK_SIZE && overflow_line == 0) overflow_line = k + 1;
+    encoded.lines.push_back(encode_line(manual.lines[k], manual.phrase_expansion, phrases));
+    encoded.bytes += encoded.lines.back().size() + 1;
+    encoded.unabbreviated += encode_line(manual.lines[k], manual.phrase_expansion, {}).size() + 1;
+    if (encoded.bytes > TEXT_BLOCK_SIZE && encoded.overflow_line == 0) {
+      encoded.overflow_line = k + 1;
+    }
   }
-  if (overflow_line > 0) {
-    const ManualLine& at = manual.lines[overflow_line - 1];
-    built.error = SourceError{
-        at.file, at.source_line,
-        "the manual's text needs " + with_thousands(total) +
-            " bytes once abbreviated, more than the 64,512 the store holds; it runs over "
-            "with this line"};
-    return built;
-  }
+  return encoded;
+}
 
-  auto image = std::make_unique<StoreImage>();
-  StoreHeader& h = image->header;
-  h.fill(HEADER_FILLER);
-  image->text.fill(TEXT_FILLER);
-  image->phrases.fill(HEADER_FILLER);
-
+// The header's fields but for the line index: the settings, the title, the menu titles,
+// the topics with their first lines, the counts, the info lines.
+void write_header(const ManualSource& manual, StoreHeader& h) {
   h[OFFSET_RESERVED] = 1;
   h[OFFSET_MARGIN] = static_cast<std::uint8_t>(manual.margin);
   h[OFFSET_SCHEME] = static_cast<std::uint8_t>(manual.scheme);
@@ -375,14 +363,6 @@ BuiltStore build_store(const ManualSource& manual) {
   put_word(h, OFFSET_RESERVED_WORD, manual.lines.size());
   std::fill_n(h.begin() + OFFSET_RESERVED_ZERO, RESERVED_ZERO_SIZE, 0);
   put_word(h, OFFSET_LINE_COUNT, manual.lines.size());
-  std::size_t offset = 0;
-  for (std::size_t k = 0; k < encoded.size(); ++k) {
-    put_word(h, OFFSET_LINE_INDEX + 2 * k, offset);
-    std::copy(encoded[k].begin(), encoded[k].end(),
-              image->text.begin() + static_cast<std::ptrdiff_t>(offset));
-    offset += encoded[k].size();
-    image->text[offset++] = LINE_END;
-  }
   h[OFFSET_PHRASE_EXPANSION] = manual.phrase_expansion ? 1 : 0;
   h[OFFSET_INFO_LINE_COUNT] = static_cast<std::uint8_t>(manual.info_lines.size());
   for (std::size_t i = 0; i < manual.info_lines.size(); ++i) {
@@ -390,29 +370,80 @@ BuiltStore build_store(const ManualSource& manual) {
                manual.info_lines[i]);
   }
   h[OFFSET_OUTPUT_OPTIONS] = static_cast<std::uint8_t>(manual.output_options);
-  for (std::size_t i = 0; i < PHRASE_COUNT; ++i) {
-    put_string(image->phrases, PHRASE_ENTRY_SIZE * i, PHRASE_CAPACITY,
-               i < phrases.size() ? phrases[i] : "");
-  }
-  image->lines = static_cast<int>(manual.lines.size());
-  image->topics = static_cast<int>(manual.topics.size());
-  image->text_bytes = offset;
-  image->unabbreviated_bytes = unabbreviated;
-  image->phrases_used = manual.phrase_expansion ? static_cast<int>(phrases.size()) : 0;
+}
 
-  // Read the store back as the viewer will: a store that does not give back its text is never
-  // handed out.
-  const DocumentStore store(image->header, image->text, image->phrases);
+// The lines one after the other in the text block, each ended by a CR, and where each
+// starts in the header's line index. Returns the bytes they take.
+std::size_t write_text(const std::vector<std::string>& lines, StoreImage& image) {
+  std::size_t offset = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    put_word(image.header, OFFSET_LINE_INDEX + 2 * k, offset);
+    std::copy(lines[k].begin(), lines[k].end(),
+              image.text.begin() + static_cast<std::ptrdiff_t>(offset));
+    offset += lines[k].size();
+    image.text[offset++] = LINE_END;
+  }
+  return offset;
+}
+
+void write_phrases(const std::vector<std::string>& phrases, PhraseTable& table) {
+  for (std::size_t i = 0; i < PHRASE_COUNT; ++i) {
+    put_string(table, PHRASE_ENTRY_SIZE * i, PHRASE_CAPACITY, i < phrases.size() ? phrases[i] : "");
+  }
+}
+
+// The store read back as the viewer will: the first line that does not give back its text.
+std::optional<SourceError> read_back_fault(const StoreImage& image, const ManualSource& manual) {
+  const DocumentStore store(image.header, image.text, image.phrases);
   for (std::size_t k = 0; k < manual.lines.size(); ++k) {
     const ManualLine& line = manual.lines[k];
     const int n = static_cast<int>(k + 1);
     if (store.expand_line(n, true) != expected_expansion(line, true) ||
         store.expand_line(n, false) != expected_expansion(line, false)) {
-      built.error = SourceError{line.file, line.source_line,
-                                "the stored line does not read back as its text (a fault of "
-                                "the build tool; please report it)"};
-      return built;
+      return SourceError{line.file, line.source_line,
+                         "the stored line does not read back as its text (a fault of "
+                         "the build tool; please report it)"};
     }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+BuiltStore build_store(const ManualSource& manual) {
+  BuiltStore built;
+  if (const auto fault = capacity_fault(manual)) {
+    built.error = SourceError{"(manual)", 0, *fault};
+    return built;
+  }
+  const std::vector<std::string> phrases = choose_phrases(manual);
+  const EncodedLines encoded = encode_lines(manual, phrases);
+  if (encoded.overflow_line > 0) {
+    const ManualLine& at = manual.lines[encoded.overflow_line - 1];
+    built.error = SourceError{
+        at.file, at.source_line,
+        "the manual's text needs " + with_thousands(encoded.bytes) +
+            " bytes once abbreviated, more than the 64,512 the store holds; it runs over "
+            "with this line"};
+    return built;
+  }
+
+  auto image = std::make_unique<StoreImage>();
+  image->header.fill(HEADER_FILLER);
+  image->text.fill(TEXT_FILLER);
+  image->phrases.fill(HEADER_FILLER);
+  write_header(manual, image->header);
+  image->text_bytes = write_text(encoded.lines, *image);
+  write_phrases(phrases, image->phrases);
+  image->lines = static_cast<int>(manual.lines.size());
+  image->topics = static_cast<int>(manual.topics.size());
+  image->unabbreviated_bytes = encoded.unabbreviated;
+  image->phrases_used = manual.phrase_expansion ? static_cast<int>(phrases.size()) : 0;
+
+  // A store that does not give back its text is never handed out.
+  if (auto fault = read_back_fault(*image, manual)) {
+    built.error = std::move(fault);
+    return built;
   }
   built.image = std::move(image);
   return built;
