@@ -155,102 +155,142 @@ std::optional<std::size_t> check_launch_tag(const std::string& text, Fault& faul
   return close + 1;
 }
 
-// A text line with its markup turned into the bytes the store keeps.
-std::optional<ManualLine> text_line(const std::u32string& source, Fault& fault) {
-  ManualLine line;
-  const std::u32string s = trim_end(source);
-  std::string& out = line.text;
-  char open = 0;  // the emphasis open on this line: 'u', 'b' or 'i'
-  std::string open_tag;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char32_t u = s[i];
-    if (u == '{') {
-      if (i + 1 < s.size() && s[i + 1] == '{') {
-        out += '{';
-        ++i;
-        continue;
-      }
-      const std::size_t close = s.find(U'}', i);
-      std::string name;
-      if (close != std::u32string::npos && close - i <= 6) {
-        for (std::size_t k = i + 1; k < close; ++k) {
-          name += s[k] < 0x80 ? static_cast<char>(s[k]) : '?';
-        }
-      }
-      static const std::map<std::string, std::uint8_t> TAGS = {
-          {"u", UNDERLINE_ON},       {"/u", UNDERLINE_OFF}, {"b", BOLD_ON},
-          {"/b", BOLD_OFF},          {"i", ITALIC_ON},      {"/i", ITALIC_OFF},
-          {"page", HARD_PAGE_BREAK},
-      };
-      const auto tag = TAGS.find(name);
-      if (close == std::u32string::npos || tag == TAGS.end()) {
-        fault.message =
-            "a '{' that begins no markup ({u} {b} {i} {/u} {/b} {/i} {page}); "
-            "write {{ for a brace";
-        return std::nullopt;
-      }
-      const std::string written = "{" + name + "}";
-      if (is_emphasis_on(tag->second)) {
-        if (open) {
-          fault.message = written + " inside " + open_tag + ": emphasis cannot be nested";
-          return std::nullopt;
-        }
-        open = name[0];
-        open_tag = written;
-      } else if (is_emphasis_off(tag->second)) {
-        if (!open) {
-          fault.message = written + " closes no emphasis";
-          return std::nullopt;
-        }
-        if (name[1] != open) {
-          fault.message = written + " closes " + open_tag;
-          return std::nullopt;
-        }
-        open = 0;
-      }
-      out += static_cast<char>(tag->second);
-      i = close;
-      continue;
+// The emphasis open on a text line: its letter 'u', 'b' or 'i' (0 when none is open) and
+// the tag that opened it.
+struct OpenEmphasis {
+  char letter = 0;
+  std::string tag;
+};
+
+// The name between the braces of a tag that begins at s[i], read when the closing brace
+// comes soon enough to make a known tag ("?" for a character past ASCII).
+std::string tag_name(const std::u32string& s, std::size_t i, std::size_t close) {
+  std::string name;
+  if (close != std::u32string::npos && close - i <= 6) {
+    for (std::size_t k = i + 1; k < close; ++k) {
+      name += s[k] < 0x80 ? static_cast<char>(s[k]) : '?';
     }
-    if (u == '\t') {
-      out += static_cast<char>(TAB);
-      continue;
-    }
-    if (u == 0x0C) {
-      out += static_cast<char>(HARD_PAGE_BREAK);
-      continue;
-    }
-    const auto b = shown_byte(u, fault);
-    if (!b) return std::nullopt;
-    const std::string reason = reserved_byte_reason(*b);
-    if (!reason.empty()) {
-      fault.message = "the character " + named(u) + " cannot be shown: " + reason;
-      return std::nullopt;
-    }
-    out += static_cast<char>(*b);
   }
-  if (open) {
-    fault.message = open_tag + " is not closed on this line";
+  return name;
+}
+
+// Whether the tag `written` (its byte `code`, its name `name`) may stand where it does:
+// emphasis is never nested, and is closed by its own kind.
+bool emphasis_allowed(std::uint8_t code, const std::string& name, const std::string& written,
+                      OpenEmphasis& open, Fault& fault) {
+  if (is_emphasis_on(code)) {
+    if (open.letter) {
+      fault.message = written + " inside " + open.tag + ": emphasis cannot be nested";
+      return false;
+    }
+    open.letter = name[0];
+    open.tag = written;
+  } else if (is_emphasis_off(code)) {
+    if (!open.letter) {
+      fault.message = written + " closes no emphasis";
+      return false;
+    }
+    if (name[1] != open.letter) {
+      fault.message = written + " closes " + open.tag;
+      return false;
+    }
+    open.letter = 0;
+  }
+  return true;
+}
+
+// The markup that begins with the '{' at s[i] ("{{", "{u}", "{/b}", "{page}"), its byte added
+// to `out`. Returns where it ends.
+std::optional<std::size_t> take_markup(const std::u32string& s, std::size_t i, OpenEmphasis& open,
+                                       std::string& out, Fault& fault) {
+  if (i + 1 < s.size() && s[i + 1] == '{') {
+    out += '{';
+    return i + 1;
+  }
+  const std::size_t close = s.find(U'}', i);
+  const std::string name = tag_name(s, i, close);
+  static const std::map<std::string, std::uint8_t> TAGS = {
+      {"u", UNDERLINE_ON},       {"/u", UNDERLINE_OFF}, {"b", BOLD_ON},
+      {"/b", BOLD_OFF},          {"i", ITALIC_ON},      {"/i", ITALIC_OFF},
+      {"page", HARD_PAGE_BREAK},
+  };
+  const auto tag = TAGS.find(name);
+  if (close == std::u32string::npos || tag == TAGS.end()) {
+    fault.message =
+        "a '{' that begins no markup ({u} {b} {i} {/u} {/b} {/i} {page}); "
+        "write {{ for a brace";
     return std::nullopt;
+  }
+  if (!emphasis_allowed(tag->second, name, "{" + name + "}", open, fault)) return std::nullopt;
+  out += static_cast<char>(tag->second);
+  return close;
+}
+
+// A character of a text line other than markup, its byte added to `out`.
+bool take_character(char32_t u, std::string& out, Fault& fault) {
+  if (u == '\t') {
+    out += static_cast<char>(TAB);
+    return true;
+  }
+  if (u == 0x0C) {
+    out += static_cast<char>(HARD_PAGE_BREAK);
+    return true;
+  }
+  const auto b = shown_byte(u, fault);
+  if (!b) return false;
+  const std::string reason = reserved_byte_reason(*b);
+  if (!reason.empty()) {
+    fault.message = "the character " + named(u) + " cannot be shown: " + reason;
+    return false;
+  }
+  out += static_cast<char>(*b);
+  return true;
+}
+
+// The checks of a whole text line once its markup is read: its emphasis closed, its first
+// byte, its width; and what it keeps in front of its text (a "-C-", a launch tag).
+bool finish_text_line(ManualLine& line, const OpenEmphasis& open, Fault& fault) {
+  const std::string& out = line.text;
+  if (open.letter) {
+    fault.message = open.tag + " is not closed on this line";
+    return false;
   }
   if (!out.empty() && static_cast<std::uint8_t>(out[0]) == RUN_LINE_WITH_ATTRIBUTES) {
     fault.message = "a line cannot begin with '\xE2\x86\x90' (its byte begins a run line)";
-    return std::nullopt;
+    return false;
   }
   std::size_t width = 0;
   for (char c : out) width += c == '\t' ? TAB_WIDTH : 1;
   if (width > MAX_LINE_CHARS) {
     fault.message = "the line is " + std::to_string(width) +
                     " characters wide (a TAB counts eight); at most 255 fit";
-    return std::nullopt;
+    return false;
   }
   if (out.starts_with(SCREEN_ONLY_MARK)) {
     line.kept_prefix = SCREEN_ONLY_MARK.size();
   } else if (out.starts_with(LAUNCH_TAG_START)) {
     const auto tag = check_launch_tag(out, fault);
-    if (!tag) return std::nullopt;
+    if (!tag) return false;
     line.kept_prefix = *tag;
   }
+  return true;
+}
+
+// A text line with its markup turned into the bytes the store keeps.
+std::optional<ManualLine> text_line(const std::u32string& source, Fault& fault) {
+  ManualLine line;
+  const std::u32string s = trim_end(source);
+  OpenEmphasis open;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '{') {
+      const auto end = take_markup(s, i, open, line.text, fault);
+      if (!end) return std::nullopt;
+      i = *end;
+    } else if (!take_character(s[i], line.text, fault)) {
+      return std::nullopt;
+    }
+  }
+  if (!finish_text_line(line, open, fault)) return std::nullopt;
   return line;
 }
 
@@ -270,10 +310,8 @@ std::optional<std::uint8_t> hex_byte(const std::u32string& s, std::size_t at) {
   return static_cast<std::uint8_t>(high * 16 + low);
 }
 
-// "@run ─*60 0x20*6/0x1E ..."
-std::optional<ManualLine> run_line(const std::u32string& value, Fault& fault) {
-  ManualLine line;
-  line.is_run = true;
+// The words of a value, split at blanks.
+std::vector<std::u32string> blank_separated(const std::u32string& value) {
   std::vector<std::u32string> tokens;
   std::u32string token;
   for (char32_t u : value + U" ") {
@@ -284,60 +322,75 @@ std::optional<ManualLine> run_line(const std::u32string& value, Fault& fault) {
       token += u;
     }
   }
+  return tokens;
+}
+
+// One run of a run line: <character>*<count>, or <character>*<count>/<attribute>, the
+// character itself or its byte (0x20).
+std::optional<CharacterRun> character_run(const std::u32string& t, Fault& fault) {
+  const std::string bad =
+      "a run is written <character>*<count> or <character>*<count>/"
+      "<attribute>, e.g. ─*60 or 0x20*6/0x1E; '";
+  std::string shown;
+  for (char32_t u : t) shown += platform::unicode_to_utf8(u);
+  CharacterRun run;
+  std::size_t i = 0;
+  if (const auto b = hex_byte(t, 0); b && t.size() > 4 && t[4] == '*') {
+    run.character = *b;
+    i = 4;
+  } else {
+    const auto c = cp437_byte_of(t[0]);
+    if (!c) {
+      fault.message = "the run character " + named(t[0]) +
+                      " has no place in the PC character set (code page 437)";
+      return std::nullopt;
+    }
+    run.character = *c;
+    i = 1;
+  }
+  if (i >= t.size() || t[i] != '*') {
+    fault.message = bad + shown + "' is not one";
+    return std::nullopt;
+  }
+  ++i;
+  const std::size_t slash = t.find(U'/', i);
+  const auto count = whole_number(t.substr(i, slash == std::u32string::npos ? t.npos : slash - i));
+  if (!count || *count < 1 || *count > 255) {
+    fault.message = "a run's count is 1..255; '" + shown + "' has none";
+    return std::nullopt;
+  }
+  run.count = static_cast<std::uint8_t>(*count);
+  if (slash != std::u32string::npos) {
+    const auto attribute = hex_byte(t, slash + 1);
+    if (!attribute || slash + 5 != t.size()) {
+      fault.message = bad + shown + "' is not one";
+      return std::nullopt;
+    }
+    run.attribute = *attribute;
+    run.has_attribute = true;
+  }
+  return run;
+}
+
+// "@run ─*60 0x20*6/0x1E ..."
+std::optional<ManualLine> run_line(const std::u32string& value, Fault& fault) {
+  ManualLine line;
+  line.is_run = true;
+  const std::vector<std::u32string> tokens = blank_separated(value);
   if (tokens.empty()) {
     fault.message = "@run needs at least one run, written <character>*<count>, e.g. @run ─*60";
     return std::nullopt;
   }
   std::size_t width = 0;
   for (const std::u32string& t : tokens) {
-    const std::string bad =
-        "a run is written <character>*<count> or <character>*<count>/"
-        "<attribute>, e.g. ─*60 or 0x20*6/0x1E; '";
-    std::string shown;
-    for (char32_t u : t) shown += platform::unicode_to_utf8(u);
-    CharacterRun run;
-    std::size_t i = 0;
-    if (const auto b = hex_byte(t, 0); b && t.size() > 4 && t[4] == '*') {
-      run.character = *b;
-      i = 4;
-    } else {
-      const auto c = cp437_byte_of(t[0]);
-      if (!c) {
-        fault.message = "the run character " + named(t[0]) +
-                        " has no place in the PC character set (code page 437)";
-        return std::nullopt;
-      }
-      run.character = *c;
-      i = 1;
-    }
-    if (i >= t.size() || t[i] != '*') {
-      fault.message = bad + shown + "' is not one";
-      return std::nullopt;
-    }
-    ++i;
-    const std::size_t slash = t.find(U'/', i);
-    const auto count =
-        whole_number(t.substr(i, slash == std::u32string::npos ? t.npos : slash - i));
-    if (!count || *count < 1 || *count > 255) {
-      fault.message = "a run's count is 1..255; '" + shown + "' has none";
-      return std::nullopt;
-    }
-    run.count = static_cast<std::uint8_t>(*count);
-    if (slash != std::u32string::npos) {
-      const auto attribute = hex_byte(t, slash + 1);
-      if (!attribute || slash + 5 != t.size()) {
-        fault.message = bad + shown + "' is not one";
-        return std::nullopt;
-      }
-      run.attribute = *attribute;
-      run.has_attribute = true;
-    }
-    if (!line.runs.empty() && line.runs.front().has_attribute != run.has_attribute) {
+    const std::optional<CharacterRun> run = character_run(t, fault);
+    if (!run) return std::nullopt;
+    if (!line.runs.empty() && line.runs.front().has_attribute != run->has_attribute) {
       fault.message = "either every run of a line has an attribute or none has";
       return std::nullopt;
     }
-    width += run.count;
-    line.runs.push_back(run);
+    width += run->count;
+    line.runs.push_back(*run);
   }
   if (width > MAX_LINE_CHARS) {
     fault.message = "the run line is " + std::to_string(width) + " columns wide; at most 255 fit";
