@@ -171,51 +171,9 @@ std::string Presenter::frame(const Frame& screen, const std::vector<Scroll>& scr
     at_x_ = at_y_ = 1;
     cleared_ = true;
   } else {
-    // Consecutive scrolls of the same rows in the same direction become one operation.
-    for (std::size_t i = 0; i < scrolls.size();) {
-      std::size_t j = i + 1;
-      while (j < scrolls.size() && scrolls[j].y1 == scrolls[i].y1 &&
-             scrolls[j].y2 == scrolls[i].y2 && scrolls[j].up == scrolls[i].up) {
-        ++j;
-      }
-      const Scroll& s = scrolls[i];
-      if (s.y1 >= 1 && s.y2 <= rows_ && s.y1 <= s.y2)
-        apply_scroll(body, s, static_cast<int>(j - i));
-      i = j;
-    }
+    apply_scrolls(body, scrolls);
   }
-
-  const std::vector<Cell>& cells = screen.cells;
-  auto wanted = [&](std::size_t i) {
-    return static_cast<std::int32_t>(cells[i].ch | (cells[i].attr << 8));
-  };
-  for (int y = 1; y <= rows_; ++y) {
-    const std::size_t base = static_cast<std::size_t>(y - 1) * SCREEN_COLUMNS;
-    int x = 0;
-    while (x < SCREEN_COLUMNS) {
-      if (shown_[base + x] == wanted(base + x)) {
-        ++x;
-        continue;
-      }
-      int last = x;
-      for (int j = x + 1; j < SCREEN_COLUMNS && j - last <= REWRITE_GAP; ++j) {
-        if (shown_[base + j] != wanted(base + j)) last = j;
-      }
-      move_to(body, x + 1, y);
-      for (int k = x; k <= last; ++k) {
-        const Cell& c = cells[base + k];
-        set_attr(body, c.attr);
-        body += (monochrome_ && mono_invisible(c.attr)) ? std::string_view(" ")
-                                                        : cp437_glyph_utf8(c.ch);
-        shown_[base + k] = wanted(base + k);
-      }
-      at_x_ += last - x + 1;
-      // At the last column the terminal's cursor waits there (wrapping is off); take it as
-      // unknown rather than rely on how each terminal counts it.
-      if (at_x_ > SCREEN_COLUMNS) at_x_ = at_y_ = -1;
-      x = last + 1;
-    }
-  }
+  for (int y = 1; y <= rows_; ++y) draw_row(body, screen.cells, y);
 
   std::string out;
   if (!body.empty() && cursor_shown_ != 0) {
@@ -223,27 +181,78 @@ std::string Presenter::frame(const Frame& screen, const std::vector<Scroll>& scr
     cursor_shown_ = 0;
   }
   out += body;
-  if (screen.cursor_visible) {
-    const int lines = screen.display == DisplayKind::Monochrome ? 14 : 8;
-    const int style = cursor_style_number(screen.cursor_shape, lines);
-    if (style != cursor_style_) {
-      out += "\x1b[";
-      append_number(out, style);
-      out += " q";
-      cursor_style_ = style;
-    }
-    move_to(out, std::clamp(screen.cursor_x, 1, SCREEN_COLUMNS),
-            std::clamp(screen.cursor_y, 1, rows_));
-    if (cursor_shown_ != 1) {
-      out += "\x1b[?25h";
-      cursor_shown_ = 1;
-    }
-  } else if (cursor_shown_ != 0) {
-    out += "\x1b[?25l";
-    cursor_shown_ = 0;
-  }
+  show_cursor(out, screen);
   if (bell) out += '\a';
   return out;
+}
+
+void Presenter::apply_scrolls(std::string& out, const std::vector<Scroll>& scrolls) {
+  // Consecutive scrolls of the same rows in the same direction become one operation.
+  for (std::size_t i = 0; i < scrolls.size();) {
+    std::size_t j = i + 1;
+    while (j < scrolls.size() && scrolls[j].y1 == scrolls[i].y1 && scrolls[j].y2 == scrolls[i].y2 &&
+           scrolls[j].up == scrolls[i].up) {
+      ++j;
+    }
+    const Scroll& s = scrolls[i];
+    if (s.y1 >= 1 && s.y2 <= rows_ && s.y1 <= s.y2) apply_scroll(out, s, static_cast<int>(j - i));
+    i = j;
+  }
+}
+
+void Presenter::draw_row(std::string& out, const std::vector<Cell>& cells, int y) {
+  auto wanted = [&](std::size_t i) {
+    return static_cast<std::int32_t>(cells[i].ch | (cells[i].attr << 8));
+  };
+  const std::size_t base = static_cast<std::size_t>(y - 1) * SCREEN_COLUMNS;
+  int x = 0;
+  while (x < SCREEN_COLUMNS) {
+    if (shown_[base + x] == wanted(base + x)) {
+      ++x;
+      continue;
+    }
+    int last = x;
+    for (int j = x + 1; j < SCREEN_COLUMNS && j - last <= REWRITE_GAP; ++j) {
+      if (shown_[base + j] != wanted(base + j)) last = j;
+    }
+    move_to(out, x + 1, y);
+    for (int k = x; k <= last; ++k) {
+      const Cell& c = cells[base + k];
+      set_attr(out, c.attr);
+      out +=
+          (monochrome_ && mono_invisible(c.attr)) ? std::string_view(" ") : cp437_glyph_utf8(c.ch);
+      shown_[base + k] = wanted(base + k);
+    }
+    at_x_ += last - x + 1;
+    // At the last column the terminal's cursor waits there (wrapping is off); take it as
+    // unknown rather than rely on how each terminal counts it.
+    if (at_x_ > SCREEN_COLUMNS) at_x_ = at_y_ = -1;
+    x = last + 1;
+  }
+}
+
+void Presenter::show_cursor(std::string& out, const Frame& screen) {
+  if (!screen.cursor_visible) {
+    if (cursor_shown_ != 0) {
+      out += "\x1b[?25l";
+      cursor_shown_ = 0;
+    }
+    return;
+  }
+  const int lines = screen.display == DisplayKind::Monochrome ? 14 : 8;
+  const int style = cursor_style_number(screen.cursor_shape, lines);
+  if (style != cursor_style_) {
+    out += "\x1b[";
+    append_number(out, style);
+    out += " q";
+    cursor_style_ = style;
+  }
+  move_to(out, std::clamp(screen.cursor_x, 1, SCREEN_COLUMNS),
+          std::clamp(screen.cursor_y, 1, rows_));
+  if (cursor_shown_ != 1) {
+    out += "\x1b[?25h";
+    cursor_shown_ = 1;
+  }
 }
 
 }  // namespace orvuman

@@ -49,6 +49,10 @@ class Presenter {
   void move_to(std::string& out, int x, int y);
   void set_attr(std::string& out, std::uint8_t attr);
   void apply_scroll(std::string& out, const Scroll& s, int count);
+  // The frame's steps: the pending scrolls, the changed cells of row y, the cursor.
+  void apply_scrolls(std::string& out, const std::vector<Scroll>& scrolls);
+  void draw_row(std::string& out, const std::vector<Cell>& cells, int y);
+  void show_cursor(std::string& out, const Frame& screen);
 
   int rows_;
   bool monochrome_;
