@@ -28,6 +28,56 @@ constexpr std::uint8_t fold(std::uint8_t code) {
   return fold_key_code(code);
 }
 
+// The columns a byte of a text line takes on the screen.
+int shown_width(const DocumentStore& store, std::uint8_t b, bool phrases) {
+  if (b == TAB) return static_cast<int>(TAB_WIDTH);
+  if (phrases && is_phrase_code(b)) return static_cast<int>(store.phrase(b).size());
+  if (is_emphasis_byte(b) || b == SOFT_PAGE_BREAK) return 0;
+  return 1;
+}
+
+// Where the drawing of a text line starts, with the line shifted left by `shift` columns
+// past its margin: the first byte to draw, the column it goes to, and the visible end of a
+// phrase cut by the left edge (for the columns before). Nothing when no part of the line
+// reaches the screen.
+struct TextLineStart {
+  std::size_t byte = 0;
+  int column = 1;
+  std::string_view cut_phrase;
+};
+
+std::optional<TextLineStart> text_line_start(const DocumentStore& store, std::string_view raw,
+                                             LineKind kind, bool phrases, int margin, int shift) {
+  // A leading "-C-" or launch tag is never shown.
+  std::size_t p = kind == LineKind::Literal ? 1 : 0;
+  std::string_view rest = raw.substr(std::min(p, raw.size()));
+  if (rest.starts_with(SCREEN_ONLY_MARK)) {
+    p += SCREEN_ONLY_MARK.size();
+  } else if (rest.starts_with(LAUNCH_TAG_START)) {
+    std::size_t close = rest.find(']', LAUNCH_TAG_START.size());
+    if (close != std::string_view::npos) p += close + 1;
+  }
+  TextLineStart start;
+  if (shift <= 0) {
+    start.byte = p;
+    start.column = margin + 1;
+    return start;
+  }
+  int w = margin;
+  while (p < raw.size() && w <= shift) {
+    const std::uint8_t b = static_cast<std::uint8_t>(raw[p++]);
+    const int width = shown_width(store, b, phrases);
+    if (phrases && is_phrase_code(b) && w + width > shift) {
+      start.cut_phrase = store.phrase(b).substr(static_cast<std::size_t>(shift - w));
+    }
+    w += width;
+  }
+  if (w <= shift) return std::nullopt;
+  start.byte = p;
+  start.column = w - shift + 1;
+  return start;
+}
+
 }  // namespace
 
 std::string status_row_text(std::string_view title, int topic_count) {
@@ -257,61 +307,30 @@ void Viewer::draw_run_line(std::string_view raw, int row) {
 
 void Viewer::draw_text_line(std::string_view raw, LineKind kind, int row) {
   const std::uint8_t text = text_attr();
-  const std::uint8_t highlight = highlight_attr();
-  const int h = state_.shift;
-  const int margin = static_cast<int>(state_.indent.size());
-  std::uint8_t attr = text;
-  int c = 1;  // the next column to draw
-
-  // A leading "-C-" or launch tag is never shown.
   const bool phrases = store_.phrase_expansion() && kind == LineKind::Plain;
-  std::size_t p = kind == LineKind::Literal ? 1 : 0;
-  std::string_view rest = raw.substr(std::min(p, raw.size()));
-  if (rest.starts_with(SCREEN_ONLY_MARK)) {
-    p += SCREEN_ONLY_MARK.size();
-  } else if (rest.starts_with(LAUNCH_TAG_START)) {
-    std::size_t close = rest.find(']', LAUNCH_TAG_START.size());
-    if (close != std::string_view::npos) p += close + 1;
+  const std::optional<TextLineStart> start = text_line_start(
+      store_, raw, kind, phrases, static_cast<int>(state_.indent.size()), state_.shift);
+  if (!start) {
+    // Nothing of the line reaches the screen.
+    blank_cells(1, SCREEN_COLUMNS, row, text);
+    put_cells(1, row, text, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+    return;
   }
-
-  auto width_of = [&](std::uint8_t b) -> int {
-    if (b == TAB) return static_cast<int>(TAB_WIDTH);
-    if (phrases && is_phrase_code(b)) return static_cast<int>(store_.phrase(b).size());
-    if (is_emphasis_byte(b) || b == SOFT_PAGE_BREAK) return 0;
-    return 1;
-  };
-
-  // A phrase cut by the left edge shows its visible end in columns 1..c-1.
-  std::string_view cut_phrase;
-  if (h > 0) {
-    int w = margin;
-    while (p < raw.size() && w <= h) {
-      const std::uint8_t b = static_cast<std::uint8_t>(raw[p++]);
-      const int width = width_of(b);
-      if (phrases && is_phrase_code(b) && w + width > h) {
-        cut_phrase = store_.phrase(b).substr(static_cast<std::size_t>(h - w));
-      }
-      w += width;
-    }
-    if (w <= h) {
-      // Nothing of the line reaches the screen.
-      blank_cells(1, SCREEN_COLUMNS, row, attr);
-      put_cells(1, row, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
-      return;
-    }
-    c = w - h + 1;
-  } else {
-    c = margin + 1;
-  }
+  const int c = start->column;
   blank_cells(1, c - 1, row, text);  // the margin, or a TAB cut by the left edge
-  if (!cut_phrase.empty())
-    put_cells(c - static_cast<int>(cut_phrase.size()), row, text, cut_phrase);
+  if (!start->cut_phrase.empty())
+    put_cells(c - static_cast<int>(start->cut_phrase.size()), row, text, start->cut_phrase);
+  draw_text_bytes(raw, start->byte, c, row, phrases);
+}
 
+void Viewer::draw_text_bytes(std::string_view raw, std::size_t p, int c, int row, bool phrases) {
+  const std::uint8_t text = text_attr();
+  std::uint8_t attr = text;
   bool cut = false;
   while (p < raw.size() && !cut) {
     const std::uint8_t b = static_cast<std::uint8_t>(raw[p++]);
     if (is_emphasis_on(b)) {
-      attr = highlight;
+      attr = highlight_attr();
     } else if (is_emphasis_off(b)) {
       attr = text;
     } else if (b == TAB) {
@@ -343,7 +362,9 @@ void Viewer::draw_text_line(std::string_view raw, LineKind kind, int row) {
   } else {
     blank_cells(std::min(c, SCREEN_COLUMNS + 1), SCREEN_COLUMNS, row, attr);
   }
-  if (h > 0) put_cells(1, row, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+  if (state_.shift > 0) {
+    put_cells(1, row, attr, std::string(1, static_cast<char>(MORE_LEFT_MARK)));
+  }
 }
 
 void Viewer::show(const PageUpdate& update) {
@@ -421,6 +442,12 @@ void Viewer::set_shift(int shift) {
 }
 
 bool Viewer::handle_extended(std::uint8_t code) {
+  if (move_by_key(code) || shift_by_key(code)) return true;
+  if (code == ALT_C && screen_.is_colour_display()) next_colour_scheme();
+  return true;
+}
+
+bool Viewer::move_by_key(std::uint8_t code) {
   namespace scan = platform::scan;
   const int rows = state_.rows;
   const int lines = store_.line_count();
@@ -432,58 +459,62 @@ bool Viewer::handle_extended(std::uint8_t code) {
         --top;
         draw_line(top, 2);
       }
-      break;
+      return true;
     case scan::DOWN:
       if (last_line_on_screen() < lines) {
         scroll_view(false);
         ++top;
         draw_line(last_line_on_screen(), rows - 1);
       }
-      break;
+      return true;
     case scan::PGUP:
       if (top > 1) {
         top = top < rows - 2 ? 1 : top - (rows - 3);
         redraw_text();
       }
-      break;
+      return true;
     case scan::PGDN:
       if (last_line_on_screen() < lines) {
         top += rows - 3;
         redraw_text();
       }
-      break;
+      return true;
     case scan::HOME:
     case scan::CTRL_PGUP:
       top = 1;
       redraw_text();
-      break;
+      return true;
     case scan::END:
     case fold(scan::CTRL_PGDN):
       if (rows - 2 < lines) {
         top = lines - rows + 3;
         redraw_text();
       }
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Viewer::shift_by_key(std::uint8_t code) {
+  namespace scan = platform::scan;
+  switch (code) {
     case scan::LEFT:
       if (state_.shift > 0) set_shift(state_.shift - 1);
-      break;
+      return true;
     case scan::RIGHT:
       if (state_.shift <= MAX_SHIFT_STEP_FROM) set_shift(state_.shift + 1);
-      break;
+      return true;
     case scan::DEL:  // Ctrl+Left folds onto Del
     case scan::SHIFT_TAB:
       set_shift(state_.shift < 8 ? 0 : state_.shift - 8);
-      break;
+      return true;
     case fold(scan::CTRL_RIGHT):
       if (state_.shift <= MAX_SHIFT_STEP_FROM) set_shift(state_.shift + 8);
-      break;
-    case ALT_C:
-      if (screen_.is_colour_display()) next_colour_scheme();
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
-  return true;
 }
 
 bool Viewer::handle_ordinary(std::uint8_t code) {

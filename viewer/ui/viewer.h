@@ -155,10 +155,17 @@ class Viewer {
  private:
   bool handle_extended(std::uint8_t code);
   bool handle_ordinary(std::uint8_t code);
+  // The keys that move the text up and down, and those that shift it sideways; false for
+  // any other key.
+  bool move_by_key(std::uint8_t code);
+  bool shift_by_key(std::uint8_t code);
   void set_shift(int shift);
   // draw_line's two kinds of line: runs of one character (frames, rules) and text.
   void draw_run_line(std::string_view raw, int row);
   void draw_text_line(std::string_view raw, LineKind kind, int row);
+  // A text line's bytes from raw[p] on, drawn from column c, and the marks of a line cut at
+  // either edge.
+  void draw_text_bytes(std::string_view raw, std::size_t p, int c, int row, bool phrases);
   // Characters from column x of `row`, cut at column 80; blanks in columns x..last.
   void put_cells(int x, int row, std::uint8_t attr, std::string_view chars);
   void blank_cells(int x, int last, int row, std::uint8_t attr);
