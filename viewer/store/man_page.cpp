@@ -296,27 +296,22 @@ std::optional<std::string> marked_up(const std::string& text, const std::string&
   return printed_line(parsed.manual.lines[0], 0).bytes;
 }
 
-}  // namespace
-
-ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request) {
-  ManPage page;
-  auto refuse = [&](const std::string& message) {
-    page.text.clear();
-    page.error = message;
-    return page;
-  };
-  if (request.name.empty()) return refuse("the page needs the name of its command");
-
+// The topics the request asks for, in the manual's order; the reason in `error` when a name
+// the request gives is not the manual's or no topic is left.
+std::optional<std::vector<TopicRange>> chosen_topics(const ManualSource& manual,
+                                                     const ManPageRequest& request,
+                                                     std::string& error) {
   const std::vector<TopicRange> all = topic_ranges(manual, "Description");
   auto known = [&](const std::string& name) {
     return !manual.topics.empty() &&
            std::any_of(all.begin(), all.end(), [&](const TopicRange& r) { return r.name == name; });
   };
-  for (const std::string& name : request.topics) {
-    if (!known(name)) return refuse("the manual has no topic \"" + name + "\"");
-  }
-  for (const std::string& name : request.skip_topics) {
-    if (!known(name)) return refuse("the manual has no topic \"" + name + "\"");
+  for (const std::vector<std::string>* names : {&request.topics, &request.skip_topics}) {
+    for (const std::string& name : *names) {
+      if (known(name)) continue;
+      error = "the manual has no topic \"" + name + "\"";
+      return std::nullopt;
+    }
   }
   auto listed = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -327,19 +322,36 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
     if (listed(request.skip_topics, range.name)) continue;
     chosen.push_back(range);
   }
-  if (chosen.empty()) return refuse("no topic of the manual is left for the page");
+  if (chosen.empty()) {
+    error = "no topic of the manual is left for the page";
+    return std::nullopt;
+  }
+  return chosen;
+}
 
-  std::string error;
-  const auto summary = marked_up(request.summary, "the summary", error);
-  if (!summary) return refuse(error);
+// The request's summary and synopsis lines as printed bytes.
+struct PageHead {
+  std::string summary;
   std::vector<std::string> synopsis;
+};
+
+std::optional<PageHead> page_head(const ManPageRequest& request, std::string& error) {
+  PageHead head;
+  const auto summary = marked_up(request.summary, "the summary", error);
+  if (!summary) return std::nullopt;
+  head.summary = *summary;
   for (const std::string& line : request.synopsis) {
     const auto bytes = marked_up(line, "a synopsis line", error);
-    if (!bytes) return refuse(error);
-    synopsis.push_back(*bytes);
+    if (!bytes) return std::nullopt;
+    head.synopsis.push_back(*bytes);
   }
+  return head;
+}
 
-  std::string& out = page.text;
+// The page's opening: where it comes from, its title line, the settings of the text, NAME
+// and SYNOPSIS.
+void write_opening(std::string& out, const ManualSource& manual, const ManPageRequest& request,
+                   const PageHead& head) {
   out += ".\\\" The manual page of " + request.name +
          ", made by the build from the manual ORVUMAN carries\n"
          ".\\\" (viewer/manual/*.txt, its own sections from viewer/manual/pages/). Change the\n"
@@ -349,13 +361,46 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
   // Messages and file names are quoted as the programs print them: never hyphenated, and
   // words are spaced as written, a sentence's end too.
   out += ".nh\n.ad l\n.ss 12 0\n";
-  out += ".SH NAME\n" + roff_text(request.name) + " \\- " + roff_text(*summary) + "\n";
-  if (!synopsis.empty()) {
+  out += ".SH NAME\n" + roff_text(request.name) + " \\- " + roff_text(head.summary) + "\n";
+  if (!head.synopsis.empty()) {
     out += ".SH SYNOPSIS\n.nf\n";
-    for (const std::string& line : synopsis) out += roff_text(line) + "\n";
+    for (const std::string& line : head.synopsis) out += roff_text(line) + "\n";
     out += ".fi\n";
   }
+}
 
+// SEE ALSO: each page's name in bold, its section after it.
+void write_see_also(std::string& out, const std::vector<std::string>& see_also) {
+  if (see_also.empty()) return;
+  out += ".SH \"SEE ALSO\"\n";
+  for (std::size_t k = 0; k < see_also.size(); ++k) {
+    const std::string& ref = see_also[k];
+    const std::size_t open = ref.find('(');
+    const std::string name = ref.substr(0, open);
+    const std::string section = open == std::string::npos ? "" : ref.substr(open);
+    out += "\\fB" + roff_text(name) + "\\fR" + roff_text(section) +
+           (k + 1 < see_also.size() ? ",\n" : "\n");
+  }
+}
+
+}  // namespace
+
+ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request) {
+  ManPage page;
+  auto refuse = [&](const std::string& message) {
+    page.text.clear();
+    page.error = message;
+    return page;
+  };
+  if (request.name.empty()) return refuse("the page needs the name of its command");
+  std::string error;
+  const auto chosen = chosen_topics(manual, request, error);
+  if (!chosen) return refuse(error);
+  const auto head = page_head(request, error);
+  if (!head) return refuse(error);
+
+  std::string& out = page.text;
+  write_opening(out, manual, request, *head);
   if (request.sections) {
     TopicWriter writer(out, /*tagged=*/true);
     for (const TopicRange& range : topic_ranges(*request.sections, "DESCRIPTION")) {
@@ -363,19 +408,8 @@ ManPage make_man_page(const ManualSource& manual, const ManPageRequest& request)
     }
   }
   TopicWriter writer(out, /*tagged=*/false);
-  for (const TopicRange& range : chosen) writer.write(range.name, printed_lines(manual, range));
-
-  if (!request.see_also.empty()) {
-    out += ".SH \"SEE ALSO\"\n";
-    for (std::size_t k = 0; k < request.see_also.size(); ++k) {
-      const std::string& ref = request.see_also[k];
-      const std::size_t open = ref.find('(');
-      const std::string name = ref.substr(0, open);
-      const std::string section = open == std::string::npos ? "" : ref.substr(open);
-      out += "\\fB" + roff_text(name) + "\\fR" + roff_text(section) +
-             (k + 1 < request.see_also.size() ? ",\n" : "\n");
-    }
-  }
+  for (const TopicRange& range : *chosen) writer.write(range.name, printed_lines(manual, range));
+  write_see_also(out, request.see_also);
   return page;
 }
 
