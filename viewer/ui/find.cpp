@@ -78,6 +78,86 @@ void show_unsuccessful(Viewer& viewer, platform::Clock& clock, bool repeating, b
   clock.sleep(UNSUCCESSFUL_SECONDS);
 }
 
+// F's questions: the text, then the scope, which sets the range. False when the user did
+// not give them (Esc), and the search does not go on.
+bool ask_search(Viewer& viewer, FindState& state, PageUpdate& update) {
+  const DocumentStore& store = viewer.store();
+  PromptAnswer answer = viewer.prompt_line(TEXT_PROMPT, state.text);
+  state.text = std::move(answer.text);
+  // Enter from now on repeats this search, unless the text was not given.
+  update.repeat_on_enter = !answer.escaped;
+  if (answer.escaped) return false;
+  state.folded = platform::upper_letters(state.text);
+  std::optional<bool> global = ask_scope(viewer, state.global);
+  if (!global) return false;
+  state.global = *global;
+  if (state.global) {
+    state.range_start = 1;
+    state.range_end = store.line_count();
+  } else {
+    state.range_start = store.section_start_of(viewer.state().top);
+    state.range_end = store.section_end_of(viewer.state().top);
+  }
+  return true;
+}
+
+// How a search through the range ended.
+enum class SearchEnd { Found, NotFound, Stopped };
+
+struct SearchResult {
+  SearchEnd end = SearchEnd::NotFound;
+  int line = 0;        // the line that holds the text
+  std::size_t at = 0;  // where in the line's expansion, from 0
+  std::string text;    // the line's expansion, without emphasis
+};
+
+// How far the search has got through the range when it comes to line c, in the parentheses
+// of " Searching (    ) ".
+void show_progress(Viewer& viewer, const FindState& state, int c) {
+  const long long range_lines = std::max(1, state.range_end - state.range_start + 1);
+  const long long done = std::max(0, c - state.range_start);
+  const long long percent = std::min(100LL, (200 * done + range_lines) / (2 * range_lines));
+  viewer.put_key_line(pad_left(percent, 3) + "%", viewer.state().prompt_attr, KeyLineRest::Kept,
+                      PROGRESS_COLUMN);
+}
+
+// The search, line by line, with its progress on the key line; Esc stops it.
+SearchResult search_range(Viewer& viewer, const FindState& state, bool repeating) {
+  const DocumentStore& store = viewer.store();
+  // On the key line as it is after the questions: the terminal may have a new height by now.
+  viewer.put_key_line(SEARCHING, viewer.state().prompt_attr);
+  // A repeat goes on after the last match, but never before the range: a local search
+  // stays in its section also when the last match lay elsewhere (or there was none).
+  int c = repeating ? std::max(state.resume, state.range_start)
+                    : (state.global ? 1 : state.range_start);
+  bool first_round = repeating;
+  LineBuffer buffer;
+  SearchResult result;
+  for (; c <= state.range_end; ++c) {
+    if (!first_round && c % FIND_PROGRESS_LINES == 0) {
+      if (std::optional<platform::Key> key = viewer.screen().poll_key();
+          key && !key->extended() && key->code == KEY_ESC) {
+        result.end = SearchEnd::Stopped;
+        return result;
+      }
+      show_progress(viewer, state, c);
+    }
+    first_round = false;
+    const std::size_t n = store.expand_line(c, false, buffer);
+    // An empty text is found nowhere.
+    if (state.folded.empty()) continue;
+    result.text.assign(buffer.data(), n);
+    const std::size_t at = platform::upper_letters(result.text).find(state.folded);
+    if (at != std::string::npos) {
+      result.end = SearchEnd::Found;
+      result.line = c;
+      result.at = at;
+      return result;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string unsuccessful_message(bool repeating, bool global) {
@@ -89,73 +169,22 @@ std::string unsuccessful_message(bool repeating, bool global) {
 }
 
 PageUpdate find_text(Viewer& viewer, FindState& state, platform::Clock& clock, bool repeating) {
-  Screen& screen = viewer.screen();
-  const DocumentStore& store = viewer.store();
-  const std::uint8_t prompt = viewer.state().prompt_attr;
-
   PageUpdate update;
-  if (!repeating) {
-    PromptAnswer answer = viewer.prompt_line(TEXT_PROMPT, state.text);
-    state.text = std::move(answer.text);
-    // Enter from now on repeats this search, unless the text was not given.
-    update.repeat_on_enter = !answer.escaped;
-    if (answer.escaped) return update;
-    state.folded = platform::upper_letters(state.text);
-    std::optional<bool> global = ask_scope(viewer, state.global);
-    if (!global) return update;
-    state.global = *global;
-    if (state.global) {
-      state.range_start = 1;
-      state.range_end = store.line_count();
-    } else {
-      state.range_start = store.section_start_of(viewer.state().top);
-      state.range_end = store.section_end_of(viewer.state().top);
-    }
+  if (!repeating && !ask_search(viewer, state, update)) return update;
+  const SearchResult found = search_range(viewer, state, repeating);
+  if (found.end == SearchEnd::Stopped) {
+    // The page stays as it was.
+    update.redraw_text = true;
+    return update;
   }
-
-  // On the key line as it is after the questions: the terminal may have a new height by now.
-  viewer.put_key_line(SEARCHING, prompt);
-  // A repeat goes on after the last match, but never before the range: a local search
-  // stays in its section also when the last match lay elsewhere (or there was none).
-  int c = repeating ? std::max(state.resume, state.range_start)
-                    : (state.global ? 1 : state.range_start);
-  bool first_round = repeating;
-  const long long range_lines = std::max(1, state.range_end - state.range_start + 1);
-  LineBuffer buffer;
-  std::size_t found_at = std::string_view::npos;
-  std::string line_text;
-
-  while (c <= state.range_end) {
-    if (!first_round && c % FIND_PROGRESS_LINES == 0) {
-      if (std::optional<platform::Key> key = screen.poll_key();
-          key && !key->extended() && key->code == KEY_ESC) {
-        // Stopped: the page stays as it was.
-        update.redraw_text = true;
-        return update;
-      }
-      const long long done = std::max(0, c - state.range_start);
-      const long long percent = std::min(100LL, (200 * done + range_lines) / (2 * range_lines));
-      viewer.put_key_line(pad_left(percent, 3) + "%", prompt, KeyLineRest::Kept, PROGRESS_COLUMN);
-    }
-    first_round = false;
-    const std::size_t n = store.expand_line(c, false, buffer);
-    ++c;
-    // An empty text is found nowhere.
-    if (state.folded.empty()) continue;
-    line_text.assign(buffer.data(), n);
-    found_at = platform::upper_letters(line_text).find(state.folded);
-    if (found_at != std::string::npos) break;
-  }
-
-  if (found_at == std::string::npos) {
+  if (found.end == SearchEnd::NotFound) {
     show_unsuccessful(viewer, clock, repeating, state.global);
     return update;
   }
-
-  const int line = c - 1;
-  state.resume = c;
-  update.top = c > FOUND_ROW - 1 ? c - (FOUND_ROW - 1) : 1;
-  update.mark = TextMark{line, mark_column(viewer, line, line_text, found_at + 1),
+  const int next = found.line + 1;
+  state.resume = next;
+  update.top = next > FOUND_ROW - 1 ? next - (FOUND_ROW - 1) : 1;
+  update.mark = TextMark{found.line, mark_column(viewer, found.line, found.text, found.at + 1),
                          static_cast<int>(state.folded.size())};
   return update;
 }
