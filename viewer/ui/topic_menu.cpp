@@ -1,6 +1,7 @@
 #include "viewer/ui/topic_menu.h"
 
 #include <string>
+#include <utility>
 
 namespace orvuman {
 
@@ -75,65 +76,51 @@ void TopicMenu::draw() {
 }
 
 MenuChoice TopicMenu::run() {
-  Screen& screen = screen_;
-  DocumentStore& store = store_;
-  int& s = selection_;
   draw();
-
   MenuChoice choice;
   bool done = false;
   while (!done) {
-    std::optional<platform::Key> key = screen.get_key();
+    std::optional<platform::Key> key = screen_.get_key();
     if (!key) break;  // the keys ran out
-    draw_item(s, colours_.frame);
+    draw_item(selection_, colours_.frame);
     if (key->extended()) {
-      namespace scan = platform::scan;
-      switch (fold_key_code(key->scan)) {
-        case scan::UP:
-          s = move_selection(layout_, s, MenuMove::Up);
-          break;
-        case scan::DOWN:
-          s = move_selection(layout_, s, MenuMove::Down);
-          break;
-        case scan::LEFT:
-          s = move_selection(layout_, s, MenuMove::Left);
-          break;
-        case scan::RIGHT:
-          s = move_selection(layout_, s, MenuMove::Right);
-          break;
-        case scan::HOME:
-          s = move_selection(layout_, s, MenuMove::Home);
-          break;
-        case scan::END:
-          s = move_selection(layout_, s, MenuMove::End);
-          break;
-        default:
-          break;
-      }
+      move_by_key(fold_key_code(key->scan));
     } else {
-      switch (fold_key_code(key->code)) {
-        case 13:
-          if (int start = store.section_start(s); start > 0) choice.top = start;
-          choice.result = MenuResult::Accepted;
-          done = true;
-          break;
-        case 27:
-          choice.result = MenuResult::Cancelled;
-          done = true;
-          break;
-        case 'Q':
-          choice.result = MenuResult::Quit;
-          done = true;
-          break;
-        default:
-          break;
-      }
+      done = choose_by_key(fold_key_code(key->code), choice);
     }
-    draw_item(s, colours_.selection);
+    draw_item(selection_, colours_.selection);
   }
-  screen.cursor_hidden();
-  choice.selection = s;
+  screen_.cursor_hidden();
+  choice.selection = selection_;
   return choice;
+}
+
+void TopicMenu::move_by_key(std::uint8_t code) {
+  namespace scan = platform::scan;
+  static constexpr std::pair<std::uint8_t, MenuMove> MOVES[] = {
+      {scan::UP, MenuMove::Up},       {scan::DOWN, MenuMove::Down}, {scan::LEFT, MenuMove::Left},
+      {scan::RIGHT, MenuMove::Right}, {scan::HOME, MenuMove::Home}, {scan::END, MenuMove::End},
+  };
+  for (const auto& [key, move] : MOVES) {
+    if (code == key) selection_ = move_selection(layout_, selection_, move);
+  }
+}
+
+bool TopicMenu::choose_by_key(std::uint8_t code, MenuChoice& choice) {
+  switch (code) {
+    case 13:  // Enter
+      if (int start = store_.section_start(selection_); start > 0) choice.top = start;
+      choice.result = MenuResult::Accepted;
+      return true;
+    case 27:  // Esc
+      choice.result = MenuResult::Cancelled;
+      return true;
+    case 'Q':
+      choice.result = MenuResult::Quit;
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace orvuman

@@ -38,6 +38,10 @@ class TopicMenu {
 
  private:
   void draw_item(int item, std::uint8_t attr);
+  // The arrow keys, Home and End move the selection.
+  void move_by_key(std::uint8_t code);
+  // Enter, Esc and Q close the menu with their choice (true); other keys do nothing.
+  bool choose_by_key(std::uint8_t code, MenuChoice& choice);
 
   Screen& screen_;
   DocumentStore& store_;
