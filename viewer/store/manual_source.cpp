@@ -464,25 +464,32 @@ class Parser {
     if (name == "run") return add_line(run_line(value, fault), fault);
     if (name == "topic") return add_topic(value);
     if (name == "menu-title") {
-      if (m.menu_titles.size() == MAX_TITLE_LINES) {
-        return fail("at most 3 @menu-title lines fit in the topic menu");
-      }
-      const auto text = plain_string(value, "a menu title", TITLE_LINE_CAPACITY, fault);
-      if (!text) return fail(fault.message);
-      m.menu_titles.push_back(*text);
-      return true;
+      return add_listed(m.menu_titles, MAX_TITLE_LINES,
+                        "at most 3 @menu-title lines fit in the topic menu", "a menu title",
+                        TITLE_LINE_CAPACITY, value);
     }
     if (name == "info") {
-      if (m.info_lines.size() == MAX_INFO_LINES) {
-        return fail("at most 10 @info lines fit in the info window");
-      }
-      const auto text = plain_string(value, "an info line", INFO_LINE_CAPACITY, fault);
-      if (!text) return fail(fault.message);
-      m.info_lines.push_back(*text);
-      return true;
+      return add_listed(m.info_lines, MAX_INFO_LINES,
+                        "at most 10 @info lines fit in the info window", "an info line",
+                        INFO_LINE_CAPACITY, value);
     }
+    return read_setting(name, value);
+  }
 
-    // The settings, given once each.
+  // A line of a list the header keeps (the menu titles, the info lines), at most `most` of
+  // them.
+  bool add_listed(std::vector<std::string>& list, std::size_t most, const char* too_many,
+                  const std::string& what, std::size_t capacity, const std::u32string& value) {
+    if (list.size() == most) return fail(too_many);
+    Fault fault;
+    const auto text = plain_string(value, what, capacity, fault);
+    if (!text) return fail(fault.message);
+    list.push_back(*text);
+    return true;
+  }
+
+  // The settings, given once each.
+  bool read_setting(const std::string& name, const std::u32string& value) {
     static const char* const SETTINGS[] = {"title",  "menu-style",     "scheme",
                                            "margin", "output-options", "phrases"};
     bool known = false;
@@ -495,8 +502,13 @@ class Parser {
                   std::to_string(first->second.line) + ")");
     }
     settings_[name] = Place{file_, line_};
+    return take_setting(name, value);
+  }
 
+  bool take_setting(const std::string& name, const std::u32string& value) {
+    ManualSource& m = result_.manual;
     if (name == "title") {
+      Fault fault;
       const auto text = plain_string(value, "the title", TITLE_CAPACITY, fault);
       if (!text) return fail(fault.message);
       m.title = *text;
