@@ -833,7 +833,7 @@ std::vector<UnkeptFile> DiskFileSystem::commit() {
   batch.commit(system_target_disk());
   std::vector<UnkeptFile> unkept;
   for (auto& [dir, in_folder] : state_->created) {
-    State::Folder& folder = in_folder;  // a name the lambda below can take
+    State::Folder& folder = in_folder;                         // a name the lambda below can take
     std::vector<std::pair<std::string, std::string>> renamed;  // temporary, name ("" gone)
     bool clashed = false;
     std::erase_if(folder.waiting, [&](const State::Waiting& w) {
