@@ -352,6 +352,31 @@ TEST(StudentReport, WithoutFormFeedsNothingIsPaddedOrEnded) {
   EXPECT_EQ(r.totals.no_score_marks, 1);
 }
 
+TEST(StudentReport, LineEndsInADamagedFilesTextsAreBlanks) {
+  // Three students still (a name is known by its bytes), each on a line of its own.
+  Report r({"<FF0>", "<SN>", "<HRM>", "<COURSE DESCRIPTIONS>"},
+           {named("ART", "Art\rand\ncrafts\r\n",
+                  {{"Ann\nLee", 60, 0, "A\r\n", "1\n2"}, {"Ann\rLee", 70}, {"Ann Lee", 80}})});
+  ASSERT_EQ(r.tables.students.size(), 3u);
+  const std::string out = r.write();
+  std::size_t lines = 0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out[k] == '\r') {
+      EXPECT_EQ(out.substr(k, 2), "\r\n") << k;
+    } else if (out[k] == '\n') {
+      EXPECT_EQ(out.substr(k - 1, 2), "\r\n") << k;
+      ++lines;
+    }
+  }
+  EXPECT_EQ(lines, 3 * 13u);  // as many as without the line ends
+  EXPECT_NE(out.find("       Ann Lee                    HR: A                 ID: 1 2\r\n"),
+            std::string::npos);
+  EXPECT_NE(
+      out.find("       Ann Lee                    HR: ____________      ID: ____________\r\n"),
+      std::string::npos);
+  EXPECT_NE(out.find("       ART        60         Art and crafts\r\n"), std::string::npos);
+}
+
 TEST(StudentReport, GradeFields) {
   SetUpData s = example_set_up();
   ReportOptions plain, coded;
