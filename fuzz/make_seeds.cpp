@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_pieces.h"
 #include "viewer/store/document_store.h"
 #include "viewer/store/embedded_manual.h"
 
@@ -240,6 +241,40 @@ int report_config_seeds(const fs::path& dir, const fs::path& samples) {
   return written;
 }
 
+// A seed of the final report: the choices byte, then the course files between separators.
+std::string report_seed(unsigned choices, const std::vector<std::string>& courses) {
+  std::string seed(1, static_cast<char>(choices));
+  for (std::size_t k = 0; k < courses.size(); ++k) {
+    if (k > 0) seed += fuzzing::PIECE_SEPARATOR;
+    seed += courses[k];
+  }
+  return seed;
+}
+
+int final_report_seeds(const fs::path& dir, const fs::path& samples) {
+  // The choices: 1 one report file with printer codes, 2 an earlier REPORT01.FIN, 4 and 8
+  // the answers piped in (Y, many Y, N), 16 << k the k-th file of the Plus edition.
+  constexpr unsigned ONE_FILE = 1, EARLIER = 2, YES = 4, YESES = 8, NO = 12;
+  const auto plus = [](int k) { return 16u << k; };
+  const auto course = [&](const char* name) { return read_bytes(samples / name); };
+  const std::string math = course("MATH1G1.ORX"), english = course("ENG-2G2.ORX");
+  const std::string chemistry = course("CHE-3A1!.ORX"), gym = course("PHE-2O1.ORX");
+  const std::string biology = course("BIO-3U1.ORP"), old = course("FRE-1D1.ORX");
+  if (math.empty()) return 0;
+  int written = 0;
+  written += write_seed(dir, "four-base-courses", report_seed(0, {chemistry, english, math, gym}));
+  written += write_seed(dir, "base-and-plus", report_seed(plus(1), {english, biology, math}));
+  written += write_seed(dir, "one-file-printer-codes", report_seed(ONE_FILE, {math, english}));
+  written += write_seed(dir, "replace-earlier-report", report_seed(EARLIER | YES, {math, gym}));
+  written += write_seed(dir, "keep-earlier-report", report_seed(EARLIER | NO, {math, gym}));
+  written += write_seed(dir, "older-file-skipped", report_seed(YESES, {old, math, english}));
+  written += write_seed(dir, "older-file-stops", report_seed(NO, {old, math}));
+  written += write_seed(dir, "one-course", report_seed(0, {chemistry}));
+  written += write_seed(dir, "same-course-twice", report_seed(ONE_FILE, {math, math, math, math}));
+  written += write_seed(dir, "no-students", report_seed(0, {with_header_line(math, 5, "0")}));
+  return written;
+}
+
 int set_up_file_seeds(const fs::path& dir, const fs::path& samples) {
   int written = 0;
   const std::string set_up = read_bytes(samples / "SET_UP.ORV");
@@ -274,6 +309,7 @@ int main(int argc, char** argv) {
       {"set_up_file", set_up_file_seeds(corpus / "set_up_file", samples)},
       {"roster_reader", roster_reader_seeds(corpus / "roster_reader", samples)},
       {"report_config", report_config_seeds(corpus / "report_config", samples)},
+      {"final_report", final_report_seeds(corpus / "final_report", samples)},
   };
   for (const Made& m : made) std::printf("%-14s %d seeds\n", m.target, m.seeds);
   return 0;
