@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -275,6 +276,91 @@ int final_report_seeds(const fs::path& dir, const fs::path& samples) {
   return written;
 }
 
+// A seed of a whole run: the choices byte and the arguments, the keys piped in, then the
+// files (path, LF, bytes) and folders (path alone), between separators.
+struct RunSeed {
+  unsigned choices = 0;
+  std::vector<std::string> args;
+  std::string keys;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> folders;
+};
+
+std::string run_seed(const RunSeed& run) {
+  const std::string separator(fuzzing::PIECE_SEPARATOR);
+  std::string seed(1, static_cast<char>(run.choices));
+  for (std::size_t k = 0; k < run.args.size(); ++k) seed += (k > 0 ? "\n" : "") + run.args[k];
+  seed += separator + run.keys;
+  for (const auto& [path, bytes] : run.files) seed += separator + path + "\n" + bytes;
+  for (const std::string& folder : run.folders) seed += separator + folder;
+  return seed;
+}
+
+int whole_run_seeds(const fs::path& dir, const fs::path& samples) {
+  // The choices: at a terminal, the shell expands the arguments, the disk.
+  constexpr unsigned TERMINAL = 1, SHELL = 2, LITTLE_ROOM = 4, FULL_SOON = 12;
+  std::map<std::string, std::string> sample;
+  for (const char* name :
+       {"MATH1G1.ORX", "ENG-2G2.ORX", "CHE-3A1!.ORX", "PHE-2O1.ORX", "FRE-1D1.ORX", "BIO-3U1.ORP",
+        "LAW-4M1.ORP", "DRA-1O1.ROS", "MUS-2A1.ROS", "SET_UP.ORV", "REPORT.CFG"})
+    sample[name] = read_bytes(samples / name);
+  if (sample["MATH1G1.ORX"].empty()) return 0;
+  const auto file = [&](const char* name) {
+    return std::make_pair(std::string(name), sample[name]);
+  };
+  const auto math = file("MATH1G1.ORX"), english = file("ENG-2G2.ORX"), set_up = file("SET_UP.ORV");
+  const auto biology = file("BIO-3U1.ORP"), config = file("REPORT.CFG");
+  const std::string math_template =
+      with_header_line(with_header_line(sample["MATH1G1.ORX"], 5, "0"), 7, "0");
+  const std::pair<const char*, RunSeed> runs[] = {
+      {"asc-export", {0, {"*.ORX", "a"}, "", {math, english, set_up}, {}}},
+      {"shell-expanded-raw", {SHELL, {"*.ORX", "r"}, "", {math, file("PHE-2O1.ORX"), set_up}, {}}},
+      {"named-files-sdf",
+       {0, {"MATH1G1.ORX", "CHE-3A1!.ORX", "s"}, "", {math, file("CHE-3A1!.ORX"), set_up}, {}}},
+      {"dos-command-tail", {0, {"*.ORX a"}, "", {english, set_up}, {}}},
+      {"menu-dbf", {0, {"*.ORX"}, "d", {math, set_up}, {}}},
+      {"menu-unknown-key", {0, {"*.*"}, "z", {english}, {}}},
+      {"base-to-plus", {0, {"*.ORX", "p"}, "YY", {english, file("FRE-1D1.ORX")}, {}}},
+      {"plus-to-base", {0, {"*.ORP", "x"}, "YY", {biology, file("LAW-4M1.ORP")}, {}}},
+      {"template", {0, {"MATH1G1.ORX", "t"}, "", {math}, {}}},
+      {"roster-import",
+       {0,
+        {"*.ROS", "x"},
+        "Y",
+        {file("DRA-1O1.ROS"), file("MUS-2A1.ROS"), {"MUS-2A1.ORX", math_template}},
+        {}}},
+      {"roster-export", {0, {"*.ORX", "c"}, "", {math, english}, {}}},
+      {"roster-export-exists",
+       {0, {"*.ORX", "e"}, "Y", {math, {"MATH1G1.ROS", "Old, Roster\r\n"}}, {}}},
+      {"teacher-name-typed", {0, {"*.ORX", "a"}, "Ms. Wong\r", {math}, {}}},
+      {"existing-target",
+       {0, {"MATH1G1.ORX", "a"}, "Y", {math, {"MATH1G1.ASC", "old\r\n"}, set_up}, {}}},
+      {"folder",
+       {0, {"MARKS", "e"}, "", {{"MARKS/MATH1G1.ORX", sample["MATH1G1.ORX"]}}, {"MARKS/OLD"}}},
+      {"parent-shorthand", {0, {"../MATH1G1.ORX", "a"}, "", {math}, {}}},
+      {"no-match", {0, {"*.ORP", "a"}, "x", {math, {"README.TXT", "notes\r\n"}}, {"DOCS"}}},
+      {"final-report",
+       {0,
+        {"*.OR?", "f"},
+        "Y",
+        {math, english, biology, set_up, config, {"REPORT01.FIN", "old\r\n"}},
+        {}}},
+      {"final-report-shell",
+       {SHELL, {"*.OR?", "f"}, "", {math, file("CHE-3A1!.ORX"), set_up, config}, {}}},
+      {"same-class-name",
+       {0, {"*.OR?", "f"}, "", {math, {"MATH1G1.ORP", sample["BIO-3U1.ORP"]}, set_up, config}, {}}},
+      {"mixed-kinds", {SHELL, {"*.ORP", "*.ROS", "x"}, "", {biology, file("DRA-1O1.ROS")}, {}}},
+      {"terminal-interrupt", {TERMINAL, {"*.ORX", "p"}, "\x03", {english}, {}}},
+      {"terminal-menu-name", {TERMINAL, {"*.ORX"}, "aKim\r", {math, english}, {}}},
+      {"disk-full", {FULL_SOON, {"*.ORX", "r"}, "YN", {math, english, set_up}, {}}},
+      {"little-room", {LITTLE_ROOM, {"*.ORX", "p"}, "Y", {math}, {}}},
+      {"help", {0, {}, "", {math}, {}}},
+  };
+  int written = 0;
+  for (const auto& [name, run] : runs) written += write_seed(dir, name, run_seed(run));
+  return written;
+}
+
 int set_up_file_seeds(const fs::path& dir, const fs::path& samples) {
   int written = 0;
   const std::string set_up = read_bytes(samples / "SET_UP.ORV");
@@ -310,6 +396,7 @@ int main(int argc, char** argv) {
       {"roster_reader", roster_reader_seeds(corpus / "roster_reader", samples)},
       {"report_config", report_config_seeds(corpus / "report_config", samples)},
       {"final_report", final_report_seeds(corpus / "final_report", samples)},
+      {"whole_run", whole_run_seeds(corpus / "whole_run", samples)},
   };
   for (const Made& m : made) std::printf("%-14s %d seeds\n", m.target, m.seeds);
   return 0;
