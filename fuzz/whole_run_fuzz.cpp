@@ -2,10 +2,10 @@
 // stages: the arguments (as typed, or as a shell expands their wild cards), the files and
 // folders in the folder, and the keys piped in all come from the input.
 //
-// An input is sections separated by fuzzing::PIECE_SEPARATOR. The first is a byte of
-// choices and then the arguments, one per line (LF). The second is the bytes piped in as
-// keys. Each further section is a file, its path on the first line and its bytes after it,
-// or a folder when it holds no line end. The choices: bit 0 the keys are typed at a terminal
+// An input is a byte of choices, then sections separated by fuzzing::PIECE_SEPARATOR. The
+// first section is the arguments, one per line (LF); the second the bytes piped in as keys;
+// each further section a file, its path on the first line and its bytes after it, or a
+// folder when it holds no line end. The choices: bit 0 the keys are typed at a terminal
 // (one at a time, each a second after the one before) rather than piped; bit 1 a shell
 // expands the arguments' wild cards first (the matching paths in order, or the argument as
 // it is when none matches); bits 2-3 the disk: roomy, 60K free, full after 20,000 or after
@@ -128,9 +128,9 @@ int run(const std::vector<std::string>& args, Console& console, platform::FileSy
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const unsigned choices = data[0];
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string_view> sections = fuzzing::pieces_of(bytes, 2 + MOST_FILES);
-  const unsigned choices = static_cast<unsigned char>(sections[0][0]);
   const bool terminal = choices & 1;
 
   platform::MemoryFileSystem files;
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& path : files.all_paths()) before[path] = *files.contents(path);
 
   std::vector<std::string> args;
-  for (std::string_view arg : fuzzing::pieces_of(sections[0].substr(1), MOST_ARGUMENTS, "\n"))
+  for (std::string_view arg : fuzzing::pieces_of(sections[0], MOST_ARGUMENTS, "\n"))
     args.emplace_back(arg);
   if (args.size() == 1 && args[0].empty()) args.clear();
   if (choices & 2) args = expanded(args, files.all_paths());
