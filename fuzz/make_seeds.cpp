@@ -273,6 +273,17 @@ int final_report_seeds(const fs::path& dir, const fs::path& samples) {
   written += write_seed(dir, "one-course", report_seed(0, {chemistry}));
   written += write_seed(dir, "same-course-twice", report_seed(ONE_FILE, {math, math, math, math}));
   written += write_seed(dir, "no-students", report_seed(0, {with_header_line(math, 5, "0")}));
+  // More than a hundred students, so that a second report file is written: the four
+  // Plus-edition samples, each with names of its own (", " becomes ",Q", ",R", ...).
+  std::vector<std::string> schools;
+  for (const char* name : {"BIO-3U1.ORP", "GEOG101.ORP", "LAW-4M1.ORP", "PHYS-4U1.ORP"}) {
+    std::string bytes = course(name);
+    for (std::size_t at = bytes.find(", "); at != std::string::npos; at = bytes.find(", ", at))
+      bytes[at + 1] = static_cast<char>('Q' + schools.size());
+    schools.push_back(bytes);
+  }
+  written += write_seed(dir, "over-a-hundred-students",
+                        report_seed(plus(0) | plus(1) | plus(2) | plus(3), schools));
   return written;
 }
 
