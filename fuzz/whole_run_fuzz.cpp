@@ -62,6 +62,15 @@ std::string suffix_of(const std::string& path) {
   return dot == std::string::npos ? "" : platform::dos_upper(name.substr(dot));
 }
 
+// Whether the in-memory disk gives the file of `path` back under the name it lists it by
+// (a name that is no name of this system it may not).
+bool holds_name(const std::string& path) {
+  platform::MemoryFileSystem probe;
+  probe.add_file(path, "");
+  const std::vector<std::string> listed = probe.all_paths();
+  return listed.size() == 1 && probe.contents(listed[0]).has_value();
+}
+
 // What the run may change of a file that was there: a report file, which it asks before
 // replacing, and a course file that a roster of its name in its folder fills.
 bool may_change(const std::string& path, const std::map<std::string, std::string>& before) {
@@ -139,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t line_end = section.find('\n');
     const std::string path(section.substr(0, line_end));
     // (The in-memory disk names its temporary files so; a file of such a name is its own.)
-    if (path.empty() || fuzzing::is_temporary(path)) continue;
+    if (path.empty() || fuzzing::is_temporary(path) || !holds_name(path)) continue;
     if (line_end == std::string_view::npos) {
       files.add_directory(path);
     } else {
