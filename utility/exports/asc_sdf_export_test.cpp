@@ -51,6 +51,26 @@ TEST(AscSdfExport, OneRecordPerOnlineStudentThenTheEndByte) {
   }
 }
 
+// The export's lines are the records' ASC lines, whatever the texts hold: quotation marks,
+// line ends of a damaged file, numbers of every sign.
+TEST(AscSdfExport, EachLineIsItsStudentsRecord) {
+  CourseData course = fixtures::small_course(Edition::Base);
+  course.school_name = "The \"Lakeview\"\r\nCollegiate";
+  course.course_description = "Art, \"Crafts\"\n";
+  auto* first = course.edit_student(1);
+  first->student_name = "O\"Neil, \"Pat\"";
+  first->student_number = "12\r\n34";
+  first->homeroom = "\n";
+  first->student_average = -1;
+  first->absences = -32768;
+  course.edit_student(2)->lates = 32767;
+  std::string expected;
+  for (int slot = 1; slot <= course.students_online; ++slot)
+    expected += format_asc_record(build_export_record(course, slot, INFO));
+  expected += '\x1a';
+  EXPECT_EQ(asc_export_bytes(course, INFO), expected);
+}
+
 TEST(AscSdfExport, OneStudentAndNoTests) {
   CourseData course = blank_course(Edition::Base);
   course.students_online = 1;
