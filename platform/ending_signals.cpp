@@ -3,8 +3,6 @@
 #include <errno.h>
 #include <signal.h>
 
-#include <cstring>
-
 namespace platform {
 namespace {
 
@@ -105,17 +103,12 @@ void install_ending_signal_handlers() {
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {
-  static_assert(sizeof(sigset_t) <= sizeof saved_);
   const sigset_t set = ending_set();
-  sigset_t old;
-  sigprocmask(SIG_BLOCK, &set, &old);
-  std::memcpy(saved_, &old, sizeof old);
+  sigprocmask(SIG_BLOCK, &set, &saved_);
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {
-  sigset_t old;
-  std::memcpy(&old, saved_, sizeof old);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigprocmask(SIG_SETMASK, &saved_, nullptr);
 }
 
 }  // namespace platform

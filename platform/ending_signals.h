@@ -8,6 +8,8 @@
 // started with ignored (as under nohup) stays ignored.
 #pragma once
 
+#include <signal.h>
+
 namespace platform {
 
 enum class Ending {
@@ -38,7 +40,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
  private:
-  unsigned char saved_[256];  // the signal mask before (a sigset_t)
+  sigset_t saved_;  // the signal mask before
 };
 
 }  // namespace platform

@@ -32,7 +32,6 @@ struct TargetBatch::Slot {
   volatile sig_atomic_t refused;
   volatile sig_atomic_t fate;
   volatile sig_atomic_t temporary_left;
-  volatile sig_atomic_t error;
 };
 
 // The slots, in blocks that are added as the run needs them and never taken away while the
@@ -115,7 +114,6 @@ int TargetBatch::hold(int folder, std::string_view temporary, std::string_view n
       slot.refused = 0;
       slot.fate = static_cast<sig_atomic_t>(TargetFate::Waiting);
       slot.temporary_left = 0;
-      slot.error = 0;
       // Taken only once the names are all there: a handler never sees half of them.
       slot.state = SLOT_WRITING;
       first_free_ = number + 1;
@@ -139,7 +137,6 @@ int TargetBatch::abandon(int slot, TargetDisk& disk) {
     freed(slot);
     return 0;
   }
-  s->error = error;
   return error;
 }
 
@@ -164,7 +161,7 @@ bool TargetBatch::is_complete(int slot) const {
 TargetBatch::Fate TargetBatch::take_fate(int slot) {
   Slot* s = at(slot);
   if (!s || s->state != SLOT_SETTLED) return {};
-  Fate fate{static_cast<TargetFate>(s->fate), s->temporary_left != 0, s->error};
+  Fate fate{static_cast<TargetFate>(s->fate), s->temporary_left != 0};
   freed(slot);
   return fate;
 }
@@ -240,10 +237,9 @@ class FolderFlushes {
 
 }  // namespace
 
-void TargetBatch::settle(Slot& s, TargetFate fate, bool left, int error) {
+void TargetBatch::settle(Slot& s, TargetFate fate, bool left) {
   s.fate = static_cast<sig_atomic_t>(fate);
   s.temporary_left = left;
-  s.error = error;
   s.state = SLOT_SETTLED;
 }
 
@@ -256,7 +252,7 @@ void TargetBatch::commit(TargetDisk& disk, bool writing_too) {
   // The files that must go.
   each([&](Slot& s) {
     if (s.state == SLOT_ABANDONED || (writing_too && s.state == SLOT_WRITING))
-      settle(s, TargetFate::Abandoned, delete_file(s), s.error);
+      settle(s, TargetFate::Abandoned, delete_file(s));
   });
   // No target is named before its data is on the disk. When the flush of its file system
   // reports a failure, each file is flushed by itself to find the ones the disk did not keep.
@@ -266,11 +262,11 @@ void TargetBatch::commit(TargetDisk& disk, bool writing_too) {
     if (s.state != SLOT_COMPLETE) return;
     if (s.refused) return settle(s, TargetFate::NameTaken, delete_file(s));
     const bool kept = data.flushed(s.folder) || disk.flush_file(s.folder, s.temporary) == 0;
-    if (!kept) return settle(s, TargetFate::NotKept, delete_file(s), EIO);
+    if (!kept) return settle(s, TargetFate::NotKept, delete_file(s));
     bool second_name_left = false;
     const int error = disk.give_name(s.folder, s.temporary, s.name, s.replaces, second_name_left);
     if (error == EEXIST) return settle(s, TargetFate::NameTaken, delete_file(s));
-    if (error != 0) return settle(s, TargetFate::NotKept, delete_file(s), error);
+    if (error != 0) return settle(s, TargetFate::NotKept, delete_file(s));
     const bool sure = names.note(s.folder);
     settle(s, sure ? TargetFate::Named : TargetFate::NameUnsure, second_name_left);
   });

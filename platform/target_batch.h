@@ -108,7 +108,6 @@ class TargetBatch {
   struct Fate {
     TargetFate fate = TargetFate::Waiting;
     bool temporary_left = false;
-    int error = 0;
   };
   Fate take_fate(int slot);
   bool is_complete(int slot) const;
@@ -119,9 +118,8 @@ class TargetBatch {
   Slot* at(int slot) const;
   template <typename Visit>
   void each(Visit visit);
-  // The commit is through with `s`: its fate, whether a temporary file of it was left, and
-  // the error behind it.
-  static void settle(Slot& s, TargetFate fate, bool left, int error = 0);
+  // The commit is through with `s`: its fate, and whether a temporary file of it was left.
+  static void settle(Slot& s, TargetFate fate, bool left);
 
   // The slot `slot` is free again.
   void freed(int slot);
