@@ -22,6 +22,13 @@ std::string_view blanks(std::size_t n) {
 // A number right-justified in 3 columns, appended to `out`. A number too wide for them is
 // shown whole (its line then runs one column longer) rather than cut to its last digits.
 void append_right_in_3(std::string& out, int value) {
+  if (0 <= value && value < 1000) {  // nearly every mark and count: three columns, made here
+    char field[3] = {' ', ' ', static_cast<char>('0' + value % 10)};
+    if (value >= 10) field[1] = static_cast<char>('0' + value / 10 % 10);
+    if (value >= 100) field[0] = static_cast<char>('0' + value / 100);
+    out.append(field, sizeof field);
+    return;
+  }
   char digits[16];
   const auto length =
       static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
@@ -130,42 +137,6 @@ PagePlanResult plan_pages(const ReportOptions& o, SetUpData& set_up, int max_slo
   return result;
 }
 
-ReportPageWriter::ReportPageWriter(const ReportOptions& options, const SetUpData& set_up,
-                                   const PagePlan& plan, ReportTables& tables, ReportTotals& totals)
-    : o_(options),
-      set_up_(set_up),
-      plan_(plan),
-      tables_(tables),
-      totals_(totals),
-      fill_(options.printer_codes_enabled ? ' ' : '_') {}
-
-std::string ReportPageWriter::ruled_blank(int width) const {
-  return set_up_.underline_on() + std::string(static_cast<std::size_t>(width), fill_) +
-         set_up_.underline_off();
-}
-
-std::string ReportPageWriter::grade_field(int mark, bool raised) const {
-  if (!raised) {
-    std::string field;
-    append_right_in_3(field, mark);
-    field += "  ";
-    return field;
-  }
-  std::string t = number(mark);
-  const bool plain = !o_.printer_codes_enabled;
-  if (plain && mark < 100) t += "_";
-  const std::size_t blanks = t.size() < 3 ? 3 - t.size() : 0;
-  return std::string(blanks, ' ') + set_up_.underline_on() + t + set_up_.underline_off() +
-         (plain ? "_ " : "  ");
-}
-
-RaisedMark ReportPageWriter::printed_mark(int mark, bool raise, std::int32_t& raised_count) const {
-  if (!raise || o_.raised_pass_interval == 0) return {mark, false};
-  const RaisedMark r = raise_mark(mark, set_up_.pass_mark, o_.raised_pass_interval);
-  if (r.mark != mark && mark < set_up_.pass_mark) ++raised_count;
-  return r;
-}
-
 // The lines of one report as they are written, counted so that the report can be filled
 // out to its planned length.
 class ReportPageWriter::Lines {
@@ -197,6 +168,21 @@ class ReportPageWriter::Lines {
     out_ += "\r\n";
     ++count_;
   }
+  // A line whose own parts hold its indent, closed by `end`, which holds its line end.
+  std::string& start_bare() { return out_; }
+  void end_with(std::string_view end) {
+    out_ += end;
+    ++count_;
+  }
+  // `n` empty lines.
+  void empty(int n) {
+    for (; n > 0; --n) empty();
+  }
+  // Lines made once for every report.
+  void add(const Block& block) {
+    out_ += block.text;
+    count_ += block.lines;
+  }
   int count() const { return count_; }
   // Text that is no line of the report (the page end).
   void append(std::string_view text) { out_ += text; }
@@ -206,68 +192,115 @@ class ReportPageWriter::Lines {
   int count_ = 0;
 };
 
-std::string ReportPageWriter::letter_field(int mark, const char* none) const {
-  const LetterGrade* grade = letter_grade_of(mark, set_up_.letter_grades);
-  return grade ? pad_right(grade->symbol, 2) + " " : none;
+ReportPageWriter::ReportPageWriter(const ReportOptions& options, const SetUpData& set_up,
+                                   const PagePlan& plan, ReportTables& tables, ReportTotals& totals)
+    : o_(options),
+      set_up_(set_up),
+      plan_(plan),
+      tables_(tables),
+      totals_(totals),
+      fill_(options.printer_codes_enabled ? ' ' : '_') {
+  const auto block = [](auto&& write) {
+    Block made;
+    Lines lines(made.text);
+    write(lines);
+    made.lines = lines.count();
+    return made;
+  };
+  header_ = block([&](Lines& lines) { write_header(lines); });
+  above_courses_ = block([&](Lines& lines) { write_titles(lines); });
+  below_overall_ = block([&](Lines& lines) { write_symbols(lines); });
+  for (const CommentKind kind : {PASS_COMMENT, FAIL_COMMENT, BLANK_COMMENT}) {
+    closing_[kind] = block([&](Lines& lines) {
+      write_comments(kind, lines);
+      write_signatures(lines);
+    });
+  }
+  footers_ = block([&](Lines& lines) {
+    for (const std::string& footer : o_.footer_lines) lines.indented({centred(footer, 2), footer});
+    lines.empty();
+  });
+
+  // The overall line, but for the average's own fields.
+  totals_head_ = INDENT + (o_.overall_average ? "OVERALL%  " : std::string(22, ' '));
+  if (o_.overall_average) totals_tail_ = "    ";
+  totals_tail_ += o_.total_credits ? "TOTAL CREDITS: " + ruled_blank(3) : std::string(18, ' ');
+  if (!o_.absences_by_course) totals_tail_ += "   ABSENCES: " + ruled_blank(3);
+  totals_tail_ += "\r\n";
+
+  // A course line's parts that are the course's: its name, and its description as the report
+  // shows it (a CR or an LF of a damaged course file as a blank).
+  for (const ReportCourse& course : tables_.courses) {
+    course_heads_.push_back(INDENT + course.course_name + "  ");
+    std::string& tail = course_tails_.emplace_back();
+    if (o_.course_descriptions) append_on_one_line(tail, trimmed(course.description));
+    tail += "\r\n";
+  }
+
+  // The letter fields of the marks a report prints most, from 0 to well past 100.
+  if (o_.letter_grades_shown) {
+    constexpr int MOST_MARKS = 256;
+    for (int mark = 0; mark < MOST_MARKS; ++mark) {
+      const LetterGrade* grade = letter_grade_of(mark, set_up_.letter_grades);
+      letter_fields_.push_back(grade ? pad_right(grade->symbol, 2) + " " : std::string());
+    }
+  }
 }
 
-ReportPageWriter::StudentMarks ReportPageWriter::work_out_marks(int s) {
-  const ReportStudent& student = tables_.students[static_cast<std::size_t>(s)];
-  const int pass = set_up_.pass_mark;
-  StudentMarks marks;
-  std::int32_t overall_total = 0;
-  int overall_count = 0;
-  for (const CourseSlot& slot : student.slots) {
-    PrintedMark& shown = marks.courses.emplace_back();
-    if (slot.mark == -1) {
-      shown.grade = "  *  ";
-      if (o_.letter_grades_shown) shown.letter = "*  ";
-      ++totals_.no_score_marks;
-      continue;
-    }
-    const RaisedMark printed =
-        printed_mark(o_.clip_course_marks ? std::min<int>(slot.mark, 100) : slot.mark,
-                     o_.course_raised_pass, totals_.course_raised);
-    const int m = printed.mark;
-    if (0 <= m && m < pass) ++totals_.course_failures;
-    if (m >= 0 && o_.overall_average) {
-      overall_total += m;
-      ++overall_count;
-    }
-    shown.grade = grade_field(m, printed.raised);
-    if (o_.letter_grades_shown) shown.letter = letter_field(m, "   ");
-  }
+std::string ReportPageWriter::ruled_blank(int width) const {
+  return set_up_.underline_on() + std::string(static_cast<std::size_t>(width), fill_) +
+         set_up_.underline_off();
+}
 
-  // The overall average: the rounded mean of the course marks as printed.
-  if (!o_.overall_average) return marks;
-  if (overall_count == 0) {
-    tables_.overall[static_cast<std::size_t>(s)] = -1;
-    ++totals_.overall_no_score;
-    marks.overall.grade = "  *  ";
-    if (o_.letter_grades_shown) marks.overall.letter = "*  ";
-    return marks;
+std::string ReportPageWriter::grade_field(int mark, bool raised) const {
+  std::string field;
+  append_grade_field(field, mark, raised);
+  return field;
+}
+
+void ReportPageWriter::append_grade_field(std::string& out, int mark, bool raised) const {
+  if (!raised) {
+    append_right_in_3(out, mark);
+    out += "  ";
+    return;
   }
-  const int mean =
-      static_cast<int>(std::floor(static_cast<double>(overall_total) / overall_count + 0.5));
-  const RaisedMark printed = printed_mark(o_.clip_overall_average ? std::min(mean, 100) : mean,
-                                          o_.overall_raised_pass, totals_.year_raised);
-  const int m = printed.mark;
-  totals_.overall_sum += m;
-  if (m < pass) ++totals_.year_failures;
-  marks.shown_average = m;
-  tables_.overall[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(m);
-  marks.overall.grade = grade_field(m, printed.raised);
-  if (o_.letter_grades_shown) marks.overall.letter = letter_field(m, "*  ");
-  return marks;
+  std::string t = number(mark);
+  const bool plain = !o_.printer_codes_enabled;
+  if (plain && mark < 100) t += "_";
+  if (t.size() < 3) out.append(3 - t.size(), ' ');
+  out += set_up_.underline_on();
+  out += t;
+  out += set_up_.underline_off();
+  out += plain ? "_ " : "  ";
+}
+
+void ReportPageWriter::append_letter_field(std::string& out, int mark,
+                                           std::string_view none) const {
+  if (mark >= 0 && static_cast<std::size_t>(mark) < letter_fields_.size()) {
+    const std::string& field = letter_fields_[static_cast<std::size_t>(mark)];
+    out += field.empty() ? none : std::string_view(field);
+    return;
+  }
+  const LetterGrade* grade = letter_grade_of(mark, set_up_.letter_grades);
+  if (!grade) {
+    out += none;
+    return;
+  }
+  append_padded_right(out, grade->symbol, 2);
+  out += ' ';
+}
+
+RaisedMark ReportPageWriter::printed_mark(int mark, bool raise, std::int32_t& raised_count) const {
+  if (!raise || o_.raised_pass_interval == 0) return {mark, false};
+  const RaisedMark r = raise_mark(mark, set_up_.pass_mark, o_.raised_pass_interval);
+  if (r.mark != mark && mark < set_up_.pass_mark) ++raised_count;
+  return r;
 }
 
 void ReportPageWriter::write_header(Lines& lines) const {
   // Room for the printer to take the page, then the header lines, the date on the first.
   const bool no_form_feeds = o_.page_mode == PageMode::NoFormFeeds;
-  if (!no_form_feeds) {
-    lines.empty();
-    lines.empty();
-  }
+  if (!no_form_feeds) lines.empty(2);
   lines.empty();
   for (std::size_t k = 0; k < o_.header_lines.size(); ++k) {
     const std::string& header = o_.header_lines[k];
@@ -283,9 +316,8 @@ void ReportPageWriter::write_header(Lines& lines) const {
 }
 
 void ReportPageWriter::write_student(const ReportStudent& student, Lines& lines) const {
-  // The student: name, homeroom and student number; then the titles under a rule. A CR or
-  // LF of a damaged course file is a blank here, as in the exports, so that every line of
-  // the report ends with CR LF.
+  // The student: name, homeroom and student number. A CR or LF of a damaged course file is a
+  // blank here, as in the exports, so that every line of the report ends with CR LF.
   std::string& name = lines.start();
   name += set_up_.name_on();
   append_on_one_line(name, student.name_key);
@@ -315,8 +347,11 @@ void ReportPageWriter::write_student(const ReportStudent& student, Lines& lines)
     }
   }
   lines.end();
-  lines.empty();
+}
 
+void ReportPageWriter::write_titles(Lines& lines) const {
+  // Under the student's line: the titles under a rule, and the head of the courses.
+  lines.empty();
   for (const std::string& title : o_.title_lines)
     lines.indented({centred(title, plan_.title_divisor), set_up_.enlarged_on(), title,
                     set_up_.enlarged_off()});
@@ -326,70 +361,119 @@ void ReportPageWriter::write_student(const ReportStudent& student, Lines& lines)
   rule += set_up_.underline_off();
   lines.end();
   lines.empty();
-}
-
-void ReportPageWriter::write_courses(const ReportStudent& student, const StudentMarks& marks,
-                                     Lines& lines) const {
   lines.indented({"COURSE   GRADE ", o_.letter_grades_shown ? "LG " : "   ",
                   o_.absences_by_course ? "ABS " : "    ",
                   o_.course_descriptions ? "COURSE_DESCRIPTION" : ""});
   lines.line(RULE);
-  for (std::size_t k = 0; k < student.slots.size(); ++k) {
-    const CourseSlot& slot = student.slots[k];
-    const ReportCourse& course = tables_.courses[static_cast<std::size_t>(slot.course - 1)];
-    std::string& line = lines.start();
-    line += course.course_name;
-    line += "  ";
-    line += marks.courses[k].grade;
-    line += marks.courses[k].letter;
+}
+
+ReportPageWriter::CourseSum ReportPageWriter::write_courses(const ReportStudent& student,
+                                                            Lines& lines) {
+  const int pass = set_up_.pass_mark;
+  CourseSum sum;
+  for (const CourseSlot& slot : student.slots) {
+    const auto c = static_cast<std::size_t>(slot.course - 1);
+    std::string& line = lines.start_bare();
+    line += course_heads_[c];
+    if (slot.mark == -1) {
+      line += "  *  ";
+      line += o_.letter_grades_shown ? "*  " : "   ";
+      ++totals_.no_score_marks;
+    } else {
+      const RaisedMark printed =
+          printed_mark(o_.clip_course_marks ? std::min<int>(slot.mark, 100) : slot.mark,
+                       o_.course_raised_pass, totals_.course_raised);
+      const int m = printed.mark;
+      if (0 <= m && m < pass) ++totals_.course_failures;
+      if (m >= 0 && o_.overall_average) {
+        sum.total += m;
+        ++sum.count;
+      }
+      append_grade_field(line, m, printed.raised);
+      if (o_.letter_grades_shown) {
+        append_letter_field(line, m, "   ");
+      } else {
+        line += "   ";
+      }
+    }
     if (o_.absences_by_course) {
       append_right_in_3(line, slot.absences);
       line += ' ';
     } else {
       line += "    ";
     }
-    if (o_.course_descriptions) append_on_one_line(line, trimmed(course.description));
-    lines.end();
+    lines.end_with(course_tails_[c]);
   }
+  return sum;
 }
 
-void ReportPageWriter::write_overall(const StudentMarks& marks, Lines& lines) const {
-  if (!o_.absences_by_course || o_.overall_average || o_.total_credits) {
-    lines.empty();
-    std::string totals = INDENT;
-    totals += o_.overall_average
-                  ? "OVERALL%  " + marks.overall.grade + marks.overall.letter + "    "
-                  : std::string(22, ' ');
-    totals += o_.total_credits ? "TOTAL CREDITS: " + ruled_blank(3) : std::string(18, ' ');
-    if (!o_.absences_by_course) totals += "   ABSENCES: " + ruled_blank(3);
-    lines.line(totals);
-  }
-  lines.line(RULE);
-
-  if (o_.explain_symbols) {
-    const int pass = set_up_.pass_mark;
-    if (o_.any_raised_pass()) {
-      const std::string u1 = o_.printer_codes_enabled ? set_up_.underline_on() : "_";
-      const std::string u2 = o_.printer_codes_enabled ? set_up_.underline_off() : "_";
-      lines.line(INDENT + "(* = No Score, " + u1 + number(pass) + u2 + " = Raised Pass, " + u1 +
-                 number(pass + 1) + u2 + " = True Pass + 1)");
+int ReportPageWriter::write_overall(int s, const CourseSum& sum, Lines& lines) {
+  // The overall average: the rounded mean of the course marks as printed.
+  int shown = -1;
+  std::string average_fields;
+  if (o_.overall_average) {
+    if (sum.count == 0) {
+      tables_.overall[static_cast<std::size_t>(s)] = -1;
+      ++totals_.overall_no_score;
+      average_fields = o_.letter_grades_shown ? "  *  *  " : "  *     ";
     } else {
-      lines.line(INDENT + "(* = No Score)");
+      const int mean =
+          static_cast<int>(std::floor(static_cast<double>(sum.total) / sum.count + 0.5));
+      const RaisedMark printed = printed_mark(o_.clip_overall_average ? std::min(mean, 100) : mean,
+                                              o_.overall_raised_pass, totals_.year_raised);
+      shown = printed.mark;
+      totals_.overall_sum += shown;
+      if (shown < set_up_.pass_mark) ++totals_.year_failures;
+      tables_.overall[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(shown);
+      append_grade_field(average_fields, shown, printed.raised);
+      if (o_.letter_grades_shown) {
+        append_letter_field(average_fields, shown, "*  ");
+      } else {
+        average_fields += "   ";
+      }
     }
   }
+  if (!o_.absences_by_course || o_.overall_average || o_.total_credits) {
+    lines.empty();
+    std::string& line = lines.start_bare();
+    line += totals_head_;
+    line += average_fields;
+    lines.end_with(totals_tail_);
+  }
+  lines.add(below_overall_);
+  return shown;
 }
 
-void ReportPageWriter::write_comments(const StudentMarks& marks, Lines& lines) const {
+void ReportPageWriter::write_symbols(Lines& lines) const {
+  lines.line(RULE);
+  if (!o_.explain_symbols) return;
+  const int pass = set_up_.pass_mark;
+  if (o_.any_raised_pass()) {
+    const std::string u1 = o_.printer_codes_enabled ? set_up_.underline_on() : "_";
+    const std::string u2 = o_.printer_codes_enabled ? set_up_.underline_off() : "_";
+    lines.line(INDENT + "(* = No Score, " + u1 + number(pass) + u2 + " = Raised Pass, " + u1 +
+               number(pass + 1) + u2 + " = True Pass + 1)");
+  } else {
+    lines.line(INDENT + "(* = No Score)");
+  }
+}
+
+ReportPageWriter::CommentKind ReportPageWriter::comment_of(int average) const {
   // The first comment line carries the pass or fail comment when there is one for the
   // student.
   const int pass = set_up_.pass_mark;
-  const int average = marks.shown_average;
+  if (o_.pass_comment && average >= pass) return PASS_COMMENT;
+  if (o_.fail_comment && 0 <= average && average < pass) return FAIL_COMMENT;
+  return BLANK_COMMENT;
+}
+
+void ReportPageWriter::write_comments(CommentKind first, Lines& lines) const {
   for (int k = 1; k <= o_.comment_lines; ++k) {
     lines.empty();
     std::string field;
-    if (k == 1 && o_.pass_comment && average >= pass) {
+    if (k == 1 && first == PASS_COMMENT) {
       field = set_up_.underline_on() + pad_right(o_.pass_text, 56) + set_up_.underline_off();
-    } else if (k == 1 && o_.fail_comment && 0 <= average && average < pass) {
+    } else if (k == 1 && first == FAIL_COMMENT) {
       field = set_up_.underline_on() + pad_right(o_.fail_text, 56) + set_up_.underline_off();
     } else {
       field = ruled_blank(56);
@@ -425,11 +509,8 @@ void ReportPageWriter::write_signatures(Lines& lines) const {
 void ReportPageWriter::end_report(bool last_of_file, Lines& lines) {
   // Filled out to the planned length, with the footers at its end.
   const int footers = static_cast<int>(o_.footer_lines.size());
-  if (plan_.lines_per_report > 0) {
-    while (lines.count() < plan_.lines_per_report - footers - 2) lines.empty();
-  }
-  for (const std::string& footer : o_.footer_lines) lines.indented({centred(footer, 2), footer});
-  lines.empty();
+  if (plan_.lines_per_report > 0) lines.empty(plan_.lines_per_report - footers - 2 - lines.count());
+  lines.add(footers_);
   if (plan_.reports_per_page > 1 && page_count_ + 1 != plan_.reports_per_page) {
     lines.indented({CUT_LINE});  // where to cut between two reports
   } else {
@@ -445,14 +526,13 @@ void ReportPageWriter::end_report(bool last_of_file, Lines& lines) {
 
 void ReportPageWriter::write_student_report(int s, bool last_of_file, std::string& out) {
   const ReportStudent& student = tables_.students[static_cast<std::size_t>(s)];
-  const StudentMarks marks = work_out_marks(s);
   Lines lines(out);
-  write_header(lines);
+  lines.add(header_);
   write_student(student, lines);
-  write_courses(student, marks, lines);
-  write_overall(marks, lines);
-  write_comments(marks, lines);
-  write_signatures(lines);
+  lines.add(above_courses_);
+  const CourseSum sum = write_courses(student, lines);
+  const int average = write_overall(s, sum, lines);
+  lines.add(closing_[comment_of(average)]);
   end_report(last_of_file, lines);
 }
 

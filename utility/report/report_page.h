@@ -72,6 +72,8 @@ struct ReportTotals {
 };
 
 // Writes the reports of the students, one after another, into the text of the report files.
+// Made once the tables hold every course and the pages are planned: what every report shows
+// alike is put together then, once.
 class ReportPageWriter {
  public:
   ReportPageWriter(const ReportOptions& options, const SetUpData& set_up, const PagePlan& plan,
@@ -92,34 +94,41 @@ class ReportPageWriter {
  private:
   class Lines;
 
-  // A mark's two fields as the report prints them.
-  struct PrintedMark {
-    std::string grade;           // grade_field, or "  *  " for no score
-    std::string letter = "   ";  // the letter grade's field, when letter grades are shown
+  // Text that every report holds the same, made once for the run, and the lines it takes.
+  struct Block {
+    std::string text;
+    int lines = 0;
   };
-  // What one student's report shows of the marks, worked out before a line is written.
-  struct StudentMarks {
-    std::vector<PrintedMark> courses;  // one for each of the student's slots, in order
-    PrintedMark overall;               // with an overall average only
-    int shown_average = -1;            // the overall average as printed; -1 for none
+  // Which text the first comment line carries.
+  enum CommentKind { PASS_COMMENT, FAIL_COMMENT, BLANK_COMMENT, COMMENT_KINDS };
+  // What the course lines of a report add up to, for the overall average.
+  struct CourseSum {
+    std::int32_t total = 0;  // of the printed marks of 0 or more
+    int count = 0;
   };
 
   // The mark as printed: raised to a pass (raise_mark) when `raise` and the interval is set,
   // a mark below the pass mark that was raised counted in `raised_count`.
   RaisedMark printed_mark(int mark, bool raise, std::int32_t& raised_count) const;
+  void append_grade_field(std::string& out, int mark, bool raised) const;
   // The letter grade's 3-character field; `none` when no grade holds the mark.
-  std::string letter_field(int mark, const char* none) const;
-  // The marks of student `s` as printed; counts them in the totals and keeps the overall
-  // average in the tables.
-  StudentMarks work_out_marks(int s);
+  void append_letter_field(std::string& out, int mark, std::string_view none) const;
 
-  // The parts of one report, top to bottom.
-  void write_header(Lines& lines) const;
+  // The parts of one report, top to bottom. The parts that are the same in every report are
+  // made once, by the write_ functions marked so, into the blocks below.
+  void write_header(Lines& lines) const;   // the same in every report
+  void write_titles(Lines& lines) const;   // the same in every report
+  void write_symbols(Lines& lines) const;  // the same in every report
+  // Which comment the first comment line of a student with this overall average carries.
+  CommentKind comment_of(int average) const;
+  void write_comments(CommentKind first, Lines& lines) const;  // one of three
+  void write_signatures(Lines& lines) const;                   // the same in every report
   void write_student(const ReportStudent& student, Lines& lines) const;
-  void write_courses(const ReportStudent& student, const StudentMarks& marks, Lines& lines) const;
-  void write_overall(const StudentMarks& marks, Lines& lines) const;
-  void write_comments(const StudentMarks& marks, Lines& lines) const;
-  void write_signatures(Lines& lines) const;
+  // A line for each of the student's courses, with its mark as printed; counts the marks.
+  CourseSum write_courses(const ReportStudent& student, Lines& lines);
+  // The overall average of student `s` from the course marks, kept in the tables and counted,
+  // and the line that shows it; returns the average as printed, -1 for none.
+  int write_overall(int s, const CourseSum& sum, Lines& lines);
   // Fills the report out to its planned length, with the footers and the page end.
   void end_report(bool last_of_file, Lines& lines);
 
@@ -130,6 +139,17 @@ class ReportPageWriter {
   ReportTotals& totals_;
   char fill_;
   int page_count_ = 0;  // reports on the current page so far
+
+  Block header_;                            // write_header
+  Block above_courses_;                     // write_titles
+  Block below_overall_;                     // write_symbols
+  Block closing_[COMMENT_KINDS];            // write_comments and write_signatures
+  Block footers_;                           // the footer lines and the empty line after them
+  std::string totals_head_;                 // the overall line up to the average's fields
+  std::string totals_tail_;                 // and after them
+  std::vector<std::string> course_heads_;   // per course: the indent and the course's name
+  std::vector<std::string> course_tails_;   // per course: the description and the line end
+  std::vector<std::string> letter_fields_;  // by mark from 0: its letter field, empty for none
 };
 
 }  // namespace orvu

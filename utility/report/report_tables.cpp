@@ -35,19 +35,46 @@ std::optional<int> student_of(ReportTables& tables, const StudentSlot& slot,
 
 }  // namespace
 
+std::size_t ReportTables::place_of(std::string_view key) const {
+  // The key's bytes eight at a time, mixed by multiplying.
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ key.size();
+  for (std::size_t at = 0; at < key.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.data() + at, std::min<std::size_t>(8, key.size() - at));
+    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  }
+  return static_cast<std::size_t>(h) & (places_.size() - 1);
+}
+
 std::optional<int> ReportTables::find(std::string_view key) const {
-  const auto found = index_.find(key);
-  if (found == index_.end()) return std::nullopt;
-  return found->second;
+  if (places_.empty()) return std::nullopt;
+  for (std::size_t at = place_of(key);; at = (at + 1) & (places_.size() - 1)) {
+    const int s = places_[at];
+    if (s < 0) return std::nullopt;
+    if (students[static_cast<std::size_t>(s)].name_key == key) return s;
+  }
+}
+
+void ReportTables::place(int s) {
+  std::size_t at = place_of(students[static_cast<std::size_t>(s)].name_key);
+  while (places_[at] >= 0) at = (at + 1) & (places_.size() - 1);
+  places_[at] = s;
 }
 
 int ReportTables::add(std::string key, std::string_view homeroom, std::string_view student_number) {
   const int index = static_cast<int>(students.size());
-  index_.emplace(key, index);
   students.push_back({std::move(key),
                       pad_right(homeroom, REPORT_FIELD_WIDTH),
                       pad_right(student_number, REPORT_FIELD_WIDTH),
                       {}});
+  if (2 * students.size() <= places_.size()) {
+    place(index);
+    return index;
+  }
+  // Twice the places, and every student placed anew.
+  places_.assign(std::max<std::size_t>(64, 2 * places_.size()), -1);
+  for (int s = 0; s <= index; ++s) place(s);
   return index;
 }
 
@@ -86,6 +113,10 @@ std::optional<std::string> gather_course(ReportTables& tables, const CollectedCo
       return "Aborting -- " + without_trailing_blanks(student.name_key) + " has more than " +
              format_long(limits.max_courses_per_student) + " courses.";
     }
+    // Room for as many courses as a student mostly has, once.
+    if (student.slots.empty())
+      student.slots.reserve(
+          static_cast<std::size_t>(std::clamp(limits.max_courses_per_student, 1, 16)));
     student.slots.push_back({seat.mark, number, seat.absences});
     if (seat.mark >= 0) ++tables.marks_present;
     tables.max_slots_used = std::max(tables.max_slots_used, static_cast<int>(student.slots.size()));

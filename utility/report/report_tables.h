@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orvu {
@@ -64,14 +63,11 @@ struct ReportTables {
   int add(std::string key, std::string_view homeroom, std::string_view student_number);
 
  private:
-  // Looked up by any text, with no string made for it.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept {
-      return std::hash<std::string_view>{}(key);
-    }
-  };
-  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> index_;  // name key -> index
+  // The students' indexes by the hash of their name keys, with open addressing: -1 marks a
+  // free place; the places are a power of two, at most half of them used.
+  std::vector<int> places_;
+  std::size_t place_of(std::string_view key) const;  // where the search for a key starts
+  void place(int s);                                 // student s into a free place
 };
 
 // The name key of a student name: padded with blanks (and cut) to 22 characters.
