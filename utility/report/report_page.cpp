@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "utility/base/format.h"
 
@@ -19,13 +20,24 @@ std::string_view blanks(std::size_t n) {
   return std::string_view(BLANKS).substr(0, n);
 }
 
+// Whether a number takes at most three columns of its own.
+bool in_3(int value) {
+  return 0 <= value && value < 1000;
+}
+
+// A number of at most three digits right-justified in the three columns at `field`.
+void put_right_in_3(char* field, int value) {
+  field[0] = value >= 100 ? static_cast<char>('0' + value / 100) : ' ';
+  field[1] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
+  field[2] = static_cast<char>('0' + value % 10);
+}
+
 // A number right-justified in 3 columns, appended to `out`. A number too wide for them is
 // shown whole (its line then runs one column longer) rather than cut to its last digits.
 void append_right_in_3(std::string& out, int value) {
-  if (0 <= value && value < 1000) {  // nearly every mark and count: three columns, made here
-    char field[3] = {' ', ' ', static_cast<char>('0' + value % 10)};
-    if (value >= 10) field[1] = static_cast<char>('0' + value / 10 % 10);
-    if (value >= 100) field[0] = static_cast<char>('0' + value / 100);
+  if (in_3(value)) {
+    char field[3];
+    put_right_in_3(field, value);
     out.append(field, sizeof field);
     return;
   }
@@ -228,6 +240,9 @@ ReportPageWriter::ReportPageWriter(const ReportOptions& options, const SetUpData
   if (!o_.absences_by_course) totals_tail_ += "   ABSENCES: " + ruled_blank(3);
   totals_tail_ += "\r\n";
 
+  homeroom_label_ = label_of(set_up_.field_labels[0]) + ": ";
+  number_label_ = label_of(set_up_.field_labels[1]) + ": ";
+
   // A course line's parts that are the course's: its name, and its description as the report
   // shows it (a CR or an LF of a damaged course file as a blank).
   for (const ReportCourse& course : tables_.courses) {
@@ -237,9 +252,9 @@ ReportPageWriter::ReportPageWriter(const ReportOptions& options, const SetUpData
     tail += "\r\n";
   }
 
-  // The letter fields of the marks a report prints most, from 0 to well past 100.
+  // The letter fields of the marks of up to three digits.
   if (o_.letter_grades_shown) {
-    constexpr int MOST_MARKS = 256;
+    constexpr int MOST_MARKS = 1000;
     for (int mark = 0; mark < MOST_MARKS; ++mark) {
       const LetterGrade* grade = letter_grade_of(mark, set_up_.letter_grades);
       letter_fields_.push_back(grade ? pad_right(grade->symbol, 2) + " " : std::string());
@@ -333,16 +348,14 @@ void ReportPageWriter::write_student(const ReportStudent& student, Lines& lines)
     if (o_.show_homeroom) {
       // The homeroom and its label take 22 columns, cut or filled with blanks.
       const std::size_t at = name.size();
-      name += label_of(set_up_.field_labels[0]);
-      name += ": ";
+      name += homeroom_label_;
       append_on_one_line(name, field(student.homeroom));
       name.resize(at + 22, ' ');
     } else {
       name.append(22, ' ');
     }
     if (o_.show_student_number) {
-      name += label_of(set_up_.field_labels[1]);
-      name += ": ";
+      name += number_label_;
       append_on_one_line(name, field(student.student_number));
     }
   }
@@ -375,36 +388,67 @@ ReportPageWriter::CourseSum ReportPageWriter::write_courses(const ReportStudent&
     const auto c = static_cast<std::size_t>(slot.course - 1);
     std::string& line = lines.start_bare();
     line += course_heads_[c];
+    RaisedMark printed{-1, false};
     if (slot.mark == -1) {
-      line += "  *  ";
-      line += o_.letter_grades_shown ? "*  " : "   ";
       ++totals_.no_score_marks;
     } else {
-      const RaisedMark printed =
-          printed_mark(o_.clip_course_marks ? std::min<int>(slot.mark, 100) : slot.mark,
-                       o_.course_raised_pass, totals_.course_raised);
+      printed = printed_mark(o_.clip_course_marks ? std::min<int>(slot.mark, 100) : slot.mark,
+                             o_.course_raised_pass, totals_.course_raised);
       const int m = printed.mark;
       if (0 <= m && m < pass) ++totals_.course_failures;
       if (m >= 0 && o_.overall_average) {
         sum.total += m;
         ++sum.count;
       }
-      append_grade_field(line, m, printed.raised);
-      if (o_.letter_grades_shown) {
-        append_letter_field(line, m, "   ");
-      } else {
-        line += "   ";
-      }
     }
-    if (o_.absences_by_course) {
-      append_right_in_3(line, slot.absences);
-      line += ' ';
-    } else {
-      line += "    ";
-    }
+    append_course_fields(line, slot.mark == -1, printed, slot.absences);
     lines.end_with(course_tails_[c]);
   }
   return sum;
+}
+
+void ReportPageWriter::append_course_fields(std::string& line, bool no_score,
+                                            const RaisedMark& printed, int absences) const {
+  // Mostly a mark printed as it is and numbers of up to three digits: the twelve columns
+  // are made here and added at once.
+  const int m = printed.mark;
+  if ((no_score || (!printed.raised && in_3(m))) && (!o_.absences_by_course || in_3(absences))) {
+    char fields[12];
+    if (no_score) {
+      std::memcpy(fields, "  *  ", 5);
+      std::memcpy(fields + 5, o_.letter_grades_shown ? "*  " : "   ", 3);
+    } else {
+      put_right_in_3(fields, m);
+      fields[3] = fields[4] = ' ';
+      const std::string* letter = o_.letter_grades_shown ? &letter_fields_[m] : nullptr;
+      std::memcpy(fields + 5, letter && !letter->empty() ? letter->data() : "   ", 3);
+    }
+    if (o_.absences_by_course) {
+      put_right_in_3(fields + 8, absences);
+      fields[11] = ' ';
+    } else {
+      std::memset(fields + 8, ' ', 4);
+    }
+    line.append(fields, sizeof fields);
+    return;
+  }
+  if (no_score) {
+    line += "  *  ";
+    line += o_.letter_grades_shown ? "*  " : "   ";
+  } else {
+    append_grade_field(line, m, printed.raised);
+    if (o_.letter_grades_shown) {
+      append_letter_field(line, m, "   ");
+    } else {
+      line += "   ";
+    }
+  }
+  if (o_.absences_by_course) {
+    append_right_in_3(line, absences);
+    line += ' ';
+  } else {
+    line += "    ";
+  }
 }
 
 int ReportPageWriter::write_overall(int s, const CourseSum& sum, Lines& lines) {

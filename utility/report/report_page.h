@@ -113,6 +113,9 @@ class ReportPageWriter {
   void append_grade_field(std::string& out, int mark, bool raised) const;
   // The letter grade's 3-character field; `none` when no grade holds the mark.
   void append_letter_field(std::string& out, int mark, std::string_view none) const;
+  // A course line's grade, letter and absences fields.
+  void append_course_fields(std::string& line, bool no_score, const RaisedMark& printed,
+                            int absences) const;
 
   // The parts of one report, top to bottom. The parts that are the same in every report are
   // made once, by the write_ functions marked so, into the blocks below.
@@ -147,9 +150,11 @@ class ReportPageWriter {
   Block footers_;                           // the footer lines and the empty line after them
   std::string totals_head_;                 // the overall line up to the average's fields
   std::string totals_tail_;                 // and after them
+  std::string homeroom_label_;              // the homeroom's label on the student's line, and ": "
+  std::string number_label_;                // the student number's
   std::vector<std::string> course_heads_;   // per course: the indent and the course's name
   std::vector<std::string> course_tails_;   // per course: the description and the line end
-  std::vector<std::string> letter_fields_;  // by mark from 0: its letter field, empty for none
+  std::vector<std::string> letter_fields_;  // marks 0 to 999: the letter field, empty for none
 };
 
 }  // namespace orvu

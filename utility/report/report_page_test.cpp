@@ -404,6 +404,18 @@ TEST(StudentReport, GradeFields) {
   }
 }
 
+TEST(StudentReport, CourseLinesOfMarksAndAbsencesBeyondThreeDigitsOrBelowNaught) {
+  // Unclipped bonus marks take the top letter grade; a number wider than its columns is shown
+  // whole and the line runs on; a damaged negative mark has no letter grade.
+  Report r({"<LETTER GRADES>", "<ABSENCES BY CLASS>", "<FF0>"},
+           {named("BIG", "b", {{"Ann", 1234, 1500}}), named("NEG", "n", {{"Ann", -2, 7}}),
+            named("SMALL", "s", {{"Ann", 7, 999}})});
+  const std::string out = r.write();
+  EXPECT_NE(out.find("\r\n       BIG       1234  A  1500 \r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\n       NEG        -2       7 \r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\n       SMALL       7  F  999 \r\n"), std::string::npos) << out;
+}
+
 TEST(StudentReport, EveryMarkNoScoreGivesNoOverallAverageAndNoComment) {
   Report r({"<OVERALL AVERAGE>", "<PASS>Well done", "<FAIL>See me", "<LETTER GRADES>", "<FF0>"},
            {named("A", "a", {{"Ann", -1}}), named("B", "b", {{"Ann", -1}})});

@@ -129,13 +129,11 @@ void order_students(ReportTables& tables) {
   tables.student_order.resize(tables.students.size());
   for (std::size_t k = 0; k < tables.students.size(); ++k)
     tables.student_order[k] = static_cast<int>(k);
-  // Plain byte order of the keys, which are all different.
+  // Plain byte order of the keys, which are all different (strings compare their bytes
+  // unsigned).
   std::sort(tables.student_order.begin(), tables.student_order.end(), [&](int a, int b) {
-    const std::string& x = tables.students[static_cast<std::size_t>(a)].name_key;
-    const std::string& y = tables.students[static_cast<std::size_t>(b)].name_key;
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-      return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
-    });
+    return tables.students[static_cast<std::size_t>(a)].name_key <
+           tables.students[static_cast<std::size_t>(b)].name_key;
   });
   tables.overall.assign(tables.students.size(), -1);
 }
