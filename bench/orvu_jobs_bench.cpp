@@ -286,6 +286,11 @@ bool bench_job(const Bench& b, const Job& job) {
   std::printf("  orvu / cat and writes, 5,000 others:     %.2f\n", orvu_crowded / floor_crowded);
   std::printf("  orvu, 5,000 other files / without them:  %.2f (target: at most 1.1)\n",
               orvu_crowded / orvu_plain);
+  // The same for the floor: what the system itself spends on the larger folder (its listing,
+  // and every name made in it), which is part of ORVU's figure above too.
+  if (!b.floor.empty())
+    std::printf("  the team's floor, 5,000 others / without: %.2f\n",
+                bench::median(crowded.shared) / bench::median(plain.shared));
   if (!b.earlier.empty()) {
     if (!b.floor.empty()) {
       std::printf("  the earlier orvu / the team's floor:     %.2f\n",
