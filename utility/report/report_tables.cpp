@@ -36,14 +36,21 @@ std::optional<int> student_of(ReportTables& tables, const StudentSlot& slot,
 }  // namespace
 
 std::size_t ReportTables::place_of(std::string_view key) const {
-  // The key's bytes eight at a time, mixed by multiplying.
+  // The key's bytes eight at a time (the last few one by one), mixed by multiplying.
   std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ key.size();
-  for (std::size_t at = 0; at < key.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, key.data() + at, std::min<std::size_t>(8, key.size() - at));
+  const auto mix = [&h](std::uint64_t word) {
     h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
     h ^= h >> 32;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key.data() + at, sizeof word);
+    mix(word);
   }
+  std::uint64_t rest = 0;
+  for (; at < key.size(); ++at) rest = rest << 8 | static_cast<unsigned char>(key[at]);
+  mix(rest);
   return static_cast<std::size_t>(h) & (places_.size() - 1);
 }
 
