@@ -370,6 +370,21 @@ bool left_by_ended_run(const TemporaryName& t, const struct stat& st, const Temp
 
 }  // namespace
 
+bool no_writer_now(int fd) {
+  sigset_t io, before;
+  sigemptyset(&io);
+  sigaddset(&io, SIGIO);
+  if (::sigprocmask(SIG_BLOCK, &io, &before) != 0) return false;
+  bool granted = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+  if (granted) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    const timespec none{0, 0};
+    while (::sigtimedwait(&io, nullptr, &none) == SIGIO) granted = false;
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return granted;
+}
+
 // What the disk keeps for one run: the index of each folder looked into, and the new
 // targets waiting for their names, by folder (with a descriptor of the folder, open from the
 // first of them on: the temporary files are made, flushed and named through it).
@@ -609,11 +624,12 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
       ::close(fd);
       return error;
     }
-    // A file changed just now may be in the middle of being saved: it is looked at again once
-    // it has been left alone for a moment, so that what is read is one version and any change
-    // made while it is read shows in its stamps. One that keeps changing counts as changed.
+    // A file changed just now may be in the middle of being saved: unless no program has it
+    // open for writing any more, it is looked at again once it has been left alone for a
+    // moment, so that what is read is one version and any change made while it is read shows
+    // in its stamps. One that keeps changing counts as changed.
     bool settled = true;
-    for (int wait = 0; changed_just_now(st); ++wait) {
+    for (int wait = 0; changed_just_now(st) && (wait > 0 || !no_writer_now(fd)); ++wait) {
       if (wait == 40) {
         settled = false;
         break;

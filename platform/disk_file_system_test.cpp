@@ -1,5 +1,6 @@
 #include "platform/disk_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -619,6 +620,39 @@ TEST_F(DiskFileSystemTest, AFileReadWhileAnotherProgramWritesToItSaysSo) {
     }
     std::filesystem::remove("math.orx");
   }
+}
+
+TEST_F(DiskFileSystemTest, AFileIsToldWrittenWhileAnyProgramHasItOpenForWriting) {
+  put("math.orx", "version one");
+  const int fd = ::open("math.orx", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(no_writer_now(fd));
+  {
+    std::ofstream writer("math.orx", std::ios::binary | std::ios::app);
+    EXPECT_FALSE(no_writer_now(fd));
+    // Held for writing by another process, which has not written yet.
+    const pid_t child = fork();
+    if (child == 0) {
+      if (::open("math.orx", O_WRONLY) >= 0) ::pause();
+      _exit(1);
+    }
+    ASSERT_GT(child, 0);
+    writer.close();
+    bool held = false;
+    for (int k = 0; k < 2000 && !held; ++k) {  // until the child has opened it
+      held = !no_writer_now(fd);
+      if (!held) ::usleep(1000);
+    }
+    EXPECT_TRUE(held);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  EXPECT_TRUE(no_writer_now(fd));
+  // No signal of a lease is left waiting.
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGIO));
+  ::close(fd);
 }
 
 TEST_F(DiskFileSystemTest, AFolderIsReadOnceAndKeptTrueWithWhatThisProgramDoes) {
