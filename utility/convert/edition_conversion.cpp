@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "utility/base/console.h"
@@ -109,14 +110,18 @@ CourseData convert_course(const CourseData& source, Edition target) {
 
   // A new matrix: 0 in the slot-0 row and column, no score elsewhere, and the marks of the
   // students and tests in use.
-  out.marks = Marks(to.student_slots, to.test_slots, 0.0f);
-  for (int j = 1; j <= to.test_slots; ++j)
-    for (int i = 1; i <= to.student_slots; ++i) out.set_mark(i, j, NO_SCORE);
+  const auto rows = static_cast<std::size_t>(to.student_slots + 1);
+  std::vector<float> marks(rows * static_cast<std::size_t>(to.test_slots + 1), NO_SCORE);
+  const auto mark = [&marks, rows](int i, int j) -> float& {
+    return marks[static_cast<std::size_t>(j) * rows + static_cast<std::size_t>(i)];
+  };
+  for (int i = 0; i <= to.student_slots; ++i) mark(i, 0) = 0.0f;
+  for (int j = 1; j <= to.test_slots; ++j) mark(0, j) = 0.0f;
   for (int j = 1; j <= tests; ++j) {
-    for (int i = 1; i <= online; ++i) out.set_mark(i, j, source.mark(i, j));
-    for (int k = 1; k <= offline; ++k)
-      out.set_mark(out.offline_slot(k), j, source.mark(from_n + k, j));
+    for (int i = 1; i <= online; ++i) mark(i, j) = source.mark(i, j);
+    for (int k = 1; k <= offline; ++k) mark(out.offline_slot(k), j) = source.mark(from_n + k, j);
   }
+  out.marks = Marks(to.student_slots, to.test_slots, std::move(marks));
   return out;
 }
 

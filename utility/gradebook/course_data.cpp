@@ -68,20 +68,6 @@ Marks::Marks(int student_slots, int test_slots, std::vector<float> test_major) {
   values_ = std::move(test_major);
 }
 
-float Marks::at(int student_slot, int test_slot) const {
-  if (!contains(student_slot, test_slot)) return NO_SCORE;
-  return values_[static_cast<std::size_t>(test_slot) *
-                     static_cast<std::size_t>(student_slots_ + 1) +
-                 static_cast<std::size_t>(student_slot)];
-}
-
-bool Marks::set(int student_slot, int test_slot, float mark) {
-  if (!contains(student_slot, test_slot)) return false;
-  values_[static_cast<std::size_t>(test_slot) * static_cast<std::size_t>(student_slots_ + 1) +
-          static_cast<std::size_t>(student_slot)] = mark;
-  return true;
-}
-
 double header_whole_number(std::string_view line) {
   return round_whole(decimal_value(line));
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,12 +113,25 @@ class Marks {
     return student_slot >= 0 && student_slot <= student_slots_ && test_slot >= 0 &&
            test_slot <= test_slots_;
   }
-  float at(int student_slot, int test_slot) const;
-  bool set(int student_slot, int test_slot, float mark);  // false outside the matrix
+  float at(int student_slot, int test_slot) const {
+    return contains(student_slot, test_slot) ? values_[index(student_slot, test_slot)] : NO_SCORE;
+  }
+  bool set(int student_slot, int test_slot, float mark) {  // false outside the matrix
+    if (!contains(student_slot, test_slot)) return false;
+    values_[index(student_slot, test_slot)] = mark;
+    return true;
+  }
   // Every mark in file order: test slot 0 with student slots 0..S, then test slot 1, ...
   const std::vector<float>& test_major() const { return values_; }
+  // The same, to be filled in place (by the reader).
+  std::span<float> test_major_in_place() { return values_; }
 
  private:
+  std::size_t index(int student_slot, int test_slot) const {
+    return static_cast<std::size_t>(test_slot) * static_cast<std::size_t>(student_slots_ + 1) +
+           static_cast<std::size_t>(student_slot);
+  }
+
   int student_slots_ = -1;
   int test_slots_ = -1;
   std::vector<float> values_;  // test-major, as in the file: [test * (S + 1) + student]

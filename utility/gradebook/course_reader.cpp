@@ -352,15 +352,15 @@ void take_tests(CourseData& course, const Blocks& blocks, int test_slots, bool q
   }
 }
 
-// The marks block, every mark as stored.
-void take_marks(CourseData& course, std::string_view marks, const EditionSizes& sizes) {
-  std::vector<float> values(marks.size() / 4);
+// The marks block, every mark as stored, into the matrix the course was dimensioned with.
+void take_marks(CourseData& course, std::string_view marks) {
+  const std::span<float> values = course.marks.test_major_in_place();
+  if (marks.size() != values.size() * 4) return;
   if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
-    std::memcpy(values.data(), marks.data(), values.size() * sizeof(float));  // as stored
+    std::memcpy(values.data(), marks.data(), marks.size());  // as stored
   } else {
     for (std::size_t k = 0; k < values.size(); ++k) values[k] = real_at(marks, 4 * k);
   }
-  course.marks = Marks(sizes.student_slots, sizes.test_slots, std::move(values));
 }
 
 // The binary part, as far as the job reads, into the student and test slots and the marks.
@@ -375,7 +375,7 @@ Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course
   take_students(course, blocks, reading, sizes.student_slots);
   if (blocks.has(Block::Marks) && !reading.tests_unused) {
     take_tests(course, blocks, sizes.test_slots, reading.quotes == QuoteRule::AllTexts);
-    take_marks(course, blocks[Block::Marks], sizes);
+    take_marks(course, blocks[Block::Marks]);
   }
   return std::nullopt;
 }

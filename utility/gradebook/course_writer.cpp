@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "utility/gradebook/course_file.h"
 #include "utility/gradebook/course_layout.h"
@@ -12,31 +14,39 @@ namespace orvu {
 
 namespace {
 
-// Fills the file image from the front, byte by byte, so the numbers come out little-endian
-// on any machine.
+// Fills the binary part of the file image, made beforehand at its size, from the front; the
+// numbers come out little-endian on any machine.
 class ImageWriter {
  public:
-  explicit ImageWriter(std::string& out) : out_(out) {}
+  explicit ImageWriter(char* at) : at_(at) {}
   void text(std::string_view text, int width) {
     const auto w = static_cast<std::size_t>(width);
     const std::size_t kept = std::min(text.size(), w);
-    out_.append(text.data(), kept);
-    out_.append(w - kept, ' ');
+    std::memcpy(at_, text.data(), kept);
+    std::memset(at_ + kept, ' ', w - kept);
+    at_ += w;
   }
   void int16(std::int16_t value) {
     const auto bits = static_cast<std::uint16_t>(value);
-    const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-    out_.append(bytes, 2);
+    *at_++ = static_cast<char>(bits & 0xFF);
+    *at_++ = static_cast<char>(bits >> 8);
   }
   void real(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    const char bytes[4] = {static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
-                           static_cast<char>((bits >> 16) & 0xFF), static_cast<char>(bits >> 24)};
-    out_.append(bytes, 4);
+    for (int shift = 0; shift < 32; shift += 8) *at_++ = static_cast<char>((bits >> shift) & 0xFF);
+  }
+  // Marks in memory order, which is the file's on a little-endian machine.
+  void reals(const std::vector<float>& values) {
+    if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
+      std::memcpy(at_, values.data(), values.size() * sizeof(float));
+      at_ += values.size() * sizeof(float);
+    } else {
+      for (float value : values) real(value);
+    }
   }
 
  private:
-  std::string& out_;
+  char* at_;
 };
 
 // Why the reader would not take this text, written with CR LF, back as one header line.
@@ -74,8 +84,10 @@ std::string course_file_image(const CourseData& course, Edition edition) {
     out += line;
     out += "\r\n";
   }
+  const std::size_t header_size = out.size();
+  out.resize(header_size + static_cast<std::size_t>(binary_part_size(edition)));
 
-  ImageWriter put(out);
+  ImageWriter put(out.data() + header_size);
   for (int i = 1; i <= s; ++i) put.text(course.student(i).student_name, STUDENT_NAME_WIDTH);
   for (int i = 1; i <= s; ++i) put.text(course.student(i).homeroom, HOMEROOM_WIDTH);
   for (int i = 1; i <= s; ++i) put.text(course.student(i).student_number, STUDENT_NUMBER_WIDTH);
@@ -92,7 +104,7 @@ std::string course_file_image(const CourseData& course, Edition edition) {
   for (int j = 1; j <= n; ++j) put.int16(course.test(j).test_value);
 
   if (course.marks.student_slots() == s && course.marks.test_slots() == n) {
-    for (float mark : course.marks.test_major()) put.real(mark);
+    put.reals(course.marks.test_major());
   } else {
     for (int j = 0; j <= n; ++j)
       for (int i = 0; i <= s; ++i) put.real(course.mark(i, j));
