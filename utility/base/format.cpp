@@ -203,15 +203,48 @@ char exported(char c) {
   return c == '"' ? '\'' : line_break_as_blank(c);
 }
 
+// Whether eight bytes hold a double quote or a byte below the blank (a CR or an LF among
+// them): the bytes equal to the quote, and those below the blank, are the ones that set
+// their top bit in these differences.
+bool eight_may_change(std::uint64_t eight) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t TOPS = 0x8080808080808080ULL;
+  const std::uint64_t quotes = eight ^ (ONES * '"');
+  return (((quotes - ONES) & ~quotes) | ((eight - ONES * ' ') & ~eight)) & TOPS;
+}
+
+// Whether the exports change anything in the text, told eight bytes at a time: most texts
+// hold nothing they change. (Other bytes below the blank are let through too; the change
+// itself passes them over.)
+bool may_change_for_export(std::string_view text) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  if (size < 8) {
+    for (std::size_t k = 0; k < size; ++k) {
+      if (bytes[k] == '"' || static_cast<unsigned char>(bytes[k]) < ' ') return true;
+    }
+    return false;
+  }
+  std::uint64_t eight = 0;
+  for (std::size_t k = 0; k + 8 < size; k += 8) {
+    std::memcpy(&eight, bytes + k, sizeof eight);
+    if (eight_may_change(eight)) return true;
+  }
+  std::memcpy(&eight, bytes + size - 8, sizeof eight);  // the last eight, read again in part
+  return eight_may_change(eight);
+}
+
 }  // namespace
 
 void make_export_text(std::string& text) {
+  if (!may_change_for_export(text)) return;
   for (char& c : text) c = exported(c);
 }
 
 void append_export_text(std::string& out, std::string_view text) {
   const std::size_t at = out.size();
   out.append(text);
+  if (!may_change_for_export(text)) return;
   for (std::size_t k = at; k < out.size(); ++k) out[k] = exported(out[k]);
 }
 

@@ -132,6 +132,29 @@ TEST(Padding, CutsAndFillsToTheWidth) {
   EXPECT_EQ(record, "0,Lee    42345'Ann'  ");
 }
 
+// Texts are looked at eight bytes at a time: a byte to change is found wherever it stands,
+// in a text of any length, and every other byte (high ones, other control bytes) stays.
+TEST(ExportText, ChangesQuotesAndLineEndsWhereverTheyStand) {
+  const std::string others = "Ab9 ,.!#\x7f\x80\xe9\xff\t\x01'";
+  for (std::size_t length = 1; length <= 24; ++length) {
+    std::string plain;
+    for (std::size_t k = 0; k < length; ++k) plain += others[k % others.size()];
+    EXPECT_EQ(export_text(plain), plain) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const auto& [from, to] : {std::pair{'"', '\''}, {'\r', ' '}, {'\n', ' '}}) {
+        std::string text = plain;
+        text[at] = from;
+        std::string expected = plain;
+        expected[at] = to;
+        EXPECT_EQ(export_text(text), expected) << length << " " << at;
+        std::string appended = "x";
+        append_export_text(appended, text);
+        EXPECT_EQ(appended, "x" + expected) << length << " " << at;
+      }
+    }
+  }
+}
+
 TEST(DecimalValue, ReadsWhatAPersonTypes) {
   EXPECT_EQ(decimal_value("27"), 27);
   EXPECT_EQ(decimal_value("  -3.5xyz"), -3.5);
