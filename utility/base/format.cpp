@@ -1,5 +1,6 @@
 #include "utility/base/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -246,6 +247,12 @@ void append_export_text(std::string& out, std::string_view text) {
   out.append(text);
   if (!may_change_for_export(text)) return;
   for (std::size_t k = at; k < out.size(); ++k) out[k] = exported(out[k]);
+}
+
+char* put_export_text(char* at, std::string_view text) {
+  char* const end = put_text(at, text);
+  if (may_change_for_export(text)) std::transform(at, end, at, exported);
+  return end;
 }
 
 std::string on_one_line(std::string_view text) {

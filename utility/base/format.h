@@ -2,7 +2,9 @@
 // for negative values, reals with at most seven significant digits.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,20 @@ std::string export_text(std::string_view text);
 void make_export_text(std::string& text);
 // The exported text added to the end of `out`.
 void append_export_text(std::string& out, std::string_view text);
+
+// Writing into room made beforehand, for records of many fields: each writes its text at
+// `at` and gives the position after it.
+inline char* put_text(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+// The text as the exports write it.
+char* put_export_text(char* at, std::string_view text);
+// The number's text, of at most NUMBER_TEXT_MAX characters.
+inline constexpr std::size_t NUMBER_TEXT_MAX = 6;
+inline char* put_number(char* at, std::int16_t value) {
+  return std::to_chars(at, at + NUMBER_TEXT_MAX, value).ptr;
+}
 
 // A text with every CR or LF (only a damaged file holds them) a blank, so that it stays on
 // its line of a text file: how the final report writes the texts of the course files.

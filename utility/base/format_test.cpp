@@ -115,6 +115,12 @@ TEST(FormatNumber, HasNoBlanksAndASignOnlyWhenNegative) {
   append_number(appended, -32768);
   EXPECT_EQ(appended, "--32768");
   EXPECT_EQ(format_long(-2147483647 - 1), "-2147483648");
+  // Written into room made beforehand: the longest number fills it exactly.
+  for (const std::int16_t value : {std::int16_t{-32768}, std::int16_t{0}, std::int16_t{999}}) {
+    char room[NUMBER_TEXT_MAX];
+    char* end = put_number(room, value);
+    EXPECT_EQ(std::string(room, end), format_number(value));
+  }
 }
 
 TEST(Padding, CutsAndFillsToTheWidth) {

@@ -1,5 +1,8 @@
 #include "utility/exports/asc_sdf_export.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/file_system.h"
 #include "utility/gradebook/course_data.h"
 #include "utility/gradebook/course_layout.h"
@@ -19,24 +22,38 @@ constexpr bool asc_fields_in_order() {
 }
 static_assert(asc_fields_in_order());
 
+// The three texts of a student in the order of the ASC line, and its four numbers.
+std::array<std::string_view, 3> asc_texts(const StudentSlot& student) {
+  return {student.student_name, student.student_number, student.homeroom};
+}
+std::array<std::int16_t, 4> asc_numbers(const StudentSlot& student) {
+  return {student.student_average, student.absences, student.unauthorised_absences, student.lates};
+}
+
+// The most characters a student's line can take beside the id and the course's part: the
+// texts with their quotes and commas, the numbers with their commas, and the line end.
+std::size_t asc_student_room(const StudentSlot& student) {
+  std::size_t room = 4 * (1 + NUMBER_TEXT_MAX) + 2;
+  for (const std::string_view text : asc_texts(student)) room += 3 + text.size();
+  return room;
+}
+
 // One student's ASC line (as append_asc_record writes its record), with the course's part of
 // it made once for all of them.
-void append_asc_line(std::string& bytes, const StudentSlot& student, const std::string& id,
-                     const std::string& course_part) {
-  bytes += id;
-  for (const std::string* text :
-       {&student.student_name, &student.student_number, &student.homeroom}) {
-    bytes += ",\"";
-    append_export_text(bytes, *text);
-    bytes += '"';
+char* put_asc_line(char* at, const StudentSlot& student, std::string_view id,
+                   std::string_view course_part) {
+  at = put_text(at, id);
+  for (const std::string_view text : asc_texts(student)) {
+    at = put_text(at, ",\"");
+    at = put_export_text(at, text);
+    *at++ = '"';
   }
-  bytes += course_part;
-  for (const std::int16_t value :
-       {student.student_average, student.absences, student.unauthorised_absences, student.lates}) {
-    bytes += ',';
-    append_number(bytes, value);
+  at = put_text(at, course_part);
+  for (const std::int16_t value : asc_numbers(student)) {
+    *at++ = ',';
+    at = put_number(at, value);
   }
-  bytes += "\r\n";
+  return put_text(at, "\r\n");
 }
 
 }  // namespace
@@ -49,12 +66,20 @@ std::string asc_export_bytes(const CourseData& course, const ExportCourseInfo& i
     course_part += shared.values[static_cast<std::size_t>(f)];
     course_part += '"';
   }
+  const std::string& id = shared.values[UNIQUE_ID];
   std::string bytes;
+  // Room for every line as long as a course file's texts can make it, once.
+  bytes.reserve(static_cast<std::size_t>(std::max<int>(course.students_online, 0)) *
+                    (id.size() + course_part.size() + 4 * (1 + NUMBER_TEXT_MAX) + 2 + 3 * 3 +
+                     STUDENT_NAME_WIDTH + STUDENT_NUMBER_WIDTH + HOMEROOM_WIDTH) +
+                1);
+  // Each line is written into room for the longest it can be, then cut to what it took.
   for (int slot = 1; slot <= course.students_online; ++slot) {
-    append_asc_line(bytes, course.student(slot), shared.values[UNIQUE_ID], course_part);
-    // The records of a course are much alike: room for all of them once the first is made.
-    if (slot == 1)
-      bytes.reserve(bytes.size() * static_cast<std::size_t>(course.students_online) * 9 / 8 + 1);
+    const StudentSlot& student = course.student(slot);
+    const std::size_t start = bytes.size();
+    bytes.resize(start + id.size() + course_part.size() + asc_student_room(student));
+    const char* end = put_asc_line(bytes.data() + start, student, id, course_part);
+    bytes.resize(static_cast<std::size_t>(end - bytes.data()));
   }
   bytes += END_OF_FILE_BYTE;
   return bytes;
