@@ -7,6 +7,33 @@
 
 namespace orvu {
 
+namespace {
+
+constexpr int sdf_record_width() {
+  int width = 0;
+  for (const ExportFieldInfo& field : EXPORT_FIELDS) width += field.sdf_width;
+  return width;
+}
+static_assert(sdf_record_width() == SDF_RECORD_WIDTH);
+
+// Whether every student's numbers fit their fixed-width columns, told from the numbers
+// themselves, as the records write them: nearly every course's do.
+bool numbers_fit(const CourseData& course) {
+  const auto fits = [](std::int16_t value, ExportField field) {
+    char room[NUMBER_TEXT_MAX];
+    return put_number(room, value) - room <= EXPORT_FIELDS[field].sdf_width;
+  };
+  for (int slot = 1; slot <= course.students_online; ++slot) {
+    const StudentSlot& student = course.student(slot);
+    if (!fits(student.student_average, AVERAGE) || !fits(student.absences, ABSENCES) ||
+        !fits(student.unauthorised_absences, UNAUTH_ABS) || !fits(student.lates, LATES))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ExportCourseInfo export_course_info(const JobInput& input) {
   return {std::string(input.course_name), std::string(input.run.teacher_name),
           std::string(input.file_date)};
@@ -81,13 +108,19 @@ std::optional<UnfitNumber> find_unfit_number(const ExportRecord& record) {
 
 bool append_sdf_record(std::string& out, const ExportRecord& record) {
   if (find_unfit_number(record)) return false;
+  // The record's room, blank, with each field put at its columns.
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(SDF_RECORD_WIDTH), ' ');
+  char* at = out.data() + start;
   for (int f = 0; f < EXPORT_FIELD_COUNT; ++f) {
-    const int width = EXPORT_FIELDS[f].sdf_width;
+    const auto width = static_cast<std::size_t>(EXPORT_FIELDS[f].sdf_width);
+    const std::string_view value = record.values[f];
     if (EXPORT_FIELDS[f].number) {
-      append_padded_left(out, record.values[f], width);
+      put_text(at + width - value.size(), value);  // it fits: looked at above
     } else {
-      append_padded_right(out, record.values[f], width);
+      put_text(at, value.substr(0, width));
     }
+    at += width;
   }
   return true;
 }
@@ -109,6 +142,7 @@ std::optional<Problem> check_fixed_width_numbers(const CourseData& course,
                                                  const ExportCourseInfo& info,
                                                  std::string_view source_dir,
                                                  std::string_view source_name) {
+  if (numbers_fit(course)) return std::nullopt;
   ExportRecord record = course_export_record(course, info);
   for (int slot = 1; slot <= course.students_online; ++slot) {
     set_student_fields(record, course, slot);

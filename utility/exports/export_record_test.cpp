@@ -112,6 +112,7 @@ TEST(SdfRecord, ANumberThatDoesNotFitItsColumnIsNeverFormatted) {
         << EXPORT_FIELDS[c.field].name << " " << c.value;
     const auto unfit = find_unfit_number(r);
     EXPECT_EQ(!unfit.has_value(), c.fits);
+    EXPECT_EQ(!check_fixed_width_numbers(course, INFO, "", "CHE-3A1!.ORX").has_value(), c.fits);
     if (unfit) {
       EXPECT_EQ(unfit->field, c.field);
       EXPECT_EQ(unfit->value, std::to_string(c.value));
