@@ -134,9 +134,12 @@ TestSlot* CourseData::edit_test(int slot) {
 void CourseData::dimension_tables(Edition new_edition, bool with_tests) {
   edition = new_edition;
   const EditionSizes sizes = edition_sizes(new_edition);
-  students.assign(static_cast<std::size_t>(sizes.student_slots + 1), StudentSlot{});
+  // Made blank in place, not copied from a blank slot: a copy of a text is a call each.
+  students.clear();
+  students.resize(static_cast<std::size_t>(sizes.student_slots + 1));
   if (with_tests) {
-    tests.assign(static_cast<std::size_t>(sizes.test_slots + 1), TestSlot{});
+    tests.clear();
+    tests.resize(static_cast<std::size_t>(sizes.test_slots + 1));
     marks = Marks(sizes.student_slots, sizes.test_slots);
   } else {
     tests.clear();

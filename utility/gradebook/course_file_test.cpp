@@ -117,6 +117,26 @@ TEST(CourseFile, ReadAndWriteGiveBackEveryByteOfBothEditions) {
   }
 }
 
+// The padding is cut off a word at a time: a text of any length up to its width, with
+// blanks inside it, comes back whole, for a job that reads as stored and for an export.
+TEST(CourseFile, TextsOfEveryLengthComeBackWithoutTheirPadding) {
+  CourseData course = fixtures::small_course(Edition::Base);
+  for (int length = 0; length <= STUDENT_NAME_WIDTH; ++length) {
+    std::string name;
+    for (int k = 0; k < length; ++k) name += k % 3 == 1 ? ' ' : static_cast<char>('a' + k);
+    if (!name.empty()) name.back() = 'z';
+    course.edit_student(1)->student_name = name;
+    course.edit_student(1)->homeroom = name.substr(0, HOMEROOM_WIDTH);
+    const std::string file = course_file_image(course, Edition::Base);
+    for (const Job job : {Job::Template, Job::AscExport}) {
+      CourseData read;
+      ASSERT_TRUE(read_bytes(file, job, read).ok());
+      EXPECT_EQ(read.student(1).student_name, name) << length;
+      EXPECT_EQ(read.student(1).homeroom, name.substr(0, HOMEROOM_WIDTH)) << length;
+    }
+  }
+}
+
 TEST(CourseFile, TextsFillTheirFieldsExactlyAndLongerOnesAreCut) {
   CourseData course = fixtures::small_course(Edition::Base);
   StudentSlot& student = *course.edit_student(1);

@@ -118,7 +118,8 @@ void make_exportable(std::string& text) {
 // A text field of a slot into `text`, without its trailing blanks. The blanks are cut off
 // before the text is made exportable, so that the padding of an empty slot costs nothing; a
 // CR or an LF counts as a blank then, as it becomes one. Most fields are empty or short: the
-// blanks are passed over eight at a time, and the text is put in the room `text` has.
+// blanks are passed over eight at a time (and, in the last eight with text, counted at once),
+// and the text is put in the room `text` has.
 void take_text(std::string& text, std::string_view block, int slot, int width, bool quotes) {
   const char* field = block.data() + static_cast<std::size_t>((slot - 1) * width);
   std::size_t end = static_cast<std::size_t>(width);
@@ -126,7 +127,13 @@ void take_text(std::string& text, std::string_view block, int slot, int width, b
   while (end >= 8) {
     std::uint64_t eight;
     std::memcpy(&eight, field + end - 8, sizeof eight);
-    if (eight != EIGHT_BLANKS) break;
+    if (eight != EIGHT_BLANKS) {
+      // The field's last bytes are the word's highest: its blanks there are the zero bytes
+      // at the top of the difference.
+      if constexpr (std::endian::native == std::endian::little)
+        end -= static_cast<std::size_t>(std::countl_zero(eight ^ EIGHT_BLANKS) / 8);
+      break;
+    }
     end -= 8;
   }
   while (end > 0 &&
