@@ -1,5 +1,6 @@
 #include "utility/exports/raw_export.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/file_system.h"
@@ -58,17 +59,25 @@ void append_raw_line(std::string& line, const CourseData& course, int slot,
     line += ',';
     append_number(line, value);
   }
-  for (int column = 1; column <= RAW_MARK_COLUMNS; ++column) {
+  const int tests = std::clamp<int>(course.test_count, 0, RAW_MARK_COLUMNS);
+  for (int column = 1; column <= tests; ++column) {
     line += ',';
-    const float mark = column <= course.test_count ? course.mark(slot, column) : NO_SCORE;
-    if (column <= course.test_count && !std::isnan(mark)) {
+    const float mark = course.mark(slot, column);
+    if (!std::isnan(mark)) {
       append_real(line, mark);
     } else {
-      // No test in the column, or no score: a mark that is no number at all (a damaged
-      // file) is not greater than -1 either.
+      // No score: a mark that is no number at all (a damaged file) is not greater than -1
+      // either.
       line += "-1";
     }
   }
+  // The columns past the course's tests, -1 each, in one piece.
+  static const std::string NO_TEST_COLUMNS = [] {
+    std::string columns;
+    for (int column = 1; column <= RAW_MARK_COLUMNS; ++column) columns += ",-1";
+    return columns;
+  }();
+  line.append(NO_TEST_COLUMNS, 0, 3 * static_cast<std::size_t>(RAW_MARK_COLUMNS - tests));
   line += "\r\n";
 }
 
