@@ -46,15 +46,18 @@ namespace {
 
 // Whether a name as it is on the disk may end in one of `suffixes` (in upper case) when seen in
 // code page 437: a suffix of plain ASCII is the same bytes in both forms; any other is not
-// judged here.
-bool may_end_in_one_of(std::string_view disk_name, const std::vector<std::string>& suffixes) {
-  return std::any_of(suffixes.begin(), suffixes.end(), [&](const std::string& suffix) {
-    if (std::any_of(suffix.begin(), suffix.end(),
-                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-      return true;
-    return disk_name.size() >= suffix.size() &&
-           same_dos_name(disk_name.substr(disk_name.size() - suffix.size()), suffix);
-  });
+// judged here (`beyond_ascii`: there is one such).
+bool may_end_in_one_of(std::string_view disk_name, const std::vector<std::string>& suffixes,
+                       bool beyond_ascii) {
+  return beyond_ascii ||
+         std::any_of(suffixes.begin(), suffixes.end(), [&](const std::string& suffix) {
+           if (disk_name.size() < suffix.size()) return false;
+           const char* end = disk_name.data() + disk_name.size() - suffix.size();
+           for (std::size_t i = 0; i < suffix.size(); ++i) {
+             if (dos_upper_char(end[i]) != dos_upper_char(suffix[i])) return false;
+           }
+           return true;
+         });
 }
 
 }  // namespace
@@ -510,17 +513,23 @@ FindResult DiskFileSystem::find_matching(std::string_view dir, std::string_view 
   std::vector<std::string> kept_names;  // as seen, for each entry: the name on the disk
   std::unordered_map<std::string, std::size_t> listed;  // upper-case name: its entry
   const std::string pattern_on_disk = name_to_disk(pattern);
-  index->each_name([&](const std::string& disk_name) {
+  const bool suffix_beyond_ascii =
+      suffixes && std::any_of(suffixes->begin(), suffixes->end(), [](const std::string& suffix) {
+        return std::any_of(suffix.begin(), suffix.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+      });
+  index->each_name([&](std::string_view disk_name) {
     // The other files of a crowded folder are passed over before their names are converted.
-    if (suffixes && !may_end_in_one_of(disk_name, *suffixes)) return;
-    const std::string path = *resolved == "." ? disk_name : join(*resolved, disk_name);
+    if (suffixes && !may_end_in_one_of(disk_name, *suffixes, suffix_beyond_ascii)) return;
+    const std::string path =
+        *resolved == "." ? std::string(disk_name) : join(*resolved, std::string(disk_name));
     struct stat st {};
     const std::optional<std::string> seen = name_from_disk(disk_name);
     if (!seen || !is_8_3_name(*seen)) {
       if (suffixes && disk_name[0] != '.' && ends_in_one_of(dos_upper(disk_name), *suffixes) &&
           matches_as_long_name(pattern_on_disk, disk_name) && ::stat(path.c_str(), &st) == 0 &&
           S_ISREG(st.st_mode))
-        result.not_dos_names.push_back(disk_name);
+        result.not_dos_names.emplace_back(disk_name);
       return;
     }
     if (!matches_wildcard(pattern, *seen)) return;
@@ -694,7 +703,9 @@ void DiskFileSystem::sweep_leftovers(const std::string& dir, int fd) {
   FolderIndex* index = state_->folders.folder(dir);
   if (!index) return;
   std::vector<std::string> gone;
-  index->each_name([&](const std::string& name) {
+  index->each_name([&](std::string_view disk_name) {
+    if (!disk_name.starts_with(TEMPORARY_PREFIX)) return;
+    const std::string name(disk_name);
     const auto t = parse_temporary_name(name);
     if (!t) return;
     struct stat st {};

@@ -160,8 +160,4 @@ std::string upper_letters(std::string_view text) {
   return out;
 }
 
-char dos_upper_char(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace platform

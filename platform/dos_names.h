@@ -38,6 +38,8 @@ std::string upper_letters(std::string_view text);
 bool same_dos_name(std::string_view a, std::string_view b);
 
 // The upper case of one character: the letters a-z only.
-char dos_upper_char(char c);
+inline char dos_upper_char(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -29,21 +30,46 @@ bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+bool is_ascii(std::string_view name) {
+  unsigned char any = 0;
+  for (char c : name) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 std::string folded(std::string_view name) {
   std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = dos_upper_char(c);
   return out;
 }
 
 // The key under which a name on the disk is kept: the name as the programs see it (in code
-// page 437, see name_from_disk), folded. Most names are ASCII and need no conversion.
-std::string key_of(std::string_view disk_name) {
-  const bool ascii = std::all_of(disk_name.begin(), disk_name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return folded(disk_name);
+// page 437, see name_from_disk), without regard to case. Most names are ASCII: their key is
+// the name itself, compared and hashed without regard to case. This is the key of any other,
+// folded.
+std::string key_beyond_ascii(std::string_view disk_name) {
   return folded(name_from_disk(disk_name).value_or(std::string(disk_name)));
+}
+
+// The hash of a key without regard to case: each byte is taken without the bit that tells a
+// small letter from a capital, so that the names one to DOS hash alike; eight bytes at a
+// time, then mixed so that every byte counts in the low bits the table uses.
+std::uint32_t folded_hash(std::string_view key) {
+  constexpr std::uint64_t WITHOUT_CASE = 0xDFDFDFDFDFDFDFDFull;
+  constexpr std::uint64_t MIX = 0xFF51AFD7ED558CCDull;
+  std::uint64_t hash = key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.data() + i, 8);
+    hash = (hash ^ (word & WITHOUT_CASE)) * MIX;
+    hash ^= hash >> 33;
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, key.data() + i, key.size() - i);
+  hash = (hash ^ (rest & WITHOUT_CASE)) * MIX;
+  hash ^= hash >> 33;
+  hash *= MIX;
+  return static_cast<std::uint32_t>(hash ^ (hash >> 33));
 }
 
 }  // namespace
@@ -155,7 +181,7 @@ Component find_components_on_disk(const std::string& dir, const std::string& nam
 // Whether the name `name` of the indexed folder `dir` is of the kind wanted: from what the
 // folder said of it when it was read, or from a look at it when it did not say (a link is
 // looked at through to what it names).
-bool kind_in(const FolderIndex& index, const std::string& dir, const std::string& name, Want want) {
+bool kind_in(const FolderIndex& index, const std::string& dir, std::string_view name, Want want) {
   switch (index.type_of(name)) {
     case DT_REG:
       return want != Want::Directory;
@@ -163,7 +189,7 @@ bool kind_in(const FolderIndex& index, const std::string& dir, const std::string
       return want != Want::File;
     case DT_LNK:
     case DT_UNKNOWN:
-      return is_kind(join(dir, name), want);
+      return is_kind(join(dir, std::string(name)), want);
     default:  // a device, a pipe, a socket
       return want == Want::Anything;
   }
@@ -197,11 +223,11 @@ Component find_components(FolderIndex& index, const std::string& dir, const std:
       found.any = exact;
   }
   for (const FolderIndex::Variant& variant : *same) {  // in byte order
-    const std::string& candidate = variant.name;
+    const std::string_view candidate = variant.name;
     if (found.wanted && found.any) break;
     if (std::find(exact_names.begin(), exact_names.end(), candidate) != exact_names.end()) continue;
-    if (!found.any && kind_in(index, dir, candidate, Want::Anything)) found.any = candidate;
-    if (!found.wanted && kind_in(index, dir, candidate, want)) found.wanted = candidate;
+    if (!found.any && kind_in(index, dir, candidate, Want::Anything)) found.any.emplace(candidate);
+    if (!found.wanted && kind_in(index, dir, candidate, want)) found.wanted.emplace(candidate);
   }
   return found;
 }
@@ -228,23 +254,26 @@ bool name_before(const FolderIndex::Variant& v, std::string_view name) {
   return v.name < name;
 }
 
+// The store's blocks: a folder's names fit in a few of them.
+constexpr std::size_t STORE_BLOCK = 16 * 1024;
+
 }  // namespace
 
 void FolderIndex::Variants::insert(Variant* at, Variant variant) {
   if (!spilled() && count_ == 0) {
-    one_ = std::move(variant);
+    one_ = variant;
     count_ = 1;
     return;
   }
   if (!spilled()) {
     const bool before = at == &one_;
     many_.reserve(2);
-    many_.push_back(std::move(one_));
+    many_.push_back(one_);
     count_ = 0;
-    many_.insert(before ? many_.begin() : many_.end(), std::move(variant));
+    many_.insert(before ? many_.begin() : many_.end(), variant);
     return;
   }
-  many_.insert(many_.begin() + (at - many_.data()), std::move(variant));
+  many_.insert(many_.begin() + (at - many_.data()), variant);
 }
 
 void FolderIndex::Variants::erase(Variant* at) {
@@ -255,16 +284,74 @@ void FolderIndex::Variants::erase(Variant* at) {
   many_.erase(many_.begin() + (at - many_.data()));
 }
 
+std::string_view FolderIndex::keep(std::string_view text) {
+  if (text.size() > store_left_) {
+    const std::size_t size = std::max(STORE_BLOCK, text.size());
+    store_.push_back(std::make_unique<char[]>(size));
+    store_next_ = store_.back().get();
+    store_left_ = size;
+  }
+  char* at = store_next_;
+  std::copy(text.begin(), text.end(), at);
+  store_next_ += text.size();
+  store_left_ -= text.size();
+  return {at, text.size()};
+}
+
+void FolderIndex::make_table(std::size_t groups) {
+  std::size_t size = 64;
+  while (size < groups * 2) size *= 2;
+  groups_.reserve(groups);
+  std::vector<std::uint32_t> slots(size, 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    std::size_t at = groups_[g].hash & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = static_cast<std::uint32_t>(g + 1);
+  }
+  slots_ = std::move(slots);
+}
+
+std::size_t FolderIndex::slot_of(std::string_view key, std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; slots_[at] != 0; at = (at + 1) & mask) {
+    const Group& g = groups_[slots_[at] - 1];
+    if (g.hash == hash && same_dos_name(g.key, key)) break;
+  }
+  return at;
+}
+
+FolderIndex::Variants& FolderIndex::group(std::string_view key) {
+  const std::uint32_t hash = folded_hash(key);
+  if (slots_.empty()) make_table(0);
+  const std::size_t at = slot_of(key, hash);
+  if (slots_[at] != 0) return groups_[slots_[at] - 1].variants;
+  groups_.push_back(Group{key, hash, {}});
+  slots_[at] = static_cast<std::uint32_t>(groups_.size());
+  if (groups_.size() * 2 > slots_.size()) make_table(slots_.size());
+  return groups_.back().variants;
+}
+
+const FolderIndex::Variants* FolderIndex::find(std::string_view key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t at = slot_of(key, folded_hash(key));
+  if (slots_[at] == 0) return nullptr;
+  const Variants& same = groups_[slots_[at] - 1].variants;
+  return same.empty() ? nullptr : &same;
+}
+
+const FolderIndex::Variants* FolderIndex::find_on_disk(std::string_view disk_name) const {
+  if (is_ascii(disk_name)) return find(disk_name);
+  return find(key_beyond_ascii(disk_name));
+}
+
 const FolderIndex::Variants* FolderIndex::variants(std::string_view name) const {
-  auto it = by_folded_.find(folded(name));
-  if (it == by_folded_.end() || it->second.empty()) return nullptr;
-  return &it->second;
+  return find(name);
 }
 
 const FolderIndex::Variants* FolderIndex::variants_on_disk(std::string_view bytes) const {
-  auto it = by_folded_.find(key_of(bytes));
-  if (it == by_folded_.end() || it->second.empty()) return nullptr;
-  return &it->second;
+  return find_on_disk(bytes);
 }
 
 bool FolderIndex::holds(const Variants& variants, std::string_view name) {
@@ -272,39 +359,50 @@ bool FolderIndex::holds(const Variants& variants, std::string_view name) {
   return at != variants.end() && at->name == name;
 }
 
-unsigned char FolderIndex::type_of(const std::string& name) const {
-  auto it = by_folded_.find(key_of(name));
-  if (it == by_folded_.end()) return DT_UNKNOWN;
-  auto at = std::lower_bound(it->second.begin(), it->second.end(), name, name_before);
-  if (at == it->second.end() || at->name != name) return DT_UNKNOWN;
-  return at->type;
+const FolderIndex::Variant* FolderIndex::entry(std::string_view name) const {
+  const Variants* same = find_on_disk(name);
+  if (!same) return nullptr;
+  auto at = std::lower_bound(same->begin(), same->end(), name, name_before);
+  return at != same->end() && at->name == name ? at : nullptr;
 }
 
-void FolderIndex::add(const std::string& name, unsigned char type) {
-  Variants& same = by_folded_[key_of(name)];
-  auto at = std::lower_bound(same.begin(), same.end(), name, name_before);
-  if (at != same.end() && at->name == name) {
-    at->type = type;
+unsigned char FolderIndex::type_of(std::string_view name) const {
+  const Variant* found = entry(name);
+  return found ? found->type : static_cast<unsigned char>(DT_UNKNOWN);
+}
+
+void FolderIndex::group_in(std::string_view kept, unsigned char type, std::size_t place) {
+  Variants& same = group(is_ascii(kept) ? kept : keep(key_beyond_ascii(kept)));
+  auto at = std::lower_bound(same.begin(), same.end(), kept, name_before);
+  same.insert(at, Variant{kept, type, place});
+}
+
+void FolderIndex::add(std::string_view name, unsigned char type) {
+  if (const Variant* found = entry(name)) {
+    const_cast<Variant*>(found)->type = type;  // the index's own
     return;
   }
-  same.insert(at, Variant{name, type, order_.size()});
-  order_.push_back(name);
+  const std::string_view kept = keep(name);
+  group_in(kept, type, order_.size());
+  order_.push_back(kept);
 }
 
-void FolderIndex::erase(const std::string& name) {
-  auto it = by_folded_.find(key_of(name));
-  if (it == by_folded_.end()) return;
-  Variants& same = it->second;
-  auto at = std::lower_bound(same.begin(), same.end(), name, name_before);
-  if (at == same.end() || at->name != name) return;
-  order_[at->place].clear();
-  same.erase(at);
-  if (same.empty()) by_folded_.erase(it);
+void FolderIndex::erase(std::string_view name) {
+  auto* same = const_cast<Variants*>(find_on_disk(name));  // the index's own
+  if (!same) return;
+  auto at = std::lower_bound(same->begin(), same->end(), name, name_before);
+  if (at == same->end() || at->name != name) return;
+  order_[at->place] = {};
+  same->erase(at);
 }
 
 void FolderIndex::clear() {
+  store_.clear();
+  store_next_ = nullptr;
+  store_left_ = 0;
   order_.clear();
-  by_folded_.clear();
+  groups_.clear();
+  slots_.clear();
 }
 
 std::pair<FolderIndex*, FolderStamp> FolderIndexes::indexed(const std::string& dir) {
@@ -350,26 +448,17 @@ void FolderIndexes::read(FolderIndex& index, const std::string& dir, const Folde
   }
   index.readable_ = true;
   index.read_error_ = 0;
+  // The names first, so that the table is made once for all of them.
   std::vector<unsigned char> types;
   while (dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    index.order_.emplace_back(name);
+    index.order_.push_back(index.keep(name));
     types.push_back(e->d_type);
   }
   ::closedir(d);
-  index.by_folded_.reserve(index.order_.size());
-  for (std::size_t k = 0; k < index.order_.size(); ++k) {
-    const std::string& name = index.order_[k];
-    index.by_folded_[key_of(name)].push_back(FolderIndex::Variant{name, types[k], k});
-  }
-  for (auto& [fold, same] : index.by_folded_) {
-    if (same.size() > 1)
-      std::sort(same.begin(), same.end(),
-                [](const FolderIndex::Variant& a, const FolderIndex::Variant& b) {
-                  return a.name < b.name;
-                });
-  }
+  index.make_table(index.order_.size());
+  for (std::size_t k = 0; k < types.size(); ++k) index.group_in(index.order_[k], types[k], k);
 
   // The reading is complete when no change can have followed it unseen within the tick
   // of the folder's last change: that tick is over, the change was this program's own, or

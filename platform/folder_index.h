@@ -1,7 +1,8 @@
 // What the disk file system knows of the folders it has looked into: each folder's names,
-// folded to upper case once, with the exact names kept and their kinds, and the paths through
-// them. Finding a name without regard to case is then a look in this index, not a listing of
-// the folder, and a path is resolved here in one visit.
+// kept together in one store with their kinds, in a table that finds them without regard to
+// case (made once for each reading of the folder), and the paths through them. Finding a
+// name is then a look in this index, not a listing of the folder, and a path is resolved
+// here in one visit.
 //
 // An index is read once and kept true: the names this program creates, removes or renames
 // go into it as it makes them, and the folder's identity and change stamps are checked
@@ -20,8 +21,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +72,13 @@ struct PathLookup {
 
 class FolderIndex {
  public:
+  FolderIndex() = default;
+  // The names' views point into the index's own store, which stays where it is.
+  FolderIndex(const FolderIndex&) = delete;
+  FolderIndex& operator=(const FolderIndex&) = delete;
+  FolderIndex(FolderIndex&&) = default;
+  FolderIndex& operator=(FolderIndex&&) = default;
+
   // False when the folder could not be listed (names in it can still be opened by their
   // exact name); the system's error number is kept.
   bool readable() const { return readable_; }
@@ -76,9 +86,10 @@ class FolderIndex {
 
   // A name on the disk, with what kind of file it was when the folder was read (DT_REG,
   // DT_DIR, DT_LNK, ...; DT_UNKNOWN when the folder did not say). A kind changes only with the
-  // name, so the folder's stamps keep it true as they keep the names.
+  // name, so the folder's stamps keep it true as they keep the names. The name is kept in the
+  // index's store until the folder is read again.
   struct Variant {
-    std::string name;
+    std::string_view name;
     unsigned char type = DT_UNKNOWN;
     std::size_t place = 0;  // in the folder's order
   };
@@ -93,7 +104,7 @@ class FolderIndex {
     std::size_t size() const { return spilled() ? many_.size() : count_; }
     bool empty() const { return size() == 0; }
     void insert(Variant* at, Variant variant);
-    void push_back(Variant variant) { insert(end(), std::move(variant)); }
+    void push_back(Variant variant) { insert(end(), variant); }
     void erase(Variant* at);
 
    private:
@@ -113,26 +124,57 @@ class FolderIndex {
   // Every name, in the order the folder gave them (later additions at the end).
   template <typename Visit>
   void each_name(Visit visit) const {
-    for (const std::string& name : order_) {
+    for (const std::string_view name : order_) {
       if (!name.empty()) visit(name);
     }
   }
 
   // What kind of file `name` is (see Variant).
-  unsigned char type_of(const std::string& name) const;
+  unsigned char type_of(std::string_view name) const;
 
   // This program made `name`, of the kind `type`, or removed it.
-  void add(const std::string& name, unsigned char type = DT_REG);
-  void erase(const std::string& name);
+  void add(std::string_view name, unsigned char type = DT_REG);
+  void erase(std::string_view name);
 
  private:
   friend class FolderIndexes;
   void clear();
 
+  // The names that are one to DOS: their key (the name as the programs see it, see
+  // name_from_disk; without regard to case), its hash, and the names.
+  struct Group {
+    std::string_view key;
+    std::uint32_t hash = 0;
+    Variants variants;
+  };
+  // The slot of the group of `key`, or the free slot where it would go.
+  std::size_t slot_of(std::string_view key, std::uint32_t hash) const;
+  // The table made anew, with room for `groups` groups.
+  void make_table(std::size_t groups);
+  // The names of `key`: of a group made when there is none.
+  Variants& group(std::string_view key);
+  // The names of `key`, or of the name on the disk `disk_name`; nothing when there is none.
+  const Variants* find(std::string_view key) const;
+  const Variants* find_on_disk(std::string_view disk_name) const;
+  // The name on the disk `name`, or nothing.
+  const Variant* entry(std::string_view name) const;
+  // The name `kept` (in the store), of the kind `type` and the place `place` in the folder's
+  // order, put among its group in byte order (no name twice).
+  void group_in(std::string_view kept, unsigned char type, std::size_t place);
+  // A copy of `text` in the store, where it stays until the index is cleared.
+  std::string_view keep(std::string_view text);
+
   bool readable_ = false;
   int read_error_ = 0;
-  std::vector<std::string> order_;  // removed names are left as empty places
-  std::unordered_map<std::string, Variants> by_folded_;
+  // The names, kept in blocks that never move, so that views of them stay good.
+  std::vector<std::unique_ptr<char[]>> store_;
+  char* store_next_ = nullptr;
+  std::size_t store_left_ = 0;
+  std::vector<std::string_view> order_;  // removed names are left as empty places
+  std::vector<Group> groups_;
+  // Open addressing: each slot is a group's number + 1, or 0 when free; a power of two long,
+  // at most half full. A group stays when its last name goes, so that no slot is ever freed.
+  std::vector<std::uint32_t> slots_;
 
   FolderStamp stamp_;      // as the index stands
   FolderStamp own_stamp_;  // as this program's last change in the folder left it

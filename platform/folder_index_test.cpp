@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> names_of(const FolderIndex::Variants& variants) {
   std::vector<std::string> names;
-  for (const FolderIndex::Variant& v : variants) names.push_back(v.name);
+  for (const FolderIndex::Variant& v : variants) names.emplace_back(v.name);
   return names;
 }
 
