@@ -162,6 +162,11 @@ void append_system_part(std::string& out, std::string_view part) {
   out += converted;
 }
 
+// Whether console text keeps the byte `c` as it is: printable ASCII, CR and LF.
+bool is_own_utf8(unsigned char c) {
+  return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n';
+}
+
 }  // namespace
 
 std::string cp437_to_utf8(std::string_view text) {
@@ -169,8 +174,12 @@ std::string cp437_to_utf8(std::string_view text) {
   out.reserve(text.size() + text.size() / 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\r' || c == '\n') {
-      out += text[i];
+    if (is_own_utf8(c)) {
+      // Printable ASCII and line ends are their own UTF-8: a run of them is taken whole.
+      std::size_t end = i + 1;
+      while (end < text.size() && is_own_utf8(static_cast<unsigned char>(text[end]))) ++end;
+      out.append(text.substr(i, end - i));
+      i = end - 1;
     } else if (c == 0x1B && text.substr(i).starts_with(SYSTEM_TEXT_BEGIN)) {
       const std::size_t from = i + SYSTEM_TEXT_BEGIN.size();
       const std::size_t end = system_text_end(text, from);

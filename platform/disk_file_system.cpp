@@ -34,10 +34,18 @@ namespace {
 std::string date_digits(time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
+  const int year = (local.tm_year + 1900) % 10000;
   char text[48];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", (local.tm_year + 1900) % 10000, local.tm_mon + 1,
-                local.tm_mday);
-  return text;
+  if (year < 0) {  // no disk of today's keeps such a date; said as the digits always were
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, local.tm_mon + 1, local.tm_mday);
+    return text;
+  }
+  const int fields[] = {year / 100, year % 100, local.tm_mon + 1, local.tm_mday};
+  for (int k = 0; k < 4; ++k) {
+    text[2 * k] = static_cast<char>('0' + fields[k] / 10);
+    text[2 * k + 1] = static_cast<char>('0' + fields[k] % 10);
+  }
+  return std::string(text, 8);
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ std::string plain_text(std::string_view text) {
   return out;
 }
 
+// Whether `text` is the same as plain text: printable ASCII and line feeds only (most of
+// what a run prints), which need no conversion.
+bool is_plain_already(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\n'; });
+}
+
 }  // namespace
 
 bool colours_wanted(const char* no_color) {
@@ -127,7 +134,13 @@ void PlainConsole::flush() {
 }
 
 void PlainConsole::print(std::string_view text) {
-  if (writer_ && !text.empty()) writer_(plain_text(text));
+  if (writer_ && !text.empty()) {
+    if (is_plain_already(text)) {
+      writer_(text);
+    } else {
+      writer_(plain_text(text));
+    }
+  }
   if (!terminal_) return;
   if (asking_) {
     terminal_->print(text);
