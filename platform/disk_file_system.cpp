@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -424,12 +425,21 @@ struct DiskFileSystem::State {
   TemporaryName self{host_tag(), static_cast<long>(::getpid()), run_tag()};
   unsigned sequence = 0;
 
-  std::string next_temporary_name() {
-    char name[96];
-    std::snprintf(name, sizeof name, "%.*s%08x-%ld-%08x-%u%.*s",
+  // What every temporary name of this run begins with, up to its number.
+  std::string temporary_head = [this] {
+    char head[64];
+    std::snprintf(head, sizeof head, "%.*s%08x-%ld-%08x-",
                   static_cast<int>(TEMPORARY_PREFIX.size()), TEMPORARY_PREFIX.data(), self.host,
-                  self.pid, self.run, sequence++, static_cast<int>(TEMPORARY_SUFFIX.size()),
-                  TEMPORARY_SUFFIX.data());
+                  self.pid, self.run);
+    return std::string(head);
+  }();
+
+  std::string next_temporary_name() {
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, sequence++).ptr;
+    std::string name = temporary_head;
+    name.append(number, end);
+    name.append(TEMPORARY_SUFFIX);
     return name;
   }
 };

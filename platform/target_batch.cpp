@@ -103,8 +103,12 @@ int TargetBatch::hold(int folder, std::string_view temporary, std::string_view n
       link = &block->next;
       continue;
     }
-    for (Slot& slot : block->slots) {
-      if (number < first_free_ || slot.state != SLOT_FREE) {
+    // Within the block, from the first that may be free on.
+    const int skip = first_free_ > number ? first_free_ - number : 0;
+    number += skip;
+    for (Slot* at = block->slots + skip; at != block->slots + BLOCK_SLOTS; ++at) {
+      Slot& slot = *at;
+      if (slot.state != SLOT_FREE) {
         ++number;
         continue;
       }
