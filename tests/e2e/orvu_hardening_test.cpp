@@ -222,9 +222,13 @@ TEST(OrvuHardening, AFailedWriteGivesTheSystemsReasonAndLeavesNoFile) {
   }
 }
 
+// A run of the most files a run may take, stopped as soon as its first file is shown: later,
+// the key could come after the last (ORVU shows what it did every 50 ms, and writes hundreds
+// of targets in that time).
 TEST(OrvuHardening, CtrlCStopsARunOfFiveHundredFilesAtOnce) {
+  constexpr int FILES = 500;
   std::string course;
-  const std::string dir = many_courses("hardening-ctrl-c", 500, course);
+  const std::string dir = many_courses("hardening-ctrl-c", FILES, course);
   // What each target holds when complete: C001's export with its own course name.
   const std::string one = make_scratch_dir("hardening-ctrl-c-one");
   write_file(one + "/SET_UP.ORV", read_file(SAMPLES + "/SET_UP.ORV"));
@@ -235,7 +239,7 @@ TEST(OrvuHardening, CtrlCStopsARunOfFiveHundredFilesAtOnce) {
 
   // The shell shows the terminal's modes, then becomes ORVU.
   PtySession tty("/bin/sh", {"-c", "stty -a; exec \"$0\" '*.ORX' a", ORVU}, dir, 25, 80, TERMINAL);
-  ASSERT_TRUE(tty.read_until("Writing C010.ASC", 20)) << strip_escapes(tty.output());
+  ASSERT_TRUE(tty.read_until("Writing C001.ASC", 20)) << strip_escapes(tty.output());
   const auto pressed = std::chrono::steady_clock::now();
   ASSERT_TRUE(tty.send("\x03"));
   const int status = tty.wait_exit(5);
@@ -243,7 +247,7 @@ TEST(OrvuHardening, CtrlCStopsARunOfFiveHundredFilesAtOnce) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
   EXPECT_EQ(status, 130);
   EXPECT_LT(seconds, 0.5);
-  std::printf("Ctrl+C after C010.ASC: ended %.3f s after the key\n", seconds);
+  std::printf("Ctrl+C after C001.ASC: ended %.3f s after the key\n", seconds);
   EXPECT_EQ(tty.output().find("Done!"), std::string::npos);
 
   // The targets written so far stay, complete; the one being written is gone; the sources
@@ -264,9 +268,9 @@ TEST(OrvuHardening, CtrlCStopsARunOfFiveHundredFilesAtOnce) {
       EXPECT_EQ(name, "SET_UP.ORV");
     }
   }
-  EXPECT_GE(targets, 9);  // C010.ASC may be the one being written
-  EXPECT_LT(targets, 500);
-  std::printf("%d of 500 targets were complete and kept\n", targets);
+  EXPECT_GE(targets, 1);  // C001.ASC was shown once it was complete
+  EXPECT_LT(targets, FILES);
+  std::printf("%d of %d targets were complete and kept\n", targets, FILES);
 
   // The terminal is as the shell had it, with the cursor shown and colours reset.
   const std::string& out = tty.output();
