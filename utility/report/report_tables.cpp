@@ -24,33 +24,50 @@ std::optional<int> student_of(ReportTables& tables, const StudentSlot& slot,
                               const ReportLimits& limits) {
   // The name key, padded here rather than in a string of its own.
   char padded[NAME_KEY_WIDTH];
+  std::memset(padded, ' ', NAME_KEY_WIDTH);
   const std::string_view name = std::string_view(slot.student_name).substr(0, NAME_KEY_WIDTH);
   std::memcpy(padded, name.data(), name.size());
-  std::memset(padded + name.size(), ' ', NAME_KEY_WIDTH - name.size());
   const std::string_view key(padded, NAME_KEY_WIDTH);
   if (auto found = tables.find(key)) return found;
   if (static_cast<int>(tables.students.size()) >= limits.max_students) return std::nullopt;
   return tables.add(std::string(key), slot.homeroom, slot.student_number);
 }
 
+// Whether two name keys are the same; keys of the full width, as every key of the tables is,
+// are compared as three words.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() != static_cast<std::size_t>(NAME_KEY_WIDTH)) return a == b;
+  return std::memcmp(a.data(), b.data(), NAME_KEY_WIDTH) == 0;
+}
+
 }  // namespace
 
 std::size_t ReportTables::place_of(std::string_view key) const {
-  // The key's bytes eight at a time (the last few one by one), mixed by multiplying.
+  // The key's bytes eight at a time, mixed by multiplying; a key of the full width as three
+  // words (the last one from its last eight bytes), another one the last few bytes one by one.
   std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ key.size();
   const auto mix = [&h](std::uint64_t word) {
     h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
     h ^= h >> 32;
   };
-  std::size_t at = 0;
-  for (; at + 8 <= key.size(); at += 8) {
+  const auto word_at = [&key](std::size_t at) {
     std::uint64_t word;
     std::memcpy(&word, key.data() + at, sizeof word);
-    mix(word);
+    return word;
+  };
+  static_assert(NAME_KEY_WIDTH > 16 && NAME_KEY_WIDTH <= 24);
+  if (key.size() == static_cast<std::size_t>(NAME_KEY_WIDTH)) {
+    mix(word_at(0));
+    mix(word_at(8));
+    mix(word_at(NAME_KEY_WIDTH - 8));
+  } else {
+    std::size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) mix(word_at(at));
+    std::uint64_t rest = 0;
+    for (; at < key.size(); ++at) rest = rest << 8 | static_cast<unsigned char>(key[at]);
+    mix(rest);
   }
-  std::uint64_t rest = 0;
-  for (; at < key.size(); ++at) rest = rest << 8 | static_cast<unsigned char>(key[at]);
-  mix(rest);
   return static_cast<std::size_t>(h) & (places_.size() - 1);
 }
 
@@ -59,7 +76,7 @@ std::optional<int> ReportTables::find(std::string_view key) const {
   for (std::size_t at = place_of(key);; at = (at + 1) & (places_.size() - 1)) {
     const int s = places_[at];
     if (s < 0) return std::nullopt;
-    if (students[static_cast<std::size_t>(s)].name_key == key) return s;
+    if (same_key(students[static_cast<std::size_t>(s)].name_key, key)) return s;
   }
 }
 
