@@ -188,7 +188,16 @@ class ReportPageWriter::Lines {
   }
   // `n` empty lines.
   void empty(int n) {
-    for (; n > 0; --n) empty();
+    static const std::string PAGE_OF_LINE_ENDS = [] {
+      std::string ends;
+      for (int k = 0; k < LINES_PER_PAGE; ++k) ends += "\r\n";
+      return ends;
+    }();
+    for (; n > 0; n -= LINES_PER_PAGE) {
+      const int now = std::min(n, LINES_PER_PAGE);
+      out_.append(PAGE_OF_LINE_ENDS, 0, 2 * static_cast<std::size_t>(now));
+      count_ += now;
+    }
   }
   // Lines made once for every report.
   void add(const Block& block) {

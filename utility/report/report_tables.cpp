@@ -154,10 +154,18 @@ void order_students(ReportTables& tables) {
   for (std::size_t k = 0; k < tables.students.size(); ++k)
     tables.student_order[k] = static_cast<int>(k);
   // Plain byte order of the keys, which are all different (strings compare their bytes
-  // unsigned).
+  // unsigned). The first eight bytes of each, as one number in that order, decide most
+  // comparisons without a look at the keys.
+  std::vector<std::uint64_t> first(tables.students.size());
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    const std::string& key = tables.students[k].name_key;
+    for (std::size_t b = 0; b < 8; ++b)
+      first[k] = first[k] << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0);
+  }
   std::sort(tables.student_order.begin(), tables.student_order.end(), [&](int a, int b) {
-    return tables.students[static_cast<std::size_t>(a)].name_key <
-           tables.students[static_cast<std::size_t>(b)].name_key;
+    const auto x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
+    if (first[x] != first[y]) return first[x] < first[y];
+    return tables.students[x].name_key < tables.students[y].name_key;
   });
   tables.overall.assign(tables.students.size(), -1);
 }
