@@ -248,6 +248,10 @@ class DiskFile : public File {
   }
 
   bool changed_since_open() override { return fd_ < 0 ? changed_at_close_ : look_for_change(); }
+  std::optional<std::uint64_t> size_at_open() const override {
+    if (use_ != Use::Reading || !opened_) return std::nullopt;
+    return static_cast<std::uint64_t>(opened_->st_size);
+  }
 
  private:
   bool look_for_change() {

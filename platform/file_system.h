@@ -97,6 +97,9 @@ class File {
   // For a file open for reading: another program has written to it, or cut or grown it,
   // since it was opened (until it was closed), so that what was read may mix two versions.
   virtual bool changed_since_open() { return false; }
+  // For a file open for reading: its size as the look that stands for its opening showed it
+  // (whether it changed since, changed_since_open tells); nothing when not known.
+  virtual std::optional<std::uint64_t> size_at_open() const { return std::nullopt; }
 
  protected:
   // Keeps the cause of a failure and gives it back, for the implementations' returns.

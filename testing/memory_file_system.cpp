@@ -85,6 +85,7 @@ class MemoryReadFile : public File {
     return {};
   }
   bool changed_since_open() override { return changed_; }
+  std::optional<std::uint64_t> size_at_open() const override { return bytes_.size(); }
 
  private:
   std::string bytes_;

@@ -338,6 +338,7 @@ class FailingReads : public platform::MemoryFileSystem {
       return platform::FileError::of(platform::FileErrorKind::Other);
     }
     platform::FileOutcome close() override { return inner_->close(); }
+    std::optional<std::uint64_t> size_at_open() const override { return inner_->size_at_open(); }
 
    private:
     std::unique_ptr<platform::File> inner_;
@@ -350,11 +351,17 @@ TEST(CourseFile, AReadFailureRefusesTheFileOnlyWhereTheJobNeedsTheBytes) {
   const std::string file = base_file();
   const std::size_t after_numbers =
       header_size(file) + static_cast<std::size_t>(block_offset(Block::Absences, Edition::Base));
+  // The ASC export uses no test: the file must hold the tests and the marks, which its size
+  // tells, but they are not read.
+  const std::size_t after_averages =
+      header_size(file) + static_cast<std::size_t>(block_offset(Block::TestName, Edition::Base));
   for (const auto& [good, job, ok] : {std::tuple{std::size_t{30}, Job::RosterExport, false},
                                       {after_numbers, Job::RosterExport, true},
                                       {after_numbers, Job::FinalReport, false},
-                                      {file.size() - 1, Job::AscExport, false},
-                                      {file.size(), Job::AscExport, true}}) {
+                                      {after_averages - 1, Job::AscExport, false},
+                                      {after_averages, Job::AscExport, true},
+                                      {file.size() - 1, Job::RawExport, false},
+                                      {file.size(), Job::RawExport, true}}) {
     FailingReads files(good);
     files.add_file(PATH, file);
     CourseData course;

@@ -18,20 +18,23 @@ namespace orvu {
 
 namespace {
 
-// The bytes of an open course file, read as far as the reader asks, in pieces large enough
-// that a whole course file takes one read; a job that needs only the names of a file with
-// bytes beyond the course does not read on through them.
+// The bytes of an open course file, read as far as the reader asks: a job that reads only the
+// students' names and averages reads the part of the file that holds them (a few kilobytes),
+// not the marks after them; one that reads the marks asks for pieces large enough that a
+// whole course file takes one read.
 constexpr std::size_t READ_PIECE = 65536;
 
 class CourseInput {
  public:
-  explicit CourseInput(platform::File& file) : file_(file) {}
+  // `first` is what the first read asks for: all the reader will need, when that is known.
+  CourseInput(platform::File& file, std::size_t first) : file_(file), next_piece_(first) {}
 
   // Up to `count` bytes from the current position; fewer at the end of the file. Nothing
   // once a read has failed.
   std::optional<std::string_view> peek(std::size_t count) {
     while (size_ - position_ < count && !at_end_) {
-      const std::size_t wanted = std::max(count - (size_ - position_), READ_PIECE);
+      const std::size_t wanted = std::max(count - (size_ - position_), next_piece_);
+      next_piece_ = READ_PIECE;
       // Read straight into the room after the bytes read so far, made without clearing it:
       // a whole course file is one read and no copy.
       if (capacity_ - size_ < wanted) {
@@ -51,6 +54,18 @@ class CourseInput {
   }
 
   void skip(std::size_t count) { position_ = std::min(size_, position_ + count); }
+
+  // Passes over `count` more bytes that the reader does not use: whether the file holds them
+  // is told by its size, when that is known, without reading them; otherwise they are read.
+  // Nothing more is taken after them.
+  bool pass_over(std::size_t count) {
+    const std::optional<std::uint64_t> size = file_.size_at_open();
+    if (!size || size_ - position_ >= count) return take(count).has_value();
+    const std::uint64_t wanted = static_cast<std::uint64_t>(position_) + count;
+    position_ = size_;
+    at_end_ = true;
+    return *size >= wanted;
+  }
 
   // Reads exactly `count` more bytes and gives their position among the bytes read, or
   // nothing when the file ends first or cannot be read. (Positions stay good as the reading
@@ -95,6 +110,7 @@ class CourseInput {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t position_ = 0;
+  std::size_t next_piece_;
   bool at_end_ = false;
 };
 
@@ -294,25 +310,31 @@ std::vector<std::string> cannot_read(const std::string& path, const platform::Fi
 // not read are empty.
 struct Blocks {
   std::array<std::string_view, BLOCK_COUNT + 1> bytes;  // by block number
-  Block last = Block::Marks;                            // the last block read
+  Block last = Block::Marks;                            // the last block the file must hold
+  Block used = Block::Marks;                            // the last block whose bytes are read
 
   std::string_view operator[](Block block) const { return bytes[static_cast<std::size_t>(block)]; }
   bool has(Block block) const { return static_cast<int>(block) <= static_cast<int>(last); }
 };
 
-// Reads blocks 1 to `blocks.last` and closes the file.
+// Reads blocks 1 to `blocks.used`, makes sure that the file holds the rest up to
+// `blocks.last`, and closes the file.
 Refusal read_blocks(CourseInput& input, platform::File& file, Edition edition,
                     const std::string& path, Blocks& blocks) {
-  const int last = static_cast<int>(blocks.last);
+  const int used = static_cast<int>(blocks.used);
   std::array<std::size_t, BLOCK_COUNT + 1> block_at{};
-  for (int b = 1; b <= last; ++b) {
+  for (int b = 1; b <= used; ++b) {
     const auto at =
         input.take(static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
     if (!at) return cannot_read(path, file.error());
     block_at[static_cast<std::size_t>(b)] = *at;
   }
+  std::size_t rest = 0;
+  for (int b = used + 1; b <= static_cast<int>(blocks.last); ++b)
+    rest += static_cast<std::size_t>(block_size(static_cast<Block>(b), edition));
+  if (rest > 0 && !input.pass_over(rest)) return cannot_read(path, file.error());
   file.close();
-  for (int b = 1; b <= last; ++b) {
+  for (int b = 1; b <= used; ++b) {
     blocks.bytes[static_cast<std::size_t>(b)] =
         input.bytes(block_at[static_cast<std::size_t>(b)],
                     static_cast<std::size_t>(block_size(static_cast<Block>(b), edition)));
@@ -370,14 +392,39 @@ void take_marks(CourseData& course, std::string_view marks) {
   }
 }
 
+// The last block of the binary part that the file must hold for a job.
+Block last_block_held(const CourseReading& reading) {
+  return reading.depth == ReadDepth::Names      ? Block::StudentNumber
+         : reading.depth == ReadDepth::Averages ? Block::StudentAverage
+                                                : Block::Marks;
+}
+
+// The last block whose bytes a job uses: a job that uses no test does not read the tests and
+// the marks, though the file must hold them.
+Block last_block_read(const CourseReading& reading) {
+  const Block held = last_block_held(reading);
+  return held == Block::Marks && reading.tests_unused ? Block::StudentAverage : held;
+}
+
+// What the first read of a course file asks for: the most that the header lines and the blocks
+// the job reads can take, in either edition; a whole file's piece for a job that reads the
+// marks.
+std::size_t first_read(const CourseReading& reading) {
+  const Block last = last_block_read(reading);
+  if (last == Block::Marks) return READ_PIECE;
+  int blocks = 0;
+  for (const Edition edition : {Edition::Base, Edition::Plus})
+    blocks = std::max(blocks, block_offset(last, edition) + block_size(last, edition));
+  return static_cast<std::size_t>(HEADER_LINE_COUNT * HEADER_WINDOW + blocks);
+}
+
 // The binary part, as far as the job reads, into the student and test slots and the marks.
 Refusal take_blocks(CourseInput& input, platform::File& file, CourseData& course, Edition edition,
                     const CourseReading& reading, const std::string& path) {
   const EditionSizes sizes = edition_sizes(edition);
   Blocks blocks;
-  blocks.last = reading.depth == ReadDepth::Names      ? Block::StudentNumber
-                : reading.depth == ReadDepth::Averages ? Block::StudentAverage
-                                                       : Block::Marks;
+  blocks.last = last_block_held(reading);
+  blocks.used = last_block_read(reading);
   if (Refusal why = read_blocks(input, file, edition, path, blocks)) return why;
   take_students(course, blocks, reading, sizes.student_slots);
   if (blocks.has(Block::Marks) && !reading.tests_unused) {
@@ -411,7 +458,7 @@ CourseReadResult read_course_once(platform::FileSystem& files, std::string_view 
     bool& changed;
     ~ChangeCheck() { changed = file.changed_since_open(); }
   } change_check{*file, changed};
-  CourseInput input(*file);
+  CourseInput input(*file, first_read(reading));
 
   for (std::string& line : course.header_lines) {
     std::optional<std::string> read = input.header_line();
