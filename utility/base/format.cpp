@@ -23,8 +23,9 @@ namespace {
 // Marks and weights are nearly always whole numbers or halves, quarters and eighths. When a
 // value is a whole number below 10,000,000, or below 10,000 with at most three decimals,
 // its exact decimal has at most seven significant digits and is itself the text; nothing
-// needs rounding. Nothing for any other value.
-bool write_short_exact(double v, std::string& out) {
+// needs rounding. It is written at `at`, and the position after it given; nothing for any
+// other value.
+char* put_short_exact(char* at, double v) {
   const double a = std::fabs(v);
   long long whole = 0;
   int thousandths = 0;
@@ -37,48 +38,48 @@ bool write_short_exact(double v, std::string& out) {
     whole = m / 1000;
     thousandths = static_cast<int>(m % 1000);
   } else {
-    return false;
+    return nullptr;
   }
-  if (v < 0) out += '-';
-  if (whole > 0) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    out.append(digits, end);
-  }
+  if (v < 0) *at++ = '-';
+  if (whole > 0) at = std::to_chars(at, at + 8, whole).ptr;
   if (thousandths > 0) {
-    char digits[4] = {static_cast<char>('0' + thousandths / 100),
-                      static_cast<char>('0' + thousandths / 10 % 10),
-                      static_cast<char>('0' + thousandths % 10), '\0'};
-    std::size_t length = 3;
-    while (digits[length - 1] == '0') --length;
-    out += '.';
-    out.append(digits, length);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + thousandths / 100);
+    if (thousandths % 100 > 0) *at++ = static_cast<char>('0' + thousandths / 10 % 10);
+    if (thousandths % 10 > 0) *at++ = static_cast<char>('0' + thousandths % 10);
   }
-  return true;
+  return at;
 }
 
 }  // namespace
 
 void append_number(std::string& out, std::int16_t value) {
-  char digits[8];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+  char digits[NUMBER_TEXT_MAX];
+  out.append(digits, put_number(digits, value));
+}
+
+char* put_real_beyond_halves(char* at, float value) {
+  const double v = value;
+  if (v == 0 || std::isnan(v)) {
+    *at++ = '0';
+    return at;
+  }
+  if (!std::isinf(v)) {
+    if (char* const end = put_short_exact(at, v)) return end;
+  }
+  return put_text(at, format_real(value));
 }
 
 void append_real(std::string& out, float value) {
-  const double v = value;
-  if (v == 0 || std::isnan(v)) {
-    out += '0';
-  } else if (std::isinf(v) || !write_short_exact(v, out)) {
-    out += format_real(value);
-  }
+  char text[REAL_TEXT_MAX];
+  out.append(text, put_real(text, value));
 }
 
 std::string format_real(float value) {
   const double v = value;
   if (v == 0 || std::isnan(v)) return "0";
   if (std::isinf(v)) return v < 0 ? "-1E+39" : "1E+39";  // beyond every single real
-  if (std::string out; write_short_exact(v, out)) return out;
+  if (char text[REAL_TEXT_MAX]; char* const end = put_short_exact(text, v)) return {text, end};
 
   // The exact value rounded once to seven significant digits: what follows the seventh
   // digit rounds it up from a 5 on. Seventeen digits tell that apart but where they stand

@@ -56,6 +56,28 @@ inline constexpr std::size_t NUMBER_TEXT_MAX = 6;
 inline char* put_number(char* at, std::int16_t value) {
   return std::to_chars(at, at + NUMBER_TEXT_MAX, value).ptr;
 }
+// The real's text as format_real writes it, of at most REAL_TEXT_MAX characters
+// ("-1.234568E+38"). Most marks are whole numbers or halves below 10,000: their digits are
+// written at once; every other value is put_real_beyond_halves'.
+inline constexpr std::size_t REAL_TEXT_MAX = 13;
+char* put_real_beyond_halves(char* at, float value);
+inline char* put_real(char* at, float value) {
+  const float twice = value * 2.0f;  // exact below these bounds; NaN fails them
+  if (!(twice > -20000.0f && twice < 20000.0f)) return put_real_beyond_halves(at, value);
+  int halves = static_cast<int>(twice);
+  if (static_cast<float>(halves) != twice) return put_real_beyond_halves(at, value);
+  if (halves == 0) {
+    *at++ = '0';
+    return at;
+  }
+  if (halves < 0) {
+    *at++ = '-';
+    halves = -halves;
+  }
+  if (halves > 1) at = std::to_chars(at, at + 4, halves / 2).ptr;
+  if (halves % 2 == 1) at = put_text(at, ".5");
+  return at;
+}
 
 // A text with every CR or LF (only a damaged file holds them) a blank, so that it stays on
 // its line of a text file: how the final report writes the texts of the course files.

@@ -107,6 +107,19 @@ TEST(FormatReal, RoundsTheExactValueOnce) {
   }
 }
 
+// Written into room made beforehand, the text is format_real's, and the longest fills the
+// room exactly; the whole numbers and halves written at once meet the others at their bounds.
+TEST(FormatReal, PutIntoRoomGivesTheSameText) {
+  for (const float v : {-3.4028235e38f, 9999.5f, -9999.5f, 10000.0f, -10000.0f, 10000.5f, 0.5f,
+                        -0.5f, -0.0f, 1.5f, 19999.0f, 0.25f, 1e-45f, -1.1754944e-38f}) {
+    char room[REAL_TEXT_MAX];
+    char* const end = put_real(room, v);
+    EXPECT_EQ(std::string(room, end), format_real(v)) << v;
+  }
+  char room[REAL_TEXT_MAX];
+  EXPECT_EQ(put_real(room, -3.4028235e38f) - room, static_cast<std::ptrdiff_t>(REAL_TEXT_MAX));
+}
+
 TEST(FormatNumber, HasNoBlanksAndASignOnlyWhenNegative) {
   EXPECT_EQ(format_number(-5), "-5");
   EXPECT_EQ(format_number(0), "0");
