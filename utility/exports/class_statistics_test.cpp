@@ -72,6 +72,25 @@ TEST(ClassStatistics, OnlyOnlineStudentsOnTestsInUseCount) {
   EXPECT_EQ(s.bottom, 70);
 }
 
+// Counts beyond the course's slots (a damaged file): the marks outside the matrix are no
+// scores, those inside count as they are, whichever the run of the matrix they stand in.
+TEST(ClassStatistics, CountsBeyondTheSlotsReadNoScoresThere) {
+  CourseData course = blank_course(Edition::Base);  // 55 student slots, 40 test slots, marks 0
+  course.set_mark(55, 40, EXCUSED_NO_SCORE);
+  course.set_mark(1, 1, -1.0f);
+  course.students_online = 60;
+  course.test_count = 42;
+  ClassStatistics s = compute_class_statistics(course);
+  // Slots 56 to 60 on every test, slots 1 to 55 on tests 41 and 42, and the two set inside.
+  EXPECT_EQ(s.no_scores, 5 * 42 + 55 * 2 + 2);
+  EXPECT_EQ(s.excused_no_scores, 1);
+  course.students_online = 55;
+  course.test_count = 40;
+  s = compute_class_statistics(course);
+  EXPECT_EQ(s.no_scores, 2);
+  EXPECT_EQ(s.excused_no_scores, 1);
+}
+
 TEST(ClassStatistics, SumsGoBeyondSixteenBits) {
   CourseData course = blank_course(Edition::Plus);
   course.students_online = 90;
