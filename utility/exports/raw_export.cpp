@@ -71,9 +71,15 @@ char* put_raw_line(char* at, const CourseData& course, int slot, std::string_vie
     *at++ = ',';
     at = put_number(at, value);
   }
+  // The student's marks stand a row of the test-major matrix apart: read there at once
+  // when all of them are in it.
+  const bool in_matrix = course.marks.contains(slot, tests);
+  const float* const marks = in_matrix ? course.marks.test_major().data() + slot : nullptr;
+  const auto row = static_cast<std::size_t>(course.marks.student_slots()) + 1;
   for (int column = 1; column <= tests; ++column) {
     *at++ = ',';
-    const float mark = course.mark(slot, column);
+    const float mark =
+        in_matrix ? marks[static_cast<std::size_t>(column) * row] : course.mark(slot, column);
     // No score: a mark that is no number at all (a damaged file) is not greater than -1
     // either.
     at = std::isnan(mark) ? put_text(at, "-1") : put_real(at, mark);

@@ -41,7 +41,11 @@ TEST(RawExport, MarkColumnsUpToTheLastTestThenFiller) {
   const struct {
     Edition edition;
     int tests;
-  } cases[] = {{Edition::Plus, 90}, {Edition::Plus, 89}, {Edition::Base, 40}, {Edition::Base, 0}};
+  } cases[] = {{Edition::Plus, 90},
+               {Edition::Plus, 89},
+               {Edition::Base, 40},
+               {Edition::Base, 0},
+               {Edition::Base, 45}};  // (a damaged count: 5 tests beyond)
   for (const auto& c : cases) {
     CourseData course = blank_course(c.edition);
     course.students_online = 1;
@@ -49,7 +53,8 @@ TEST(RawExport, MarkColumnsUpToTheLastTestThenFiller) {
     course.edit_student(1)->student_name = "Solo, Sam";
     for (int t = 1; t <= course.test_slots(); ++t) course.set_mark(1, t, static_cast<float>(t) / 2);
     std::string marks;
-    for (int t = 1; t <= c.tests; ++t) marks += "," + format_real(static_cast<float>(t) / 2);
+    for (int t = 1; t <= c.tests; ++t)
+      marks += t <= course.test_slots() ? "," + format_real(static_cast<float>(t) / 2) : ",-1";
     EXPECT_EQ(
         format_raw_line(course, 1, {"ONE", "", ""}),
         "0,\"Solo, Sam\",\"\",\"\",\"ONE\",\"\",0,0,0,0" + marks + filler(90 - c.tests) + "\r\n")
