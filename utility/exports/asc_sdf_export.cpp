@@ -22,11 +22,12 @@ constexpr bool asc_fields_in_order() {
 }
 static_assert(asc_fields_in_order());
 
-// The three texts of a student in the order of the ASC line, and its four numbers.
-std::array<std::string_view, 3> asc_texts(const StudentSlot& student) {
+// The three texts of a student in the order of the ASC line and the SDF record, and its four
+// numbers.
+std::array<std::string_view, 3> student_texts(const StudentSlot& student) {
   return {student.student_name, student.student_number, student.homeroom};
 }
-std::array<std::int16_t, 4> asc_numbers(const StudentSlot& student) {
+std::array<std::int16_t, 4> student_numbers(const StudentSlot& student) {
   return {student.student_average, student.absences, student.unauthorised_absences, student.lates};
 }
 
@@ -34,7 +35,7 @@ std::array<std::int16_t, 4> asc_numbers(const StudentSlot& student) {
 // texts with their quotes and commas, the numbers with their commas, and the line end.
 std::size_t asc_student_room(const StudentSlot& student) {
   std::size_t room = 4 * (1 + NUMBER_TEXT_MAX) + 2;
-  for (const std::string_view text : asc_texts(student)) room += 3 + text.size();
+  for (const std::string_view text : student_texts(student)) room += 3 + text.size();
   return room;
 }
 
@@ -43,17 +44,61 @@ std::size_t asc_student_room(const StudentSlot& student) {
 char* put_asc_line(char* at, const StudentSlot& student, std::string_view id,
                    std::string_view course_part) {
   at = put_text(at, id);
-  for (const std::string_view text : asc_texts(student)) {
+  for (const std::string_view text : student_texts(student)) {
     at = put_text(at, ",\"");
     at = put_export_text(at, text);
     *at++ = '"';
   }
   at = put_text(at, course_part);
-  for (const std::int16_t value : asc_numbers(student)) {
+  for (const std::int16_t value : student_numbers(student)) {
     *at++ = ',';
     at = put_number(at, value);
   }
   return put_text(at, "\r\n");
+}
+
+// The fields of the fixed-width record the course gives every student, school to
+// description, at their columns.
+std::string sdf_course_part(const ExportRecord& shared) {
+  std::string part;
+  for (int f = SCHOOL; f <= CRS_DESCR; ++f) {
+    const auto field = static_cast<std::size_t>(f);
+    append_padded_right(part, shared.values[field], EXPORT_FIELDS[field].sdf_width);
+  }
+  return part;
+}
+
+// One student's fixed-width line (as append_sdf_record writes its record, and CR LF), with
+// the course's part made once; false, and nothing appended, when a number does not fit.
+bool append_sdf_line(std::string& out, const StudentSlot& student, std::string_view id,
+                     std::string_view course_part) {
+  const std::size_t start = out.size();
+  out.resize(start + SDF_RECORD_WIDTH + 2, ' ');
+  char* at = out.data() + start;
+  const auto width = [](ExportField field) {
+    return static_cast<std::size_t>(EXPORT_FIELDS[field].sdf_width);
+  };
+  put_text(at + width(UNIQUE_ID) - id.size(), id);
+  at += width(UNIQUE_ID);
+  for (int f = STUDENT; const std::string_view text : student_texts(student)) {
+    const std::size_t columns = width(static_cast<ExportField>(f++));
+    put_export_text(at, text.substr(0, columns));
+    at += columns;
+  }
+  at = put_text(at, course_part);
+  for (int f = AVERAGE; const std::int16_t value : student_numbers(student)) {
+    const std::size_t columns = width(static_cast<ExportField>(f++));
+    char digits[NUMBER_TEXT_MAX];
+    const auto length = static_cast<std::size_t>(put_number(digits, value) - digits);
+    if (length > columns) {
+      out.resize(start);
+      return false;
+    }
+    put_text(at + columns - length, {digits, length});
+    at += columns;
+  }
+  put_text(at, "\r\n");
+  return true;
 }
 
 }  // namespace
@@ -91,11 +136,11 @@ std::optional<std::string> sdf_export_bytes(const CourseData& course,
   bytes.reserve(static_cast<std::size_t>(course.students_online > 0 ? course.students_online : 0) *
                     (SDF_RECORD_WIDTH + 2) +
                 1);
-  ExportRecord record = course_export_record(course, info);
+  const ExportRecord shared = course_export_record(course, info);
+  const std::string course_part = sdf_course_part(shared);
   for (int slot = 1; slot <= course.students_online; ++slot) {
-    set_student_fields(record, course, slot);
-    if (!append_sdf_record(bytes, record)) return std::nullopt;
-    bytes += "\r\n";
+    if (!append_sdf_line(bytes, course.student(slot), shared.values[UNIQUE_ID], course_part))
+      return std::nullopt;
   }
   bytes += END_OF_FILE_BYTE;
   return bytes;

@@ -69,6 +69,18 @@ TEST(AscSdfExport, EachLineIsItsStudentsRecord) {
     expected += format_asc_record(build_export_record(course, slot, INFO));
   expected += '\x1a';
   EXPECT_EQ(asc_export_bytes(course, INFO), expected);
+
+  // The same in fixed width, with numbers that fit and a name cut at its column.
+  first->absences = -99;
+  course.edit_student(2)->lates = 999;
+  course.edit_student(3)->student_name = "Featherstonehaugh, \"Al\" Jr.";
+  std::string fixed;
+  for (int slot = 1; slot <= course.students_online; ++slot) {
+    ASSERT_TRUE(append_sdf_record(fixed, build_export_record(course, slot, INFO)));
+    fixed += "\r\n";
+  }
+  fixed += '\x1a';
+  EXPECT_EQ(sdf_export_bytes(course, INFO), fixed);
 }
 
 TEST(AscSdfExport, OneStudentAndNoTests) {
