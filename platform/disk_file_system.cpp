@@ -468,20 +468,21 @@ std::size_t DiskFileSystem::folder_readings() const {
 
 std::optional<DiskFileSystem::Resolved> DiskFileSystem::resolve_in(std::string_view path,
                                                                    bool must_exist, Look look) {
-  const std::optional<PathLookup> found = state_->folders.look_up(path, look == Look::AsLastSeen);
+  std::optional<PathLookup> found = state_->folders.look_up(path, look == Look::AsLastSeen);
   if (!found) return std::nullopt;
-  if (found->file) return Resolved{found->dir, *found->file, true};
+  if (found->file) return Resolved{std::move(found->dir), std::move(*found->file), true};
   // A new target waiting for its name has it already, as far as the program is concerned.
-  if (auto folder = state_->created.find(found->dir); folder != state_->created.end()) {
-    const std::string upper = dos_upper(found->given);
-    if (folder->second.taken.count(upper))
-      return Resolved{found->dir, name_to_disk(upper), true, true};
-  }
+  const auto folder = state_->created.find(found->dir);
+  const bool any_waiting = folder != state_->created.end() && !folder->second.taken.empty();
+  if (!any_waiting && must_exist) return std::nullopt;
+  const std::string upper = dos_upper(found->given);
+  if (any_waiting && folder->second.taken.count(upper))
+    return Resolved{std::move(found->dir), name_to_disk(upper), true, true};
   if (must_exist) return std::nullopt;
   // A name taken by something that is no ordinary file is given back as it is, so that
   // creating it fails instead of making a second name beside it.
-  if (found->taken) return Resolved{found->dir, *found->taken, true};
-  return Resolved{found->dir, name_to_disk(dos_upper(found->given)), false};
+  if (found->taken) return Resolved{std::move(found->dir), std::move(*found->taken), true};
+  return Resolved{std::move(found->dir), name_to_disk(upper), false};
 }
 
 std::optional<std::string> DiskFileSystem::resolve(std::string_view path, bool must_exist) {
@@ -807,7 +808,7 @@ OpenedTarget DiskFileSystem::make_target(const std::string& dir, const std::stri
     }
     state_->folders.added(dir, temporary);
     if (!replaces) folder.taken.insert(dos_upper(name_from_disk(name).value_or(name)));
-    folder.waiting.push_back({std::move(shown), name, temporary, slot, replaces});
+    folder.waiting.push_back({std::move(shown), name, std::move(temporary), slot, replaces});
     return {std::make_unique<DiskTarget>(*this, dir, slot, fd, state_->tally), {}};
   }
 }

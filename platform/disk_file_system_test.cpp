@@ -81,6 +81,14 @@ TEST_F(DiskFileSystemTest, PathsAreResolvedWithoutRegardToCase) {
   EXPECT_TRUE(fs.exists(root_.string() + "/GRADES/TERM1/MATH.ORX"));
   EXPECT_TRUE(fs.exists("GRADES\\..\\GRADES\\.\\TERM1\\MATH.ORX"));
   EXPECT_FALSE(fs.exists("GRADES\\TERM1"));
+  // Separators of either kind, doubled or not; a path that ends in one, or in a name of
+  // its folders, names no file.
+  EXPECT_EQ(fs.resolve("GRADES//TERM1\\\\MATH.ORX", true), "Grades/Term1/math.orx");
+  EXPECT_EQ(fs.resolve("/" + root_.string() + "/GRADES/TERM1/MATH.ORX", true),
+            root_.string() + "/Grades/Term1/math.orx");
+  EXPECT_FALSE(fs.exists("GRADES\\TERM1\\MATH.ORX\\"));
+  EXPECT_FALSE(fs.exists("GRADES\\TERM1\\.."));
+  EXPECT_FALSE(fs.exists("GRADES\\."));
   EXPECT_FALSE(fs.exists("GRADES\\TERM2\\MATH.ORX"));
   EXPECT_TRUE(fs.is_directory("GRADES\\TERM1\\"));
   EXPECT_TRUE(fs.is_directory(""));

@@ -132,6 +132,10 @@ bool matches_as_long_name(std::string_view pattern, std::string_view name) {
 
 std::string dos_upper(std::string_view text) {
   std::string out(text);
+  if (text.find('\x1B') == std::string_view::npos) {
+    for (char& c : out) c = dos_upper_char(c);
+    return out;
+  }
   // A name kept as the system's bytes (see text_from_system) is found by those bytes only.
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] == '\x1B' && out.compare(i, SYSTEM_TEXT_BEGIN.size(), SYSTEM_TEXT_BEGIN) == 0) {
@@ -148,6 +152,7 @@ std::string dos_upper(std::string_view text) {
 
 bool same_dos_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // mostly the very name, in the same case
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (dos_upper_char(a[i]) != dos_upper_char(b[i])) return false;
   }

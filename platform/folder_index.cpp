@@ -123,12 +123,23 @@ bool means(std::string_view disk_name, std::string_view name) {
 }
 
 // The forms a name (in code page 437) may have on the disk when it is there exactly: its
-// UTF-8 form, or the very bytes given.
-std::vector<std::string> exact_forms(const std::string& name) {
-  std::vector<std::string> forms{name_to_disk(name)};
-  if (forms.front() != name) forms.push_back(name);
-  return forms;
-}
+// UTF-8 form, or the very bytes given. Most names are ASCII, whose one form is the name.
+class ExactForms {
+ public:
+  explicit ExactForms(const std::string& name) : utf8_(name_to_disk(name)), name_(name) {}
+  ExactForms(const ExactForms&) = delete;  // its views point into it
+  ExactForms& operator=(const ExactForms&) = delete;
+  const std::string_view* begin() const { return forms_; }
+  const std::string_view* end() const { return forms_ + (utf8_ == name_ ? 1 : 2); }
+  bool has(std::string_view candidate) const {
+    return std::find(begin(), end(), candidate) != end();
+  }
+
+ private:
+  std::string utf8_;
+  const std::string& name_;
+  const std::string_view forms_[2] = {utf8_, name_};
+};
 
 // What a name in a directory means: the name of the kind wanted, and any name at all.
 struct Component {
@@ -142,9 +153,9 @@ struct Component {
 // wanted). For a folder that cannot be listed, only the exact name can be found.
 Component find_components_on_disk(const std::string& dir, const std::string& name, Want want) {
   Component found;
-  const std::vector<std::string> exact_names = exact_forms(name);
-  for (const std::string& exact : exact_names) {
-    if (is_kind(join(dir, exact), want)) {
+  const ExactForms exact_names(name);
+  for (const std::string_view exact : exact_names) {
+    if (is_kind(join(dir, std::string(exact)), want)) {
       found.wanted = exact;
       found.any = exact;
       return found;
@@ -152,8 +163,8 @@ Component find_components_on_disk(const std::string& dir, const std::string& nam
   }
   // The exact name, taken by something of another kind, still wins for `any`.
   bool exact_taken = false;
-  for (const std::string& exact : exact_names) {
-    if (!exact_taken && is_kind(join(dir, exact), Want::Anything)) {
+  for (const std::string_view exact : exact_names) {
+    if (!exact_taken && is_kind(join(dir, std::string(exact)), Want::Anything)) {
       found.any = exact;
       exact_taken = true;
     }
@@ -176,58 +187,58 @@ Component find_components_on_disk(const std::string& dir, const std::string& nam
   return found;
 }
 
-// The same through the folder's index: only names the folder holds are looked at, so a
-// name that is not there costs no look at the disk at all.
-// Whether the name `name` of the indexed folder `dir` is of the kind wanted: from what the
+// Whether the name `variant` of the indexed folder `dir` is of the kind wanted: from what the
 // folder said of it when it was read, or from a look at it when it did not say (a link is
 // looked at through to what it names).
-bool kind_in(const FolderIndex& index, const std::string& dir, std::string_view name, Want want) {
-  switch (index.type_of(name)) {
+bool kind_in(const std::string& dir, const FolderIndex::Variant& variant, Want want) {
+  switch (variant.type) {
     case DT_REG:
       return want != Want::Directory;
     case DT_DIR:
       return want != Want::File;
     case DT_LNK:
     case DT_UNKNOWN:
-      return is_kind(join(dir, std::string(name)), want);
+      return is_kind(join(dir, std::string(variant.name)), want);
     default:  // a device, a pipe, a socket
       return want == Want::Anything;
   }
 }
 
+// The same as find_components_on_disk through the folder's index: only names the folder
+// holds are looked at, so a name that is not there costs no look at the disk at all.
 Component find_components(FolderIndex& index, const std::string& dir, const std::string& name,
                           Want want) {
   if (!index.readable()) return find_components_on_disk(dir, name, want);
   Component found;
   const FolderIndex::Variants* same = index.variants(name);
   if (!same) {
-    // A name given in the bytes it has on the disk (a path in UTF-8) means those bytes only.
-    const FolderIndex::Variants* as_given = index.variants_on_disk(name);
-    if (as_given && FolderIndex::holds(*as_given, name)) {
-      if (kind_in(index, dir, name, Want::Anything)) found.any = name;
-      if (kind_in(index, dir, name, want)) found.wanted = name;
+    // A name given in the bytes it has on the disk (a path in UTF-8) means those bytes only;
+    // an ASCII name is the same in both, and was looked for already.
+    const FolderIndex::Variants* as_given = is_ascii(name) ? nullptr : index.variants_on_disk(name);
+    if (const FolderIndex::Variant* v = as_given ? FolderIndex::held(*as_given, name) : nullptr) {
+      if (kind_in(dir, *v, Want::Anything)) found.any = name;
+      if (kind_in(dir, *v, want)) found.wanted = name;
     }
     return found;
   }
-  const std::vector<std::string> exact_names = exact_forms(name);
-  auto listed = [&](const std::string& exact) { return FolderIndex::holds(*same, exact); };
-  for (const std::string& exact : exact_names) {
-    if (listed(exact) && kind_in(index, dir, exact, want)) {
+  const ExactForms exact_names(name);
+  for (const std::string_view exact : exact_names) {
+    const FolderIndex::Variant* v = FolderIndex::held(*same, exact);
+    if (v && kind_in(dir, *v, want)) {
       found.wanted = exact;
       found.any = exact;
       return found;
     }
   }
-  for (const std::string& exact : exact_names) {
-    if (!found.any && listed(exact) && kind_in(index, dir, exact, Want::Anything))
-      found.any = exact;
+  for (const std::string_view exact : exact_names) {
+    const FolderIndex::Variant* v = found.any ? nullptr : FolderIndex::held(*same, exact);
+    if (v && kind_in(dir, *v, Want::Anything)) found.any = exact;
   }
   for (const FolderIndex::Variant& variant : *same) {  // in byte order
-    const std::string_view candidate = variant.name;
     if (found.wanted && found.any) break;
-    if (std::find(exact_names.begin(), exact_names.end(), candidate) != exact_names.end()) continue;
-    if (!found.any && kind_in(index, dir, candidate, Want::Anything)) found.any.emplace(candidate);
-    if (!found.wanted && kind_in(index, dir, candidate, want)) found.wanted.emplace(candidate);
+    if (exact_names.has(variant.name)) continue;
+    if (!found.any && kind_in(dir, variant, Want::Anything)) found.any.emplace(variant.name);
+    if (!found.wanted && kind_in(dir, variant, want)) found.wanted.emplace(variant.name);
   }
   return found;
 }
@@ -327,6 +338,11 @@ FolderIndex::Variants& FolderIndex::group(std::string_view key) {
   if (slots_.empty()) make_table(0);
   const std::size_t at = slot_of(key, hash);
   if (slots_[at] != 0) return groups_[slots_[at] - 1].variants;
+  return new_group(at, key, hash);
+}
+
+FolderIndex::Variants& FolderIndex::new_group(std::size_t at, std::string_view key,
+                                              std::uint32_t hash) {
   groups_.push_back(Group{key, hash, {}});
   slots_[at] = static_cast<std::uint32_t>(groups_.size());
   if (groups_.size() * 2 > slots_.size()) make_table(slots_.size());
@@ -354,16 +370,14 @@ const FolderIndex::Variants* FolderIndex::variants_on_disk(std::string_view byte
   return find_on_disk(bytes);
 }
 
-bool FolderIndex::holds(const Variants& variants, std::string_view name) {
+const FolderIndex::Variant* FolderIndex::held(const Variants& variants, std::string_view name) {
   auto at = std::lower_bound(variants.begin(), variants.end(), name, name_before);
-  return at != variants.end() && at->name == name;
+  return at != variants.end() && at->name == name ? at : nullptr;
 }
 
 const FolderIndex::Variant* FolderIndex::entry(std::string_view name) const {
   const Variants* same = find_on_disk(name);
-  if (!same) return nullptr;
-  auto at = std::lower_bound(same->begin(), same->end(), name, name_before);
-  return at != same->end() && at->name == name ? at : nullptr;
+  return same ? held(*same, name) : nullptr;
 }
 
 unsigned char FolderIndex::type_of(std::string_view name) const {
@@ -378,12 +392,25 @@ void FolderIndex::group_in(std::string_view kept, unsigned char type, std::size_
 }
 
 void FolderIndex::add(std::string_view name, unsigned char type) {
-  if (const Variant* found = entry(name)) {
-    const_cast<Variant*>(found)->type = type;  // the index's own
+  // The name's group is looked for once: to find the name there, or to put it in.
+  const bool ascii = is_ascii(name);
+  const std::string beyond = ascii ? std::string() : key_beyond_ascii(name);
+  const std::string_view key = ascii ? name : std::string_view(beyond);
+  const std::uint32_t hash = folded_hash(key);
+  if (slots_.empty()) make_table(0);
+  const std::size_t at = slot_of(key, hash);
+  Variants* same = slots_[at] != 0 ? &groups_[slots_[at] - 1].variants : nullptr;
+  Variant* place = same ? std::lower_bound(same->begin(), same->end(), name, name_before) : nullptr;
+  if (same && place != same->end() && place->name == name) {
+    place->type = type;
     return;
   }
   const std::string_view kept = keep(name);
-  group_in(kept, type, order_.size());
+  if (!same) {
+    same = &new_group(at, ascii ? kept : keep(beyond), hash);
+    place = same->end();
+  }
+  same->insert(place, Variant{kept, type, order_.size()});
   order_.push_back(kept);
 }
 
@@ -523,35 +550,51 @@ std::optional<std::string> FolderIndexes::resolve_directory(std::string_view dir
   return on_disk(*path);
 }
 
-std::optional<std::string> FolderIndexes::directory_part(const PathParts& s, bool again) {
-  std::string text = s.absolute ? "/" : "";
-  for (std::size_t i = 0; i + 1 < s.parts.size(); ++i) text += s.parts[i] + "/";
+namespace {
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+}  // namespace
+
+std::optional<std::string> FolderIndexes::directory_part(std::string_view dir_text, bool again) {
+  // No folder part at all: the current folder; one of separators only: the root.
+  if (dir_text.empty()) return std::string();
+  if (std::all_of(dir_text.begin(), dir_text.end(), is_separator)) return std::string("/");
+  std::string text(dir_text);
   if (!again) {
     if (auto known = directories_.find(text); known != directories_.end()) return known->second;
   }
-  auto dir = resolve_parts(s, s.parts.size() - 1);
-  if (dir) directories_[text] = *dir;
+  const PathParts s = split_path(dir_text);
+  auto dir = resolve_parts(s, s.parts.size());
+  if (dir) directories_[std::move(text)] = *dir;
   return dir;
 }
 
 std::optional<PathLookup> FolderIndexes::look_up(std::string_view path, bool as_seen) {
-  PathParts s = split_path(path);
-  if (s.parts.empty() || with_slashes(path).back() == '/') return std::nullopt;
-  const std::string& name = s.parts.back();
+  // The name is what follows the last separator; a path that ends in one names no file.
+  if (path.empty() || is_separator(path.back())) return std::nullopt;
+  std::size_t cut = path.size();
+  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  const std::string_view dir_text = path.substr(0, cut), last = path.substr(cut);
+  // A part kept as the system's bytes is looked for as those bytes.
+  std::string name = is_system_text(last) ? system_bytes(last) : std::string(last);
   if (name == "." || name == "..") return std::nullopt;
   // The folder as its path was last resolved, or afresh when nothing is there now.
-  auto dir = directory_part(s, false);
+  auto dir = directory_part(dir_text, false);
   if (!dir) return std::nullopt;
   FolderIndex* index = as_seen ? as_last_seen(*dir) : nullptr;
   if (!index) index = folder(*dir);
   if (!index) {
-    dir = directory_part(s, true);
+    dir = directory_part(dir_text, true);
     if (!dir) return std::nullopt;
     index = folder(*dir);
   }
   if (!index) return std::nullopt;
-  const Component found = find_components(*index, *dir, name, Want::File);
-  return PathLookup{*dir, name, found.wanted, found.any};
+  Component found = find_components(*index, *dir, name, Want::File);
+  return PathLookup{std::move(*dir), std::move(name), std::move(found.wanted),
+                    std::move(found.any)};
 }
 
 }  // namespace platform

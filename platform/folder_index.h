@@ -119,8 +119,11 @@ class FolderIndex {
   const Variants* variants(std::string_view name) const;
   // The same for `bytes` taken as a name on the disk (a path given in UTF-8).
   const Variants* variants_on_disk(std::string_view bytes) const;
-  // Whether `name` is among `variants`.
-  static bool holds(const Variants& variants, std::string_view name);
+  // Whether `name` is among `variants`, and its entry there (nothing when it is not).
+  static bool holds(const Variants& variants, std::string_view name) {
+    return held(variants, name) != nullptr;
+  }
+  static const Variant* held(const Variants& variants, std::string_view name);
   // Every name, in the order the folder gave them (later additions at the end).
   template <typename Visit>
   void each_name(Visit visit) const {
@@ -153,6 +156,8 @@ class FolderIndex {
   void make_table(std::size_t groups);
   // The names of `key`: of a group made when there is none.
   Variants& group(std::string_view key);
+  // A group made for `key` in the free slot `at`.
+  Variants& new_group(std::size_t at, std::string_view key, std::uint32_t hash);
   // The names of `key`, or of the name on the disk `disk_name`; nothing when there is none.
   const Variants* find(std::string_view key) const;
   const Variants* find_on_disk(std::string_view disk_name) const;
@@ -215,10 +220,10 @@ class FolderIndexes {
   std::optional<PathLookup> look_up(std::string_view path, bool as_seen);
 
  private:
-  // The folder the first `count` components of `s` name, and the folder part of a path as
-  // resolved before (or `again`).
+  // The folder the first `count` components of `s` name, and the folder part of a path (up to
+  // its last separator) as resolved before (or `again`).
   std::optional<std::string> resolve_parts(const PathParts& s, std::size_t count);
-  std::optional<std::string> directory_part(const PathParts& s, bool again);
+  std::optional<std::string> directory_part(std::string_view dir_text, bool again);
   // Each folder part of a path as given, as it was last resolved on the disk.
   std::unordered_map<std::string, std::string> directories_;
 
