@@ -328,6 +328,10 @@ std::optional<std::string> name_from_disk(std::string_view bytes) {
 
 std::string name_to_disk(std::string_view name) {
   if (is_system_text(name)) return system_bytes(name);
+  // Most names are plain ASCII, the same in both.
+  if (std::all_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(name);
   std::string out;
   out.reserve(name.size());
   for (char c : name) {

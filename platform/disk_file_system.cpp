@@ -409,9 +409,11 @@ struct DiskFileSystem::State {
     std::string shown;       // the path as the program gave it
     std::string name;        // the name it is to have on disk
     std::string temporary;   // the name it has until then
+    std::string taken_as;    // a new name's place among the folder's `taken` ("" for none)
     int slot = -1;           // in the process's batch of targets
     bool replaces = false;   // new contents of the file `name`, to take its place
     bool abandoned = false;  // dropped, but its file could not be deleted yet
+    TargetBatch::Fate fate;  // what the last commit made of it
   };
   struct Folder {
     int descriptor = -1;
@@ -640,15 +642,16 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
       if (look == Look::AsLastSeen && errno == ENOENT) continue;
       return system_error();
     }
-    auto seen = [facts = &state_->facts, resolved](const struct stat& st) {
-      (*facts)[resolved] = Facts{st, now()};
-    };
+    // What is known of the file by its path, where each later look at it is kept (an entry
+    // made here tells nothing until then: it is of no ordinary file).
+    const auto [known, made] = state_->facts.try_emplace(resolved);
+    Facts* const facts = &known->second;
+    auto seen = [facts](const struct stat& st) { *facts = Facts{st, now()}; };
     // A look at the file by its name, made when the file had been left alone for a while,
     // stands for one at the opening: the look after the reading tells whether it changed
     // since (see File::changed_since_open).
-    const auto known = state_->facts.find(resolved);
-    if (known != state_->facts.end() && S_ISREG(known->second.st.st_mode) && known->second.quiet())
-      return std::make_unique<DiskFile>(fd, known->second.st, false, true, std::move(seen));
+    if (!made && S_ISREG(facts->st.st_mode) && facts->quiet())
+      return std::make_unique<DiskFile>(fd, facts->st, false, true, std::move(seen));
     struct stat st {};
     const bool looked = ::fstat(fd, &st) == 0;
     if (!looked || !S_ISREG(st.st_mode)) {
@@ -807,8 +810,16 @@ OpenedTarget DiskFileSystem::make_target(const std::string& dir, const std::stri
       [[maybe_unused]] const int kept = ::fchmod(fd, mode & 07777);
     }
     state_->folders.added(dir, temporary);
-    if (!replaces) folder.taken.insert(dos_upper(name_from_disk(name).value_or(name)));
-    folder.waiting.push_back({std::move(shown), name, std::move(temporary), slot, replaces});
+    std::string taken_as = replaces ? "" : dos_upper(name_from_disk(name).value_or(name));
+    if (!replaces) folder.taken.insert(taken_as);
+    folder.waiting.push_back({std::move(shown),
+                              name,
+                              std::move(temporary),
+                              std::move(taken_as),
+                              slot,
+                              replaces,
+                              false,
+                              {}});
     return {std::make_unique<DiskTarget>(*this, dir, slot, fd, state_->tally), {}};
   }
 }
@@ -850,7 +861,7 @@ FileOutcome DiskFileSystem::abandon_target(const std::string& dir, int slot) {
   auto w = std::find_if(folder.waiting.begin(), folder.waiting.end(),
                         [&](const State::Waiting& x) { return x.slot == slot; });
   if (w == folder.waiting.end()) return {};
-  if (!w->replaces) folder.taken.erase(dos_upper(name_from_disk(w->name).value_or(w->name)));
+  if (!w->replaces) folder.taken.erase(w->taken_as);
   if (const int error = process_target_batch().abandon(slot, system_target_disk()); error != 0) {
     // Never named; the commit tries once more.
     w->abandoned = true;
@@ -882,30 +893,30 @@ std::vector<UnkeptFile> DiskFileSystem::commit() {
   if (!any) return {};
   batch.commit(system_target_disk());
   std::vector<UnkeptFile> unkept;
-  for (auto& [dir, in_folder] : state_->created) {
-    State::Folder& folder = in_folder;                         // a name the lambda below can take
-    std::vector<std::pair<std::string, std::string>> renamed;  // temporary, name ("" gone)
+  for (auto& [dir, folder] : state_->created) {
     bool clashed = false;
-    std::erase_if(folder.waiting, [&](const State::Waiting& w) {
-      const TargetBatch::Fate fate = batch.take_fate(w.slot);
-      if (fate.fate == TargetFate::Waiting) return false;  // still being written
-      if (!w.replaces) folder.taken.erase(dos_upper(name_from_disk(w.name).value_or(w.name)));
-      const bool named = fate.fate == TargetFate::Named || fate.fate == TargetFate::NameUnsure;
-      if (!fate.temporary_left)
-        renamed.emplace_back(w.temporary, named && !w.replaces ? w.name : "");
-      clashed = clashed || fate.fate == TargetFate::NameTaken;
-      if (fate.fate != TargetFate::Named || fate.temporary_left)
-        unkept.push_back({w.shown, fate.fate, fate.temporary_left ? w.temporary : ""});
-      return true;
-    });
+    for (State::Waiting& w : folder.waiting) {
+      w.fate = batch.take_fate(w.slot);
+      const TargetFate fate = w.fate.fate;
+      if (fate == TargetFate::Waiting) continue;  // still being written
+      if (!w.replaces) folder.taken.erase(w.taken_as);
+      clashed = clashed || fate == TargetFate::NameTaken;
+      if (fate != TargetFate::Named || w.fate.temporary_left)
+        unkept.push_back({std::move(w.shown), fate, w.fate.temporary_left ? w.temporary : ""});
+    }
     // A name another program made meanwhile is that program's: the folder is read again.
     if (clashed) state_->folders.forget(dir);
     if (FolderIndex* index = state_->folders.changing(dir)) {
-      for (const auto& [temporary, name] : renamed) {
-        index->erase(temporary);
-        if (!name.empty()) index->add(name);
+      for (const State::Waiting& w : folder.waiting) {
+        const TargetFate fate = w.fate.fate;
+        if (fate == TargetFate::Waiting || w.fate.temporary_left) continue;
+        index->erase(w.temporary);
+        const bool named = fate == TargetFate::Named || fate == TargetFate::NameUnsure;
+        if (named && !w.replaces) index->add(w.name);
       }
     }
+    std::erase_if(folder.waiting,
+                  [](const State::Waiting& w) { return w.fate.fate != TargetFate::Waiting; });
   }
   // Those of an abandoned target go without a word unless its file stayed.
   std::erase_if(unkept, [](const UnkeptFile& u) {

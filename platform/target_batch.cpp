@@ -93,8 +93,11 @@ int TargetBatch::hold(int folder, std::string_view temporary, std::string_view n
   Block* volatile* link = &first_;
   for (Block* block = first_;; block = block->next) {
     if (!block) {
-      block = new (std::nothrow) Block{};
+      // Only what tells each slot free is set: the rest of a slot is written when it is held.
+      block = new (std::nothrow) Block;
       if (!block) return -1;
+      for (Slot& free_slot : block->slots) free_slot.state = SLOT_FREE;
+      block->next = nullptr;
       *link = block;  // complete, then seen
     }
     // The slots before the first that may be free are passed over a block at a time.
