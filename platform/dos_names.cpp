@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,17 @@ namespace {
 constexpr std::size_t NAME_WIDTH = 8;
 constexpr std::size_t SUFFIX_WIDTH = 3;
 
+// Which bytes may be in a name: no blank, control or delete, and none of the forbidden.
+constexpr std::array<bool, 256> NAME_CHARS = [] {
+  std::array<bool, 256> allowed{};
+  for (int c = 0x21; c < 0x100; ++c) allowed[c] = c != 0x7F;
+  for (const char c : std::string_view(".\"/\\[]:|<>+=;,*?"))
+    allowed[static_cast<unsigned char>(c)] = false;
+  return allowed;
+}();
+
 bool is_name_char(unsigned char c) {
-  if (c <= 0x20 || c == 0x7F) return false;
-  constexpr std::string_view forbidden = ".\"/\\[]:|<>+=;,*?";
-  return forbidden.find(static_cast<char>(c)) == std::string_view::npos;
+  return NAME_CHARS[c];
 }
 
 bool all_name_chars(std::string_view part) {
@@ -40,11 +48,11 @@ std::optional<std::string> template_part(std::string_view part, std::size_t widt
   return t;
 }
 
+// Whether `part`, padded with blanks to `width`, matches the template.
 bool part_matches(const std::string& templ, std::string_view part, std::size_t width) {
-  std::string padded(part);
-  padded.resize(width, ' ');
   for (std::size_t i = 0; i < width; ++i) {
-    if (templ[i] != '?' && templ[i] != dos_upper_char(padded[i])) return false;
+    const char c = i < part.size() ? part[i] : ' ';
+    if (templ[i] != '?' && templ[i] != dos_upper_char(c)) return false;
   }
   return true;
 }

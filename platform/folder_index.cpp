@@ -30,10 +30,17 @@ bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Eight bytes at a time, then the rest.
 bool is_ascii(std::string_view name) {
-  unsigned char any = 0;
-  for (char c : name) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + i, 8);
+    any |= word;
+  }
+  for (; i < name.size(); ++i) any |= static_cast<unsigned char>(name[i]);
+  return (any & 0x8080808080808080ull) == 0;
 }
 
 std::string folded(std::string_view name) {

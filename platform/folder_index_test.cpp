@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
+
 namespace platform {
 namespace {
 
@@ -45,6 +48,23 @@ TEST(FolderIndex, TheNamesOfOneDosNameStayInByteOrderAsTheyComeAndGo) {
     index.add("Math.ORX");
     EXPECT_EQ(names_of(*index.variants("MATH.ORX")), std::vector<std::string>{"Math.ORX"});
   } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A name with a letter beyond ASCII is kept by its code page form, wherever that letter is:
+// among the first eight bytes, past them, or last.
+TEST(FolderIndex, ANameBeyondAsciiIsFoundByItsCodePageForm) {
+  for (const std::string disk : {"\xC3\xA4th.orx", "mathemat\xC3\xA4.orx", "m.or\xC3\xA4"}) {
+    FolderIndex index;
+    index.add("other.orx");
+    index.add(disk);
+    const std::string upper = dos_upper(name_from_disk(disk).value());
+    ASSERT_NE(upper, dos_upper(disk));
+    const FolderIndex::Variants* same = index.variants(upper);
+    ASSERT_NE(same, nullptr) << disk;
+    EXPECT_EQ(names_of(*same), std::vector<std::string>{disk});
+    EXPECT_EQ(index.variants_on_disk(disk), same);
+    EXPECT_EQ(index.variants(dos_upper(disk)), nullptr);
+  }
 }
 
 }  // namespace
