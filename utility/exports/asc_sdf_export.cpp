@@ -42,11 +42,11 @@ std::size_t asc_student_room(const StudentSlot& student) {
 // One student's ASC line (as append_asc_record writes its record), with the course's part of
 // it made once for all of them.
 char* put_asc_line(char* at, const StudentSlot& student, std::string_view id,
-                   std::string_view course_part) {
+                   std::string_view course_part, bool exported) {
   at = put_text(at, id);
   for (const std::string_view text : student_texts(student)) {
     at = put_text(at, ",\"");
-    at = put_export_text(at, text);
+    at = put_student_text(at, text, exported);
     *at++ = '"';
   }
   at = put_text(at, course_part);
@@ -71,7 +71,7 @@ std::string sdf_course_part(const ExportRecord& shared) {
 // One student's fixed-width line (as append_sdf_record writes its record, and CR LF), with
 // the course's part made once; false, and nothing appended, when a number does not fit.
 bool append_sdf_line(std::string& out, const StudentSlot& student, std::string_view id,
-                     std::string_view course_part) {
+                     std::string_view course_part, bool exported) {
   const std::size_t start = out.size();
   out.resize(start + SDF_RECORD_WIDTH + 2, ' ');
   char* at = out.data() + start;
@@ -82,7 +82,7 @@ bool append_sdf_line(std::string& out, const StudentSlot& student, std::string_v
   at += width(UNIQUE_ID);
   for (int f = STUDENT; const std::string_view text : student_texts(student)) {
     const std::size_t columns = width(static_cast<ExportField>(f++));
-    put_export_text(at, text.substr(0, columns));
+    put_student_text(at, text.substr(0, columns), exported);
     at += columns;
   }
   at = put_text(at, course_part);
@@ -123,7 +123,8 @@ std::string asc_export_bytes(const CourseData& course, const ExportCourseInfo& i
     const StudentSlot& student = course.student(slot);
     const std::size_t start = bytes.size();
     bytes.resize(start + id.size() + course_part.size() + asc_student_room(student));
-    const char* end = put_asc_line(bytes.data() + start, student, id, course_part);
+    const char* end =
+        put_asc_line(bytes.data() + start, student, id, course_part, course.student_texts_exported);
     bytes.resize(static_cast<std::size_t>(end - bytes.data()));
   }
   bytes += END_OF_FILE_BYTE;
@@ -139,7 +140,8 @@ std::optional<std::string> sdf_export_bytes(const CourseData& course,
   const ExportRecord shared = course_export_record(course, info);
   const std::string course_part = sdf_course_part(shared);
   for (int slot = 1; slot <= course.students_online; ++slot) {
-    if (!append_sdf_line(bytes, course.student(slot), shared.values[UNIQUE_ID], course_part))
+    if (!append_sdf_line(bytes, course.student(slot), shared.values[UNIQUE_ID], course_part,
+                         course.student_texts_exported))
       return std::nullopt;
   }
   bytes += END_OF_FILE_BYTE;

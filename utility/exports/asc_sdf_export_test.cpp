@@ -5,7 +5,10 @@
 #include "platform/file_system.h"
 #include "testing/course_fixture.h"
 #include "testing/memory_file_system.h"
+#include "utility/exports/dbf_export.h"
+#include "utility/exports/raw_export.h"
 #include "utility/gradebook/course_data.h"
+#include "utility/gradebook/course_file.h"
 
 namespace orvu {
 namespace {
@@ -136,6 +139,32 @@ TEST(AscSdfExport, AnSdfNumberTooWideForItsColumnWritesNothing) {
   EXPECT_EQ(disk.contents("ALG.SDF"), "");  // not a byte written
   // Comma-delimited text has no columns to break: the number is written whole.
   EXPECT_NE(asc_export_bytes(course, INFO).find(",-100,4,1,3\r\n"), std::string::npos);
+}
+
+// The reader gives the exports the students' texts as they write them, and says so; the
+// exports then write them as they are, which is what they would have made of them.
+TEST(AscSdfExport, TextsTheReaderMadeExportableAreWrittenAsTheyAre) {
+  CourseData course = fixtures::small_course(Edition::Base);
+  course.edit_student(1)->student_name = "O\"Neil, \"Sean\"";
+  course.edit_student(2)->homeroom = "A\r\n9";
+  course.edit_student(3)->student_number = "\"7\"";
+  platform::MemoryFileSystem files;
+  files.add_file("C/MATH.ORX", course_file_image(course, Edition::Base));
+  const CourseReading reading{.depth = ReadDepth::Whole,
+                              .quotes = QuoteRule::AllTexts,
+                              .needs_students = true,
+                              .online_students_only = true};
+  CourseData read;
+  ASSERT_TRUE(read_course_file(files, "C/", "MATH.ORX", reading, read).ok());
+  ASSERT_TRUE(read.student_texts_exported);
+  CourseData unmarked = read;
+  unmarked.student_texts_exported = false;
+  const platform::CalendarDate today{1995, 3, 17};
+  EXPECT_EQ(asc_export_bytes(read, INFO), asc_export_bytes(unmarked, INFO));
+  EXPECT_EQ(sdf_export_bytes(read, INFO), sdf_export_bytes(unmarked, INFO));
+  EXPECT_EQ(raw_export_bytes(read, INFO), raw_export_bytes(unmarked, INFO));
+  EXPECT_EQ(dbf_export_bytes(read, INFO, today), dbf_export_bytes(unmarked, INFO, today));
+  EXPECT_NE(asc_export_bytes(read, INFO).find("O'Neil, 'Sean'"), std::string::npos);
 }
 
 }  // namespace

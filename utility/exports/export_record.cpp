@@ -60,7 +60,9 @@ void set_student_fields(ExportRecord& record, const CourseData& course, int slot
   v[STUDENT].assign(student.student_name);
   v[STUDENT_NO].assign(student.student_number);
   v[HOMEROOM].assign(student.homeroom);
-  for (const ExportField field : {STUDENT, STUDENT_NO, HOMEROOM}) make_export_text(v[field]);
+  if (!course.student_texts_exported) {
+    for (const ExportField field : {STUDENT, STUDENT_NO, HOMEROOM}) make_export_text(v[field]);
+  }
   for (const auto& [field, value] : {std::pair{AVERAGE, student.student_average},
                                      {ABSENCES, student.absences},
                                      {UNAUTH_ABS, student.unauthorised_absences},
@@ -158,6 +160,10 @@ std::optional<Problem> check_fixed_width_numbers(const CourseData& course,
     });
   }
   return std::nullopt;
+}
+
+char* put_student_text(char* at, std::string_view text, bool exported) {
+  return exported ? put_text(at, text) : put_export_text(at, text);
 }
 
 }  // namespace orvu

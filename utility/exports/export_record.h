@@ -116,4 +116,8 @@ std::optional<Problem> check_fixed_width_numbers(const CourseData& course,
 // The same as the fixed-width jobs check each course, before its targets are named.
 std::optional<Problem> check_fixed_width_job(const JobInput& input);
 
+// A student's name, homeroom or number put at `at` as the exports write it; as it is when
+// the reader gave it so already (`exported`: CourseData::student_texts_exported).
+char* put_student_text(char* at, std::string_view text, bool exported);
+
 }  // namespace orvu

@@ -27,10 +27,11 @@ std::string course_part(const ExportCourseInfo& info) {
   return part;
 }
 
-// The quoted text with its comma, as the lines write their texts.
-char* put_quoted(char* at, std::string_view text) {
+// The quoted text with its comma, as the lines write their texts; `exported`: it is so
+// already.
+char* put_quoted(char* at, std::string_view text, bool exported = false) {
   *at++ = '"';
-  at = put_export_text(at, text);
+  at = put_student_text(at, text, exported);
   return put_text(at, "\",");
 }
 
@@ -63,7 +64,8 @@ char* put_raw_line(char* at, const CourseData& course, int slot, std::string_vie
                    int tests) {
   const StudentSlot& student = course.student(slot);
   at = put_text(at, "0,");
-  for (const std::string_view text : raw_texts(student)) at = put_quoted(at, text);
+  for (const std::string_view text : raw_texts(student))
+    at = put_quoted(at, text, course.student_texts_exported);
   at = put_text(at, course_part);
   at = put_number(at, student.student_average);
   for (const std::int16_t value :

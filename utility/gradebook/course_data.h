@@ -156,6 +156,10 @@ struct CourseData {
   std::vector<StudentSlot> students;  // slots 0..S (slot 0 is never stored in the file)
   std::vector<TestSlot> tests;        // slots 0..N; empty for the final report
   Marks marks;                        // (0..S, 0..N); empty for the final report
+  // The students' names, homerooms and numbers are as the exports write them (no double
+  // quote, no CR or LF): the reader made them so for the exports, which then need not. Whoever
+  // changes one of those texts afterwards clears it.
+  bool student_texts_exported = false;
 
   // The sizes of the course's edition.
   int test_slots() const { return edition_sizes(edition).test_slots; }        // N

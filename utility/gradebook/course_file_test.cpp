@@ -523,6 +523,8 @@ TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
     EXPECT_EQ(read.student(1).student_name, expect(students, "O\"Neil, \"Sean\""));
     EXPECT_EQ(read.student(1).homeroom, expect(students, "\"A\""));
     EXPECT_EQ(read.student(1).student_number, expect(students, "\"7\""));
+    // The course says so, and the exports then write the students' texts as they are.
+    EXPECT_EQ(read.student_texts_exported, students);
     EXPECT_EQ(read.school_name, expect(exported, "\"Lakeview\" C.I."));
     EXPECT_EQ(read.school_telephone, expect(exported, "555 \"0142\""));
     EXPECT_EQ(read.course_description, expect(exported, "Math \"A\""));
@@ -539,6 +541,7 @@ TEST(CourseFile, QuotesBecomeApostrophesOnlyForTheJobsThatExportThem) {
   for (Job job : {Job::RosterToBase, Job::RosterToPlus}) {
     CourseData read;
     ASSERT_TRUE(read_bytes(course_file_image(course, Edition::Base), job, read, 3).ok());
+    EXPECT_FALSE(read.student_texts_exported);
     EXPECT_EQ(read.school_name, "\"Lakeview\" C.I.");
     EXPECT_EQ(read.course_description, "Math \"A\"");
     EXPECT_EQ(read.test(1).test_name, "Q\"1\"");

@@ -347,6 +347,7 @@ Refusal read_blocks(CourseInput& input, platform::File& file, Edition edition,
 void take_students(CourseData& course, const Blocks& blocks, const CourseReading& reading,
                    int student_slots) {
   const bool quotes = reading.quotes != QuoteRule::AsStored;
+  course.student_texts_exported = quotes && !reading.roster_target;
   const bool averages = blocks.has(Block::StudentAverage);
   const int students = reading.online_students_only ? course.students_online : student_slots;
   for (int i = 1; i <= students; ++i) {
