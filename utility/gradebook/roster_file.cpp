@@ -33,22 +33,45 @@ std::string roster_line(const RosterEntry& entry, RosterForm form) {
 
 void append_roster_line(std::string& out, std::string_view student_name, std::string_view homeroom,
                         std::string_view student_number, RosterForm form) {
-  const bool fixed = form == RosterForm::FixedWidth;
-  // Each text cut to its width, its double quotes apostrophes, and padded in the fixed form.
-  auto add = [&](std::string_view text, int width) {
-    const std::size_t at = out.size();
-    out.append(text.substr(0, static_cast<std::size_t>(width)));
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), QUOTE, '\'');
-    if (fixed) out.resize(at + static_cast<std::size_t>(width), ' ');
-  };
-  if (!fixed) out += '"';
-  add(student_name, STUDENT_NAME_WIDTH);
-  if (!fixed) out += "\",\"";
-  add(homeroom, HOMEROOM_WIDTH);
-  if (!fixed) out += "\",\"";
-  add(student_number, STUDENT_NUMBER_WIDTH);
-  if (!fixed) out += '"';
-  out += "\r\n";
+  const std::size_t start = out.size();
+  out.resize(start + ROSTER_LINE_ROOM);
+  const char* end =
+      put_roster_line(out.data() + start, student_name, homeroom, student_number, form);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+namespace {
+
+// A text cut to its width, with its double quotes apostrophes (most texts have none).
+char* put_roster_text(char* at, std::string_view text, int width) {
+  const std::string_view kept = text.substr(0, static_cast<std::size_t>(width));
+  char* const end = put_text(at, kept);
+  if (kept.find(QUOTE) != std::string_view::npos) std::replace(at, end, QUOTE, '\'');
+  return end;
+}
+
+}  // namespace
+
+char* put_roster_line(char* at, std::string_view student_name, std::string_view homeroom,
+                      std::string_view student_number, RosterForm form) {
+  static_assert(ROSTER_LINE_WIDTH == STUDENT_NAME_WIDTH + HOMEROOM_WIDTH + STUDENT_NUMBER_WIDTH);
+  if (form == RosterForm::FixedWidth) {
+    // Each text at its columns, the rest of them blanks.
+    std::fill_n(at, ROSTER_LINE_WIDTH, ' ');
+    put_roster_text(at, student_name, STUDENT_NAME_WIDTH);
+    put_roster_text(at + STUDENT_NAME_WIDTH, homeroom, HOMEROOM_WIDTH);
+    put_roster_text(at + STUDENT_NAME_WIDTH + HOMEROOM_WIDTH, student_number, STUDENT_NUMBER_WIDTH);
+    at += ROSTER_LINE_WIDTH;
+  } else {
+    *at++ = QUOTE;
+    at = put_roster_text(at, student_name, STUDENT_NAME_WIDTH);
+    at = put_text(at, "\",\"");
+    at = put_roster_text(at, homeroom, HOMEROOM_WIDTH);
+    at = put_text(at, "\",\"");
+    at = put_roster_text(at, student_number, STUDENT_NUMBER_WIDTH);
+    *at++ = QUOTE;
+  }
+  return put_text(at, "\r\n");
 }
 
 namespace {

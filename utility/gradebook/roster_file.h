@@ -41,6 +41,12 @@ std::string roster_line(const RosterEntry& entry, RosterForm form);
 // The same, appended to `out`, from the three values as they stand.
 void append_roster_line(std::string& out, std::string_view student_name, std::string_view homeroom,
                         std::string_view student_number, RosterForm form);
+// The most characters a line takes: the quoted form's three texts at their widths, their
+// quotes and commas, and CR LF (the fixed form takes fewer).
+inline constexpr std::size_t ROSTER_LINE_ROOM = ROSTER_LINE_WIDTH + 3 * 2 + 2 + 2;
+// The same line put at `at`, which has room for ROSTER_LINE_ROOM characters; gives its end.
+char* put_roster_line(char* at, std::string_view student_name, std::string_view homeroom,
+                      std::string_view student_number, RosterForm form);
 
 // How the bytes of a roster are read: as the gradebook's code page 437 (as ORVU writes
 // rosters), or as UTF-8 (as an editor on these systems saves them), each character then
