@@ -93,31 +93,34 @@ enum class Use {
               // the next commit (target_batch.h)
 };
 
-// How long a file must have been left alone before it counts as saved: a program saving it
-// writes in one burst, and the disk stamps a change with the tick of a coarse clock, so that a
-// change in the tick that is still going could be followed by another without its stamps
-// showing it. At least one tick of that clock, as the system tells it (20 ms when it does not,
-// or tells more), and never less than 10 ms: a program that saves a file in pieces and is
-// held still by a busy machine for a few milliseconds must not look as if it had finished.
-long long quiet_ns() {
-  static const long long wait = [] {
-    constexpr long long most = 20'000'000, least = 10'000'000;
+// When a file changed just before it is opened counts as saved. The disk stamps a change with
+// the tick of a coarse clock, so that a change in the tick that is still going could be
+// followed by another without its stamps showing it: a file is read once the tick of its last
+// change is over (as the system tells the tick; 20 ms when it does not, or tells more). When
+// no program has the file open for writing any more (no_writer_now), that is all: what it
+// holds is a finished save. One that a program still has open is first left alone for
+// WRITER_QUIET_NS: a program saving a file in pieces, held still by a busy machine, must not
+// look as if it had finished (at 10 ms, under load, half the tries of such a writer did).
+long long tick_ns() {
+  static const long long tick = [] {
+    constexpr long long most = 20'000'000;
     timespec resolution{};
     if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0) return most;
-    const long long tick =
+    const long long ns =
         static_cast<long long>(resolution.tv_sec) * 1'000'000'000LL + resolution.tv_nsec;
-    return tick <= 0 || tick > most ? most : std::max(tick, least);
+    return ns <= 0 || ns > most ? most : ns;
   }();
-  return wait;
+  return tick;
 }
+constexpr long long WRITER_QUIET_NS = 100'000'000;
 
 // What a look at a file by its name showed, and when.
 struct Facts {
   struct stat st {};
   timespec seen{};
-  // Whether the file had been left alone for a while when it was looked at, so that the look
-  // can stand for one at its opening.
-  bool quiet() const { return nanoseconds_between(st.st_ctim, seen) >= quiet_ns(); }
+  // Whether the file had been left alone for so long when it was looked at that it counts as
+  // saved whoever has it open, so that the look can stand for one at its opening.
+  bool quiet() const { return nanoseconds_between(st.st_ctim, seen) >= WRITER_QUIET_NS; }
 };
 
 timespec now() {
@@ -293,15 +296,16 @@ class DiskFile : public File {
   FileOutcome closed_ = FileError::of(FileErrorKind::Other);  // what close() gave
 };
 
-// Whether the file `st` was changed less than quiet_ns() ago (a stamp a little ahead of the
-// clock counts too; one far ahead, of a disk whose clock is wrong, does not).
-bool changed_just_now(const struct stat& st) {
+// How long ago the file `st` last changed, by the coarse clock that stamps changes; a stamp a
+// little ahead of the clock counts as this moment's, one far ahead (of a disk whose clock is
+// wrong) as an old one.
+long long changed_ago_ns(const struct stat& st) {
   timespec now{};
-  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
-  const long long ahead_ns =
-      (static_cast<long long>(st.st_ctim.tv_sec) - now.tv_sec) * 1'000'000'000LL +
-      (st.st_ctim.tv_nsec - now.tv_nsec);
-  return ahead_ns > -quiet_ns() && ahead_ns < 50'000'000LL;
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return WRITER_QUIET_NS;
+  const long long ago = (now.tv_sec - static_cast<long long>(st.st_ctim.tv_sec)) * 1'000'000'000LL +
+                        (now.tv_nsec - st.st_ctim.tv_nsec);
+  if (ago < -50'000'000LL) return WRITER_QUIET_NS;
+  return std::max(ago, 0LL);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -627,6 +631,26 @@ std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
   return figure;
 }
 
+// A file changed just now may be in the middle of being saved: it is looked at again (into
+// `st`) until it counts as saved (see tick_ns), so that what is read is one version and any
+// change made while it is read shows in its stamps. False when it kept changing, which counts
+// as changed; nothing when a look failed.
+std::optional<bool> wait_until_saved(int fd, struct stat& st) {
+  constexpr int MOST_WAITS = 150;  // of a millisecond each
+  bool writer_gone = false;
+  for (int wait = 0;; ++wait) {
+    const long long ago = changed_ago_ns(st);
+    if (ago >= WRITER_QUIET_NS) return true;
+    // Whether its writer is gone is asked again every ten waits.
+    if (!writer_gone && wait % 10 == 0) writer_gone = no_writer_now(fd);
+    if (writer_gone && ago >= tick_ns()) return true;
+    if (wait == MOST_WAITS) return false;
+    timespec pause{0, 1'000'000};
+    ::nanosleep(&pause, nullptr);
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+  }
+}
+
 OpenedFile DiskFileSystem::open_read(std::string_view path) {
   // By the folder's names as last seen: a name that has gone since is looked up afresh.
   for (const Look look : {Look::AsLastSeen, Look::Now}) {
@@ -659,25 +683,13 @@ OpenedFile DiskFileSystem::open_read(std::string_view path) {
       ::close(fd);
       return error;
     }
-    // A file changed just now may be in the middle of being saved: unless no program has it
-    // open for writing any more, it is looked at again once it has been left alone for a
-    // moment, so that what is read is one version and any change made while it is read shows
-    // in its stamps. One that keeps changing counts as changed.
-    bool settled = true;
-    for (int wait = 0; changed_just_now(st) && (wait > 0 || !no_writer_now(fd)); ++wait) {
-      if (wait == 40) {
-        settled = false;
-        break;
-      }
-      timespec pause{0, 1'000'000};
-      ::nanosleep(&pause, nullptr);
-      if (::fstat(fd, &st) != 0) {
-        const FileError error = system_error();
-        ::close(fd);
-        return error;
-      }
+    const std::optional<bool> settled = wait_until_saved(fd, st);
+    if (!settled) {
+      const FileError error = system_error();
+      ::close(fd);
+      return error;
     }
-    return std::make_unique<DiskFile>(fd, st, true, settled, std::move(seen));
+    return std::make_unique<DiskFile>(fd, st, true, *settled, std::move(seen));
   }
   return FileError::from_errno(ENOENT);
 }

@@ -85,11 +85,10 @@ class DiskFileSystem : public FileSystem {
 
 // Whether no program has the open file `fd` open for writing (this one included): the system
 // grants a read lease on a file only then. A file changed just now that nobody writes any
-// more is a finished save and need not be waited for; one still open for writing may be in
-// the middle of one. The lease is given back at once; another program that opens the file
-// for writing meanwhile breaks it, and the signal of the break (an ending signal here) is
-// held off and taken, the file counting as written. False too for a file the lease cannot be
-// asked for (another user's, or on a disk without leases).
+// more is a finished save; one still open for writing may be in the middle of one. The lease is
+// given back at once; another program that opens the file for writing meanwhile breaks it, and the
+// signal of the break (an ending signal here) is held off and taken, the file counting as written.
+// False too for a file the lease cannot be asked for (another user's, or on a disk without leases).
 bool no_writer_now(int fd);
 
 }  // namespace platform

@@ -575,6 +575,13 @@ void let_folder_settle() {
   nanosleep(&pause, nullptr);
 }
 
+// Longer than a file must have been left alone for the listing's look at it to stand for one
+// at its opening, whoever may have it open.
+void let_file_rest() {
+  timespec pause{0, 120'000'000};
+  nanosleep(&pause, nullptr);
+}
+
 // A file is read by the name the folder's listing found, looked at when it was opened or,
 // when the listing's look at it is settled, only after the reading: either way, a change by
 // another program while it is read, up to its closing, is told, and so is another file put
@@ -584,7 +591,7 @@ TEST_F(DiskFileSystemTest, AFileReadWhileAnotherProgramWritesToItSaysSo) {
     SCOPED_TRACE(listed);
     put("math.orx", "version one");
     if (listed) {
-      let_folder_settle();
+      let_file_rest();
       ASSERT_EQ(fs.find("", "*.ORX").entries.size(), 1u);
     }
     auto file = fs.open_read("MATH.ORX");
@@ -609,7 +616,7 @@ TEST_F(DiskFileSystemTest, AFileReadWhileAnotherProgramWritesToItSaysSo) {
     // Changed between the listing and the reading (written anew by its program, under the
     // same name): told too.
     if (listed) {
-      let_folder_settle();
+      let_file_rest();
       ASSERT_EQ(fs.find("", "*.ORX").entries.size(), 1u);
       put("new.orx", "version three");
       std::filesystem::rename("new.orx", "math.orx");

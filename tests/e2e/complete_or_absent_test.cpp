@@ -664,12 +664,12 @@ TEST(CompleteOrAbsent, ASourceRewrittenWhileItIsReadGivesOneVersionsTargetsOrARe
         mixture = std::to_string(made.size()) + " files made\n" + run.out;
       }
     }
-    // A writer that the system happens to hold still for longer than the moment ORVU waits
-    // for a file to be left alone looks like a finished save, and what it left half written
-    // is one version to the disk: on a busy machine (the sanitizers, many tests at once) some
-    // runs may take it. The rest are one version or a refusal; a program that read the file
-    // as it came mixed nearly every one (17 of 20).
-    EXPECT_LT(mixed, TRIALS / 2) << "made from neither version, the last time:\n" << mixture;
+    // The writer keeps the file open: ORVU waits for it to be left alone for 100 ms, which a
+    // writer held still by a busy machine (the sanitizers, many tests at once) hardly ever
+    // is; only then would what it left half written be taken for a finished save. The rest
+    // are one version or a refusal; a program that read the file as it came mixed nearly
+    // every one (17 of 20), and one that waited for 10 ms alone, half of them under load.
+    EXPECT_LE(mixed, TRIALS / 10) << "made from neither version, the last time:\n" << mixture;
     if (!refusal.empty()) std::cout << "The last refusal:" << refusal;
     std::ostringstream figures;
     figures << c.what << ", rewritten while it is read, " << TRIALS << " runs: " << as_first
