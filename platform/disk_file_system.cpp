@@ -631,6 +631,8 @@ std::optional<std::uint64_t> DiskFileSystem::free_space(std::string_view dir) {
   return figure;
 }
 
+namespace {
+
 // A file changed just now may be in the middle of being saved: it is looked at again (into
 // `st`) until it counts as saved (see tick_ns), so that what is read is one version and any
 // change made while it is read shows in its stamps. False when it kept changing, which counts
@@ -650,6 +652,8 @@ std::optional<bool> wait_until_saved(int fd, struct stat& st) {
     if (::fstat(fd, &st) != 0) return std::nullopt;
   }
 }
+
+}  // namespace
 
 OpenedFile DiskFileSystem::open_read(std::string_view path) {
   // By the folder's names as last seen: a name that has gone since is looked up afresh.
