@@ -14,6 +14,8 @@ const std::string INDENT(REPORT_INDENT);
 const std::string RULE = INDENT + std::string(REPORT_WIDTH, '-');
 const std::string BLANKS(REPORT_WIDTH, ' ');
 const std::string CUT_LINE(REPORT_WIDTH, '.');
+// A mark's field for no score; its letter field is "*  " where letter grades are shown.
+constexpr std::string_view NO_SCORE = "  *  ";
 
 // The first `n` of the page's blanks (n from 0 to the page's width).
 std::string_view blanks(std::size_t n) {
@@ -424,8 +426,8 @@ void ReportPageWriter::append_course_fields(std::string& line, bool no_score,
   if ((no_score || (!printed.raised && in_3(m))) && (!o_.absences_by_course || in_3(absences))) {
     char fields[12];
     if (no_score) {
-      std::memcpy(fields, "  *  ", 5);
-      std::memcpy(fields + 5, o_.letter_grades_shown ? "*  " : "   ", 3);
+      std::memcpy(fields, NO_SCORE.data(), NO_SCORE.size());
+      std::memcpy(fields + 5, no_score_letter().data(), 3);
     } else {
       put_right_in_3(fields, m);
       fields[3] = fields[4] = ' ';
@@ -442,8 +444,8 @@ void ReportPageWriter::append_course_fields(std::string& line, bool no_score,
     return;
   }
   if (no_score) {
-    line += "  *  ";
-    line += o_.letter_grades_shown ? "*  " : "   ";
+    line += NO_SCORE;
+    line += no_score_letter();
   } else {
     append_grade_field(line, m, printed.raised);
     if (o_.letter_grades_shown) {
@@ -468,7 +470,8 @@ int ReportPageWriter::write_overall(int s, const CourseSum& sum, Lines& lines) {
     if (sum.count == 0) {
       tables_.overall[static_cast<std::size_t>(s)] = -1;
       ++totals_.overall_no_score;
-      average_fields = o_.letter_grades_shown ? "  *  *  " : "  *     ";
+      average_fields = NO_SCORE;
+      average_fields += no_score_letter();
     } else {
       const int mean =
           static_cast<int>(std::floor(static_cast<double>(sum.total) / sum.count + 0.5));

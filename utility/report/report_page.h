@@ -113,6 +113,8 @@ class ReportPageWriter {
   void append_grade_field(std::string& out, int mark, bool raised) const;
   // The letter grade's 3-character field; `none` when no grade holds the mark.
   void append_letter_field(std::string& out, int mark, std::string_view none) const;
+  // The letter field beside a mark with no score.
+  std::string_view no_score_letter() const { return o_.letter_grades_shown ? "*  " : "   "; }
   // A course line's grade, letter and absences fields.
   void append_course_fields(std::string& line, bool no_score, const RaisedMark& printed,
                             int absences) const;
